@@ -1,0 +1,17 @@
+# Strict warnings for our own targets; warnings are errors in CI.
+function(tiravond_warnings target)
+  # Aggregates are built with their leading fields only: omitted optional fields are absent by design.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  if(TIRAVOND_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(TIRAVOND_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+if(TIRAVOND_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <exception>
+#include <optional>
+#include <string>
+
+namespace tiravond {
+
+// The three sections, in this order; the order matters for name lookup.
+enum class MediaKind { live, movie, series };
+
+QString mediaKindName(MediaKind kind);
+// Looks a stored name up over the three kinds in order; unknown names read as live.
+MediaKind mediaKindFromName(const QString &name);
+
+struct SubtitleTrack {
+    QString label;
+    QString url;
+
+    friend bool operator==(const SubtitleTrack &, const SubtitleTrack &) = default;
+};
+
+using Millis = std::chrono::milliseconds;
+
+// One catalog entry. A value: a changed item is a copy made with copyWith().
+struct IptvItem {
+    QString id;
+    QString name;
+    MediaKind kind = MediaKind::live;
+    std::optional<QString> streamUrl;
+    std::optional<QString> logoUrl;
+    std::optional<QString> group;
+    std::optional<QString> description;
+    std::optional<QString> rating;
+    // Implicitly shared: copies share one list, never modified after construction.
+    QList<SubtitleTrack> subtitles;
+    std::optional<Millis> resumePosition;
+    std::optional<Millis> resumeDuration;
+
+    // Sets the given fields; an absent argument keeps the existing value (never clears).
+    [[nodiscard]] IptvItem copyWith(std::optional<QString> newGroup = std::nullopt,
+                                    std::optional<Millis> newResumePosition = std::nullopt,
+                                    std::optional<Millis> newResumeDuration = std::nullopt) const;
+
+    // Item identity: same kind and same id; no other field takes part.
+    [[nodiscard]] bool sameItemAs(const IptvItem &other) const { return kind == other.kind && id == other.id; }
+
+    friend bool operator==(const IptvItem &, const IptvItem &) = default;
+};
+
+struct SeriesEpisode {
+    QString id;
+    QString title;
+    QString streamUrl;
+    std::optional<QString> season;
+    QString episodeNumber;
+    QList<SubtitleTrack> subtitles;
+
+    friend bool operator==(const SeriesEpisode &, const SeriesEpisode &) = default;
+};
+
+// An episode as a playable item of kind series (it has a stream address, unlike a series entry).
+IptvItem episodeItem(const IptvItem &series, const SeriesEpisode &episode);
+
+struct IptvProfile {
+    QString serverUrl;
+    QString username;
+    QString password;
+    std::optional<QString> displayUsername;
+    std::optional<QString> playlistUrl;
+    std::optional<QDateTime> expiresAt;
+
+    [[nodiscard]] bool isComplete() const { return !username.isEmpty() && !password.isEmpty(); }
+
+    friend bool operator==(const IptvProfile &, const IptvProfile &) = default;
+};
+
+// Failure to reach the provider or to understand its answer. The message is for
+// diagnosis and tests only; screens show their own fixed texts.
+class IptvNetworkException : public std::exception {
+public:
+    explicit IptvNetworkException(QString message)
+        : m_message(std::move(message)), m_utf8(m_message.toStdString()) {}
+    const QString &message() const noexcept { return m_message; }
+    const char *what() const noexcept override { return m_utf8.c_str(); }
+
+private:
+    QString m_message;
+    std::string m_utf8;
+};
+
+// The provider refused the account.
+class InvalidCredentialsException : public std::exception {
+public:
+    const char *what() const noexcept override { return "InvalidCredentialsException"; }
+};
+
+} // namespace tiravond

@@ -1,0 +1,204 @@
+#include "http_client.h"
+
+#include <QCoroNetworkReply>
+#include <QCoroSignal>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QStringDecoder>
+#include <QTimer>
+
+namespace tiravond {
+
+QString HttpFailure::kindName() const
+{
+    switch (m_kind) {
+    case Kind::Timeout:
+        return QStringLiteral("TimeoutException");
+    case Kind::Transport:
+        return QStringLiteral("ClientException");
+    case Kind::InvalidUrl:
+        return QStringLiteral("InvalidUrlException");
+    }
+    return QStringLiteral("ClientException");
+}
+
+const char *HttpFailure::what() const noexcept
+{
+    switch (m_kind) {
+    case Kind::Timeout:
+        return "TimeoutException";
+    case Kind::Transport:
+        return "ClientException";
+    case Kind::InvalidUrl:
+        return "InvalidUrlException";
+    }
+    return "ClientException";
+}
+
+QString decodeBodyText(const QByteArray &body, const QByteArray &contentType)
+{
+    QByteArray charset;
+    QByteArray mediaType;
+    const QList<QByteArray> parts = contentType.split(';');
+    if (!parts.isEmpty())
+        mediaType = parts.first().trimmed().toLower();
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray param = parts.at(i).trimmed();
+        const qsizetype eq = param.indexOf('=');
+        if (eq > 0 && param.left(eq).trimmed().toLower() == "charset") {
+            charset = param.mid(eq + 1).trimmed();
+            if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
+                charset = charset.mid(1, charset.size() - 2);
+        }
+    }
+    if (charset.isEmpty())
+        charset = mediaType == "application/json" ? QByteArray("utf-8") : QByteArray("iso-8859-1");
+
+    QStringDecoder decoder(charset.constData(), QStringDecoder::Flag::Stateless);
+    if (!decoder.isValid())
+        throw FormatError(QStringLiteral("Unsupported character set: %1").arg(QString::fromLatin1(charset)));
+    QString text = decoder.decode(body);
+    if (decoder.hasError())
+        throw FormatError(QStringLiteral("Invalid %1 text").arg(QString::fromLatin1(charset)));
+    return text;
+}
+
+HttpClient::HttpClient() : m_manager(std::make_unique<QNetworkAccessManager>()) {}
+
+HttpClient::~HttpClient() = default;
+
+void HttpClient::addTrustedCertificates(const QList<QSslCertificate> &certificates)
+{
+    m_extraCertificates += certificates;
+}
+
+QNetworkRequest HttpClient::makeRequest(const QUrl &url, const RawHeaders &headers) const
+{
+    QNetworkRequest request(url);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
+    if (!m_extraCertificates.isEmpty() && url.scheme() == QLatin1String("https")) {
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.addCaCertificates(m_extraCertificates);
+        request.setSslConfiguration(config);
+    }
+    return request;
+}
+
+int HttpClient::statusOf(const QNetworkReply *reply)
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return status.isValid() ? status.toInt() : 0;
+}
+
+bool HttpClient::isTransportError(QNetworkReply::NetworkError error)
+{
+    // 201-299 and 401-499 report HTTP statuses; everything else means no sound answer.
+    const int code = static_cast<int>(error);
+    if (code == 0)
+        return false;
+    return !((code >= 201 && code <= 299) || (code >= 401 && code <= 499));
+}
+
+namespace {
+
+void checkUrl(const QUrl &url)
+{
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+        throw HttpFailure(HttpFailure::Kind::InvalidUrl, url.toString());
+}
+
+// Waits until the reply has its head (or has finished); false on time-out.
+QCoro::Task<bool> waitForHead(QNetworkReply *reply, Millis limit)
+{
+    if (reply->isFinished() || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        co_return true;
+    detail::SignalRelay relay;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &relay, [&relay, reply] {
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            emit relay.fired();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &relay, &detail::SignalRelay::fired);
+    QObject::connect(&timer, &QTimer::timeout, &relay, &detail::SignalRelay::fired);
+    timer.start(limit);
+    co_await qCoro(&relay, &detail::SignalRelay::fired);
+    co_return reply->isFinished() || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+}
+
+RawHeaders headersOf(const QNetworkReply *reply)
+{
+    RawHeaders headers;
+    for (const auto &pair : reply->rawHeaderPairs())
+        headers.append(std::pair<QByteArray, QByteArray>(pair.first, pair.second));
+    return headers;
+}
+
+} // namespace
+
+QCoro::Task<HttpResponse> HttpClient::get(QUrl url, Millis wholeLimit, RawHeaders headers)
+{
+    checkUrl(url);
+    std::unique_ptr<QNetworkReply> reply(m_manager->get(makeRequest(url, headers)));
+    const bool finished = co_await qCoro(reply.get()).waitForFinished(wholeLimit);
+    if (!finished) {
+        reply->abort();
+        throw HttpFailure(HttpFailure::Kind::Timeout, url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
+    }
+    if (isTransportError(reply->error()))
+        throw HttpFailure(HttpFailure::Kind::Transport, reply->errorString());
+    HttpResponse response;
+    response.status = statusOf(reply.get());
+    response.body = reply->readAll();
+    response.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    response.headers = headersOf(reply.get());
+    co_return response;
+}
+
+QCoro::Task<std::unique_ptr<QNetworkReply>> HttpClient::openStream(QUrl url, Millis headLimit, RawHeaders headers)
+{
+    checkUrl(url);
+    std::unique_ptr<QNetworkReply> reply(m_manager->get(makeRequest(url, headers)));
+    reply->setReadBufferSize(kReadBufferSize);
+    if (!co_await waitForHead(reply.get(), headLimit)) {
+        reply->abort();
+        throw HttpFailure(HttpFailure::Kind::Timeout, url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
+    }
+    if (reply->isFinished() && statusOf(reply.get()) == 0 && isTransportError(reply->error()))
+        throw HttpFailure(HttpFailure::Kind::Transport, reply->errorString());
+    co_return reply;
+}
+
+QCoro::Task<std::optional<QByteArray>> HttpClient::readChunk(QNetworkReply *reply, Millis gapLimit)
+{
+    for (;;) {
+        if (reply->bytesAvailable() > 0)
+            co_return reply->read(kReadBufferSize);
+        if (reply->isFinished()) {
+            if (isTransportError(reply->error()))
+                throw HttpFailure(HttpFailure::Kind::Transport, reply->errorString());
+            co_return std::nullopt;
+        }
+        detail::SignalRelay relay;
+        QTimer timer;
+        timer.setSingleShot(true);
+        bool timedOut = false;
+        QObject::connect(reply, &QNetworkReply::readyRead, &relay, &detail::SignalRelay::fired);
+        QObject::connect(reply, &QNetworkReply::finished, &relay, &detail::SignalRelay::fired);
+        QObject::connect(&timer, &QTimer::timeout, &relay, [&relay, &timedOut] {
+            timedOut = true;
+            emit relay.fired();
+        });
+        timer.start(gapLimit);
+        co_await qCoro(&relay, &detail::SignalRelay::fired);
+        if (timedOut && reply->bytesAvailable() == 0 && !reply->isFinished()) {
+            reply->abort();
+            throw HttpFailure(HttpFailure::Kind::Timeout, QStringLiteral("no data within the time limit"));
+        }
+    }
+}
+
+} // namespace tiravond

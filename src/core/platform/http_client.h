@@ -1,0 +1,108 @@
+#pragma once
+
+#include "core/models.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QObject>
+#include <QSslCertificate>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace tiravond {
+
+using RawHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
+// A failure below HTTP: no complete answer arrived. kindName() is the failure's kind, the
+// text that callers surface as a diagnostic message.
+class HttpFailure : public std::exception {
+public:
+    enum class Kind { Timeout, Transport, InvalidUrl };
+    HttpFailure(Kind kind, QString detail) : m_kind(kind), m_detail(std::move(detail)) {}
+    Kind kind() const noexcept { return m_kind; }
+    QString kindName() const;
+    const QString &detail() const noexcept { return m_detail; }
+    const char *what() const noexcept override;
+
+private:
+    Kind m_kind;
+    QString m_detail;
+};
+
+// Text or JSON that could not be decoded (bad character set, malformed JSON).
+class FormatError : public std::exception {
+public:
+    explicit FormatError(QString message) : m_message(std::move(message)), m_utf8(m_message.toStdString()) {}
+    const QString &message() const noexcept { return m_message; }
+    const char *what() const noexcept override { return m_utf8.c_str(); }
+
+private:
+    QString m_message;
+    std::string m_utf8;
+};
+
+struct HttpResponse {
+    int status = 0;
+    QByteArray body;
+    QByteArray contentType;
+    RawHeaders headers;
+};
+
+// Decodes a body by its declared character set: UTF-8 for application/json without a
+// charset, the declared charset when given, ISO-8859-1 otherwise. Throws FormatError on
+// bytes that are not valid in that charset.
+QString decodeBodyText(const QByteArray &body, const QByteArray &contentType);
+
+// One HTTP client: one QNetworkAccessManager, redirects followed (at most 5), optional
+// extra trusted CA certificates (tests trust their own self-signed server this way).
+class HttpClient {
+public:
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient &) = delete;
+    HttpClient &operator=(const HttpClient &) = delete;
+
+    void addTrustedCertificates(const QList<QSslCertificate> &certificates);
+
+    // GET with a limit on the whole exchange, body included. Any HTTP status is a response;
+    // throws HttpFailure on time-out, transport error or an invalid URL.
+    QCoro::Task<HttpResponse> get(QUrl url, Millis wholeLimit, RawHeaders headers = {});
+
+    // GET that completes once the response head has arrived (within headLimit). The body is
+    // then read with readChunk(). The reply's read buffer is capped so the body is never held whole.
+    QCoro::Task<std::unique_ptr<QNetworkReply>> openStream(QUrl url, Millis headLimit, RawHeaders headers = {});
+
+    // The next piece of the body, or nullopt at its end. Throws HttpFailure when no byte
+    // arrives within gapLimit, or when the transfer breaks.
+    static QCoro::Task<std::optional<QByteArray>> readChunk(QNetworkReply *reply, Millis gapLimit);
+
+    static int statusOf(const QNetworkReply *reply);
+    static bool isTransportError(QNetworkReply::NetworkError error);
+
+    static constexpr qint64 kReadBufferSize = 512 * 1024;
+    static constexpr int kMaxRedirects = 5;
+
+private:
+    QNetworkRequest makeRequest(const QUrl &url, const RawHeaders &headers) const;
+
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+    QList<QSslCertificate> m_extraCertificates;
+};
+
+namespace detail {
+// Turns any of several signals into one awaitable signal.
+class SignalRelay : public QObject {
+    Q_OBJECT
+signals:
+    void fired();
+};
+} // namespace detail
+
+} // namespace tiravond

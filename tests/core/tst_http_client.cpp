@@ -1,0 +1,179 @@
+#include "core/platform/http_client.h"
+
+#include "support/test_http_server.h"
+#include "support/test_util.h"
+
+using namespace tiravond;
+using namespace tiravond::test;
+
+namespace {
+
+struct StreamResult {
+    int status = 0;
+    QList<QByteArray> chunks;
+    QByteArray body() const { return chunks.join(); }
+};
+
+QCoro::Task<StreamResult> readStream(HttpClient &client, QUrl url, Millis gap, RawHeaders headers = {})
+{
+    StreamResult result;
+    auto reply = co_await client.openStream(url, Millis(2000), headers);
+    result.status = HttpClient::statusOf(reply.get());
+    while (auto chunk = co_await HttpClient::readChunk(reply.get(), gap))
+        result.chunks.append(*chunk);
+    co_return result;
+}
+
+} // namespace
+
+class TestHttpClient : public QObject {
+    Q_OBJECT
+private slots:
+    void streamsChunksAsTheyArrive_data()
+    {
+        QTest::addColumn<bool>("contentLength");
+        QTest::addColumn<bool>("chunked");
+        QTest::newRow("with length") << true << false;
+        QTest::newRow("close-delimited") << false << false;
+        QTest::newRow("chunked encoding") << false << true;
+    }
+
+    void streamsChunksAsTheyArrive()
+    {
+        QFETCH(bool, contentLength);
+        QFETCH(bool, chunked);
+        TestHttpServer server;
+        TestReply reply;
+        reply.body = "abcdefghijklmnopqrstuvwxyz";
+        reply.chunkSize = 10;
+        reply.chunkPauseMs = 60;
+        reply.contentLength = contentLength;
+        reply.chunkedEncoding = chunked;
+        server.route(QStringLiteral("/body"), reply);
+        HttpClient client;
+        const auto outcome = run(readStream(client, server.url(QStringLiteral("/body")), Millis(1000)));
+        QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
+        QCOMPARE(outcome.value->status, 200);
+        QCOMPARE(outcome.value->body(), reply.body);
+        QVERIFY(outcome.value->chunks.size() >= 3);
+    }
+
+    void gapBetweenChunksTimesOut()
+    {
+        TestHttpServer server;
+        TestReply reply;
+        reply.body = QByteArray(20, 'x');
+        reply.chunkSize = 10;
+        reply.chunkPauseMs = 500;
+        server.route(QStringLiteral("/slow"), reply);
+        HttpClient client;
+        const auto outcome = run(readStream(client, server.url(QStringLiteral("/slow")), Millis(100)));
+        const auto failure = outcome.errorAs<HttpFailure>();
+        QVERIFY(failure);
+        QCOMPARE(failure->kind(), HttpFailure::Kind::Timeout);
+    }
+
+    void droppedConnectionIsATransportFailure()
+    {
+        TestHttpServer server;
+        TestReply reply;
+        reply.body = QByteArray(1000, 'x');
+        reply.dropAfterBytes = 400;
+        server.route(QStringLiteral("/drop"), reply);
+        HttpClient client;
+        const auto failure = run(readStream(client, server.url(QStringLiteral("/drop")), Millis(1000))).errorAs<HttpFailure>();
+        QVERIFY(failure);
+        QCOMPARE(failure->kind(), HttpFailure::Kind::Transport);
+    }
+
+    void rangeRequests_data()
+    {
+        QTest::addColumn<bool>("honour");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("honoured") << true << 206 << QByteArray("6789");
+        QTest::newRow("ignored") << false << 200 << QByteArray("0123456789");
+    }
+
+    void rangeRequests()
+    {
+        QFETCH(bool, honour);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        TestHttpServer server;
+        TestReply reply;
+        reply.body = "0123456789";
+        reply.honourRange = honour;
+        server.route(QStringLiteral("/media"), reply);
+        HttpClient client;
+        const auto outcome = run(readStream(client, server.url(QStringLiteral("/media")), Millis(1000), {{"Range", "bytes=6-"}}));
+        QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
+        QCOMPARE(outcome.value->status, status);
+        QCOMPARE(outcome.value->body(), body);
+        QCOMPARE(server.requests().constFirst().header("range"), QByteArray("bytes=6-"));
+    }
+
+    void generatedBodyIsServedWithoutCopy()
+    {
+        TestHttpServer server;
+        TestReply reply;
+        reply.bodyLength = 3 * 1024 * 1024 + 7;
+        reply.bodySource = [](qint64 offset, qint64 size) {
+            QByteArray data(size, Qt::Uninitialized);
+            for (qint64 i = 0; i < size; ++i)
+                data[i] = char((offset + i) % 251);
+            return data;
+        };
+        server.route(QStringLiteral("/big"), reply);
+        HttpClient client;
+        const auto outcome = run(readStream(client, server.url(QStringLiteral("/big")), Millis(2000)));
+        QVERIFY(outcome.ok());
+        const QByteArray body = outcome.value->body();
+        QCOMPARE(body.size(), reply.bodyLength);
+        QCOMPARE(body, reply.bodySource(0, reply.bodyLength));
+        for (const QByteArray &chunk : outcome.value->chunks)
+            QVERIFY(chunk.size() <= HttpClient::kReadBufferSize);
+    }
+
+    void wholeGetSeesStatusAndBody()
+    {
+        TestHttpServer server;
+        server.route(QStringLiteral("/missing-page"), TestReply::json("{\"e\":1}", 404));
+        HttpClient client;
+        const auto outcome = run(client.get(server.url(QStringLiteral("/missing-page")), Millis(1000)));
+        QVERIFY(outcome.ok());
+        QCOMPARE(outcome.value->status, 404);
+        QCOMPARE(outcome.value->body, QByteArray("{\"e\":1}"));
+        QCOMPARE(outcome.value->contentType, QByteArray("application/json"));
+        QCOMPARE(server.requests().constFirst().method, QByteArray("GET"));
+    }
+
+    void decodesByCharset_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("json is utf-8") << QByteArray("application/json") << QByteArray("\xc3\xa9") << QString(QChar(0xe9)) << false;
+        QTest::newRow("declared charset") << QByteArray("text/plain; charset=\"UTF-8\"") << QByteArray("\xc3\xa9")
+                                          << QString(QChar(0xe9)) << false;
+        QTest::newRow("no type is latin-1") << QByteArray() << QByteArray("\xc3\xa9") << QStringLiteral("\u00c3\u00a9") << false;
+        QTest::newRow("bad utf-8") << QByteArray("application/json") << QByteArray("\xc3(") << QString() << true;
+    }
+
+    void decodesByCharset()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, text);
+        QFETCH(bool, fails);
+        if (fails) {
+            QVERIFY_THROWS_EXCEPTION(FormatError, decodeBodyText(body, contentType));
+        } else {
+            QCOMPARE(decodeBodyText(body, contentType), text);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHttpClient)
+#include "tst_http_client.moc"
