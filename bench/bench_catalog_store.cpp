@@ -1,0 +1,153 @@
+// Writes and reads back a protected catalog of generated movie items and compares the read
+// with a plain simdjson parse of the same catalog text. Prints figures and ratios only.
+//
+// Goals: protected read <= 1.5 x the plain read of the same text; <= 900 bytes per item.
+
+#include "core/catalog_cache.h"
+#include "core/platform/app_dirs.h"
+#include "core/platform/data_protection.h"
+#include "core/platform/key_value_store.h"
+#include "core/secure_profile_store.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <QCoroTask>
+
+#include <malloc.h>
+#include <simdjson.h>
+
+#include <cstdio>
+
+using namespace tiravond;
+
+namespace {
+constexpr int kRepeats = 3;
+
+QList<IptvItem> generateMovies(int count)
+{
+    QList<IptvItem> items;
+    items.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        IptvItem item;
+        item.id = QString::number(100000 + i);
+        item.name = QStringLiteral("Generated Movie Title %1 (20%2)").arg(i).arg(10 + i % 15);
+        item.kind = MediaKind::movie;
+        item.streamUrl = QStringLiteral("http://provider.example.test:8080/movie/customer_name/s3cretPass/%1.mkv").arg(100000 + i);
+        item.logoUrl = QStringLiteral("https://images.example.test/t/p/w600_and_h900/%1abcdefghijk.jpg").arg(i);
+        item.group = QStringLiteral("EN | Action %1").arg(i % 40);
+        item.rating = QString::number(5.0 + (i % 50) / 10.0, 'f', 1);
+        items.append(std::move(item));
+    }
+    return items;
+}
+
+// Best of kRepeats; what the work returns is freed outside the timed part.
+template<typename Work>
+double bestMs(Work work)
+{
+    double best = 1e300;
+    for (int r = 0; r < kRepeats; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        [[maybe_unused]] auto result = work();
+        best = std::min(best, static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    return best;
+}
+
+size_t heapInUse()
+{
+    malloc_trim(0);
+    return mallinfo2().uordblks;
+}
+
+void runSize(SecureProfileStore &store, DataProtection &protection, int count)
+{
+    const QString path = SecureProfileStore::_sectionCatalogFile(MediaKind::movie);
+    double writeMs = 0;
+    {
+        const QList<IptvItem> items = generateMovies(count);
+        QElapsedTimer timer;
+        timer.start();
+        QCoro::waitFor(store.saveCatalogSection(MediaKind::movie, items));
+        writeMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    }
+    const qint64 fileSize = QFileInfo(path).size();
+
+    // Protected read: file to items.
+    const double protectedMs = bestMs([&] {
+        QList<IptvItem> items = QCoro::waitFor(store._readCatalogFile(path));
+        if (items.size() != count)
+            std::fprintf(stderr, "read %lld items, expected %d\n", static_cast<long long>(items.size()), count);
+        return items;
+    });
+
+    // The same catalog text, unprotected.
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    const SecretKey key = QCoro::waitFor(protection.fileKey());
+    const QByteArray text = catalog_file::catalogText(file.readAll(), key);
+    const QString plainPath = path + QStringLiteral(".plain");
+    {
+        QFile plain(plainPath);
+        plain.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        plain.write(text);
+    }
+
+    // Plain simdjson parse of the text in memory (no file, no items).
+    simdjson::dom::parser parser;
+    const double parseMs = bestMs([&] {
+        simdjson::dom::element root;
+        if (parser.parse(text.constData(), static_cast<size_t>(text.size()), false).get(root))
+            std::fprintf(stderr, "parse failed\n");
+        return root;
+    });
+    QFile sealed(path);
+    sealed.open(QIODevice::ReadOnly);
+    const QByteArray content = sealed.readAll();
+    const double decryptMs = bestMs([&] { return catalog_file::catalogText(content, key); });
+    // Plain read of the unprotected file to items (the same work without the protection).
+    const double plainReadMs = bestMs([&] { return QCoro::waitFor(store._readCatalogFile(plainPath)); });
+    QFile::remove(plainPath);
+
+    // Memory held by the items of a read.
+    const size_t before = heapInUse();
+    QList<IptvItem> held = QCoro::waitFor(store._readCatalogFile(path));
+    const size_t after = heapInUse();
+    const double perItem = static_cast<double>(after - before) / static_cast<double>(held.size());
+    QElapsedTimer freeTimer;
+    freeTimer.start();
+    held = QList<IptvItem>();
+    const double freeMs = static_cast<double>(freeTimer.nsecsElapsed()) / 1e6;
+
+    std::printf("%d movie items, catalog text %.1f MB, protected file %.1f MB\n", count,
+                static_cast<double>(text.size()) / 1e6, static_cast<double>(fileSize) / 1e6);
+    std::printf("  write (protected, streamed)      %8.1f ms\n", writeMs);
+    std::printf("  protected read, file to items    %8.1f ms\n", protectedMs);
+    std::printf("  of which decryption              %8.1f ms\n", decryptMs);
+    std::printf("  plain simdjson parse of the text %8.1f ms   ratio protected/parse      %5.2f\n", parseMs,
+                protectedMs / parseMs);
+    std::printf("  plain read, unprotected file     %8.1f ms   ratio protected/plain read %5.2f (goal <= 1.50)\n",
+                plainReadMs, protectedMs / plainReadMs);
+    std::printf("  memory per item                  %8.0f bytes (goal <= 900); freeing the list %.1f ms\n", perItem,
+                freeMs);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    AppDirs::setOverrideForTests(dir.path() + QStringLiteral("/support"), dir.path() + QStringLiteral("/documents"));
+    DataProtection::Options options;
+    options.directory = AppDirs::supportDir();
+    options.forcedBackend = DataProtection::Backend::KeyFile;
+    auto protection = std::make_shared<DataProtection>(options);
+    SecureProfileStore store(std::make_shared<KeyValueStore>(protection));
+    for (int count : {100000, 250000})
+        runSize(store, *protection, count);
+    return 0;
+}

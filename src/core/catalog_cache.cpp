@@ -1,0 +1,537 @@
+#include "core/catalog_cache.h"
+
+#include "core/platform/app_dirs.h"
+#include "core/platform/http_client.h"
+#include "core/secure_profile_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <QCoroTimer>
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+#include <sodium.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+namespace tiravond {
+
+namespace {
+using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+constexpr std::array<MediaKind, 3> kKinds{MediaKind::live, MediaKind::movie, MediaKind::series};
+constexpr qsizetype kMagicSize = sizeof(catalog_file::kMagic);
+constexpr qsizetype kHeaderSize = crypto_secretstream_xchacha20poly1305_HEADERBYTES;
+constexpr qsizetype kBlockOverhead = crypto_secretstream_xchacha20poly1305_ABYTES;
+constexpr qsizetype kLengthSize = 4;
+
+void writeText(Writer &writer, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    writer.String(utf8.constData(), static_cast<rapidjson::SizeType>(utf8.size()));
+}
+
+void writeOptionalText(Writer &writer, const std::optional<QString> &text)
+{
+    if (text)
+        writeText(writer, *text);
+    else
+        writer.Null();
+}
+
+void writeOptionalMillis(Writer &writer, const std::optional<Millis> &value)
+{
+    if (value)
+        writer.Int64(static_cast<int64_t>(value->count()));
+    else
+        writer.Null();
+}
+
+// The item record: eleven keys, always in this order, absent values as null.
+void writeItemRecord(Writer &writer, const IptvItem &item)
+{
+    writer.StartObject();
+    writer.Key("id");
+    writeText(writer, item.id);
+    writer.Key("name");
+    writeText(writer, item.name);
+    writer.Key("kind");
+    writeText(writer, mediaKindName(item.kind));
+    writer.Key("streamUrl");
+    writeOptionalText(writer, item.streamUrl);
+    writer.Key("logoUrl");
+    writeOptionalText(writer, item.logoUrl);
+    writer.Key("group");
+    writeOptionalText(writer, item.group);
+    writer.Key("description");
+    writeOptionalText(writer, item.description);
+    writer.Key("rating");
+    writeOptionalText(writer, item.rating);
+    writer.Key("resumePositionMs");
+    writeOptionalMillis(writer, item.resumePosition);
+    writer.Key("resumeDurationMs");
+    writeOptionalMillis(writer, item.resumeDuration);
+    writer.Key("subtitles");
+    writer.StartArray();
+    for (const SubtitleTrack &track : item.subtitles) {
+        writer.StartObject();
+        writer.Key("label");
+        writeText(writer, track.label);
+        writer.Key("url");
+        writeText(writer, track.url);
+        writer.EndObject();
+    }
+    writer.EndArray();
+    writer.EndObject();
+}
+
+// Text or absent; null reads as absent, another type makes the record unreadable.
+std::optional<QString> optionalText(json::Element value)
+{
+    if (json::isNull(value))
+        return std::nullopt;
+    if (!json::isString(value))
+        throw FormatError(QStringLiteral("A catalog record has a text field of another type"));
+    return json::fromView(value.get_string().value_unsafe());
+}
+
+// Whole milliseconds from any JSON number (reals rounded half away from zero); else absent.
+std::optional<Millis> millisOf(json::Element value)
+{
+    using simdjson::dom::element_type;
+    switch (value.type()) {
+    case element_type::INT64:
+        return Millis(value.get_int64().value_unsafe());
+    case element_type::UINT64: {
+        const uint64_t v = value.get_uint64().value_unsafe();
+        return Millis(v > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(v));
+    }
+    case element_type::DOUBLE: {
+        const double d = value.get_double().value_unsafe();
+        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
+            return std::nullopt;
+        return Millis(std::llround(d));
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+QList<IptvItem> itemsOfArray(json::Element root)
+{
+    QList<IptvItem> items;
+    if (!json::isArray(root))
+        return items;
+    const json::Array array = json::asArray(root);
+    items.reserve(static_cast<qsizetype>(array.size()));
+    for (json::Element element : array) {
+        if (json::isObject(element))
+            items.append(SecureProfileStore::_itemFromJson(json::asObject(element)));
+    }
+    return items;
+}
+
+QByteArray encodeItems(const QList<IptvItem> &items)
+{
+    rapidjson::StringBuffer buffer;
+    Writer writer(buffer);
+    writer.StartArray();
+    for (const IptvItem &item : items)
+        writeItemRecord(writer, item);
+    writer.EndArray();
+    return QByteArray(buffer.GetString(), static_cast<qsizetype>(buffer.GetSize()));
+}
+
+QString markerText(const QDateTime &time)
+{
+    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+// Streams catalog text into a file through crypto_secretstream, one sealed block per flush.
+class ProtectedFileWriter {
+public:
+    ProtectedFileWriter(QString path, const SecretKey &key) : m_file(std::move(path))
+    {
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate,
+                         QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw StoreException(QStringLiteral("The catalog file cannot be opened for writing"));
+        QByteArray header(kHeaderSize, Qt::Uninitialized);
+        crypto_secretstream_xchacha20poly1305_init_push(&m_state, reinterpret_cast<unsigned char *>(header.data()),
+                                                        key.data());
+        put(QByteArray(catalog_file::kMagic, kMagicSize));
+        put(header);
+    }
+    ~ProtectedFileWriter() { sodium_memzero(&m_state, sizeof m_state); }
+
+    rapidjson::StringBuffer &buffer() { return m_plain; }
+
+    // Seals what was buffered as one block and waits until it is in the file.
+    void flush(bool final)
+    {
+        const auto size = static_cast<qsizetype>(m_plain.GetSize());
+        QByteArray block(kLengthSize + size + kBlockOverhead, Qt::Uninitialized);
+        auto *out = reinterpret_cast<unsigned char *>(block.data());
+        const auto sealedSize = static_cast<uint32_t>(size + kBlockOverhead);
+        for (int i = 0; i < kLengthSize; ++i)
+            out[i] = static_cast<unsigned char>(sealedSize >> (8 * i));
+        crypto_secretstream_xchacha20poly1305_push(
+            &m_state, out + kLengthSize, nullptr, reinterpret_cast<const unsigned char *>(m_plain.GetString()),
+            static_cast<unsigned long long>(size), nullptr, 0,
+            final ? crypto_secretstream_xchacha20poly1305_TAG_FINAL : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+        sodium_memzero(const_cast<char *>(m_plain.GetString()), static_cast<size_t>(size));
+        m_plain.Clear();
+        put(block);
+        if (!m_file.flush())
+            throw StoreException(QStringLiteral("The catalog file cannot be written"));
+    }
+
+    void close()
+    {
+        m_file.close();
+        if (m_file.error() != QFileDevice::NoError)
+            throw StoreException(QStringLiteral("The catalog file cannot be written"));
+    }
+
+private:
+    void put(const QByteArray &bytes)
+    {
+        if (m_file.write(bytes) != bytes.size())
+            throw StoreException(QStringLiteral("The catalog file cannot be written"));
+    }
+
+    QFile m_file;
+    crypto_secretstream_xchacha20poly1305_state m_state{};
+    rapidjson::StringBuffer m_plain;
+};
+} // namespace
+
+// --- protected file format
+
+bool catalog_file::isProtected(const QByteArray &content)
+{
+    return content.size() >= kMagicSize && std::memcmp(content.constData(), kMagic, kMagicSize) == 0;
+}
+
+QByteArray catalog_file::catalogText(const QByteArray &content, const SecretKey &key)
+{
+    if (!isProtected(content)) {
+        QByteArray text;
+        text.reserve(content.size() + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
+        text.append(content);
+        return text;
+    }
+    if (content.size() < kMagicSize + kHeaderSize)
+        throw StoreException(QStringLiteral("The catalog file is cut short"));
+    const auto *in = reinterpret_cast<const unsigned char *>(content.constData());
+    crypto_secretstream_xchacha20poly1305_state state;
+    if (crypto_secretstream_xchacha20poly1305_init_pull(&state, in + kMagicSize, key.data()) != 0)
+        throw StoreException(QStringLiteral("The catalog file header is damaged"));
+
+    // The text is never longer than the sealed blocks: one buffer, decrypted into in place.
+    const qsizetype capacity = content.size() + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
+    QByteArray text(capacity, Qt::Uninitialized);
+    auto *out = reinterpret_cast<unsigned char *>(text.data());
+    qsizetype pos = kMagicSize + kHeaderSize;
+    qsizetype written = 0;
+    bool finished = false;
+    while (pos < content.size()) {
+        if (finished || content.size() - pos < kLengthSize)
+            throw StoreException(QStringLiteral("The catalog file is damaged"));
+        uint32_t sealedSize = 0;
+        for (int i = 0; i < kLengthSize; ++i)
+            sealedSize |= static_cast<uint32_t>(in[pos + i]) << (8 * i);
+        pos += kLengthSize;
+        if (sealedSize < kBlockOverhead || static_cast<qsizetype>(sealedSize) > content.size() - pos)
+            throw StoreException(QStringLiteral("The catalog file is damaged"));
+        unsigned long long plainSize = 0;
+        unsigned char tag = 0;
+        if (crypto_secretstream_xchacha20poly1305_pull(&state, out + written, &plainSize, &tag, in + pos, sealedSize,
+                                                       nullptr, 0)
+            != 0) {
+            sodium_memzero(&state, sizeof state);
+            throw StoreException(QStringLiteral("The catalog file does not decrypt"));
+        }
+        pos += sealedSize;
+        written += static_cast<qsizetype>(plainSize);
+        finished = tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL;
+    }
+    sodium_memzero(&state, sizeof state);
+    if (!finished)
+        throw StoreException(QStringLiteral("The catalog file is cut short"));
+    std::memset(out + written, 0, static_cast<size_t>(capacity - written));
+    text.resize(written); // keeps the capacity, and so the parser's padding
+    return text;
+}
+
+QList<IptvItem> catalog_file::itemsFromCatalogText(const QByteArray &text)
+{
+    if (text.isEmpty())
+        return {};
+    simdjson::dom::parser parser;
+    const bool padded = text.capacity() - text.size() >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
+    // Parsing validates the UTF-8 of the whole text.
+    json::Element root;
+    const auto error = parser.parse(text.constData(), static_cast<size_t>(text.size()), !padded).get(root);
+    if (error)
+        throw FormatError(QStringLiteral("The catalog text is malformed: %1")
+                              .arg(QString::fromUtf8(simdjson::error_message(error))));
+    return itemsOfArray(root);
+}
+
+// --- item record
+
+QByteArray SecureProfileStore::_itemToJson(const IptvItem &item)
+{
+    rapidjson::StringBuffer buffer;
+    Writer writer(buffer);
+    writeItemRecord(writer, item);
+    return QByteArray(buffer.GetString(), static_cast<qsizetype>(buffer.GetSize()));
+}
+
+IptvItem SecureProfileStore::_itemFromJson(json::Object object)
+{
+    // One pass over the members; the first of duplicate keys counts, as with a lookup.
+    enum Field { Id, Name, Kind, StreamUrl, LogoUrl, Group, Description, Rating, Position, Duration, Subtitles, Count };
+    static constexpr std::array<std::string_view, Count> kKeys{
+        "id", "name", "kind", "streamUrl", "logoUrl", "group", "description", "rating",
+        "resumePositionMs", "resumeDurationMs", "subtitles"};
+    std::array<std::optional<json::Element>, Count> fields;
+    for (const auto field : object) {
+        for (int i = 0; i < Count; ++i) {
+            if (field.key == kKeys[static_cast<size_t>(i)]) {
+                if (!fields[static_cast<size_t>(i)])
+                    fields[static_cast<size_t>(i)] = field.value;
+                break;
+            }
+        }
+    }
+    auto present = [&](Field f) -> std::optional<json::Element> {
+        const auto &value = fields[static_cast<size_t>(f)];
+        if (!value || json::isNull(*value))
+            return std::nullopt;
+        return value;
+    };
+    auto optional = [&](Field f) -> std::optional<QString> {
+        const auto &value = fields[static_cast<size_t>(f)];
+        return value ? optionalText(*value) : std::nullopt;
+    };
+
+    IptvItem item;
+    item.id = present(Id) ? json::textOf(*present(Id)) : QString();
+    item.name = present(Name) ? json::textOf(*present(Name)) : QStringLiteral("Untitled");
+    if (const auto kind = present(Kind)) {
+        // Compared on the raw text: no string is built for the common case.
+        std::string_view name;
+        if (json::isString(*kind) && !kind->get_string().get(name))
+            item.kind = name == "movie" ? MediaKind::movie : name == "series" ? MediaKind::series : MediaKind::live;
+        else
+            item.kind = mediaKindFromName(json::textOf(*kind));
+    }
+    item.streamUrl = optional(StreamUrl);
+    item.logoUrl = optional(LogoUrl);
+    item.group = optional(Group);
+    item.description = optional(Description);
+    item.rating = optional(Rating);
+    if (const auto value = present(Position))
+        item.resumePosition = millisOf(*value);
+    if (const auto value = present(Duration))
+        item.resumeDuration = millisOf(*value);
+    if (const auto value = present(Subtitles); value && json::isArray(*value)) {
+        for (json::Element element : json::asArray(*value)) {
+            if (!json::isObject(element))
+                continue;
+            const json::Object track = json::asObject(element);
+            const auto label = json::presentMember(track, "label");
+            const auto url = json::presentMember(track, "url");
+            item.subtitles.append(SubtitleTrack{label ? json::textOf(*label) : QStringLiteral("Subtitle"),
+                                                url ? json::textOf(*url) : QString()});
+        }
+    }
+    return item;
+}
+
+QCoro::Task<QList<IptvItem>> SecureProfileStore::_readItems(QString key)
+{
+    const std::optional<QString> stored = co_await _safeRead(key);
+    if (!stored || stored->isEmpty())
+        co_return QList<IptvItem>{};
+    const QByteArray utf8 = stored->toUtf8();
+    simdjson::dom::parser parser;
+    co_return itemsOfArray(json::parse(parser, utf8));
+}
+
+QCoro::Task<void> SecureProfileStore::_saveItems(QString key, QList<IptvItem> items)
+{
+    const QByteArray text = encodeItems(items);
+    co_await m_store->write(key, QString::fromUtf8(text));
+}
+
+// --- catalog files
+
+QString SecureProfileStore::_catalogFile()
+{
+    return QDir::toNativeSeparators(AppDirs::supportDir() + QStringLiteral("/tiravond_catalog_v1.json"));
+}
+
+QString SecureProfileStore::_sectionCatalogFile(MediaKind kind)
+{
+    return QDir::toNativeSeparators(AppDirs::supportDir() + QStringLiteral("/tiravond_catalog_v2_")
+                                    + mediaKindName(kind) + QStringLiteral(".json"));
+}
+
+QString SecureProfileStore::_sectionRefreshKey(MediaKind kind)
+{
+    return QLatin1String(kSectionRefreshPrefix) + mediaKindName(kind);
+}
+
+QCoro::Task<void> SecureProfileStore::_writeCatalogFile(QString path, QList<IptvItem> items)
+{
+    const QString finalPath = QDir::fromNativeSeparators(path);
+    if (!QDir().mkpath(QFileInfo(finalPath).absolutePath()))
+        throw StoreException(QStringLiteral("The catalog directory cannot be created"));
+    const SecretKey key = co_await m_store->protection()->fileKey();
+    const QString tmpPath = finalPath + QStringLiteral(".tmp");
+
+    {
+        ProtectedFileWriter file(tmpPath, key);
+        Writer writer(file.buffer());
+        file.buffer().Put('[');
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (i > 0)
+                file.buffer().Put(',');
+            writer.Reset(file.buffer());
+            writeItemRecord(writer, items.at(i));
+            if (i > 0 && i % kCatalogFlushEvery == 0) {
+                file.flush(false);
+                if (_onCatalogFlush)
+                    _onCatalogFlush(i + 1);
+                // Let the event loop breathe between blocks of a large catalog.
+                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            }
+        }
+        file.buffer().Put(']');
+        file.flush(true);
+        file.close();
+    }
+
+    // Replaces the final file in one step, so a reader sees the old catalog or the new one.
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(tmpPath).toStdString(), QFile::encodeName(finalPath).toStdString(),
+                            error);
+    if (error)
+        throw StoreException(QStringLiteral("The catalog file cannot be moved into place"));
+}
+
+QCoro::Task<QList<IptvItem>> SecureProfileStore::_readCatalogFile(QString path)
+{
+    QFile file(QDir::fromNativeSeparators(path));
+    if (!file.exists())
+        co_return QList<IptvItem>{};
+    if (!file.open(QIODevice::ReadOnly))
+        throw StoreException(QStringLiteral("The catalog file cannot be read"));
+    QByteArray content = file.readAll();
+    file.close();
+    if (content.isEmpty())
+        co_return QList<IptvItem>{};
+    SecretKey key;
+    if (catalog_file::isProtected(content))
+        key = co_await m_store->protection()->fileKey();
+    QByteArray text = catalog_file::catalogText(content, key);
+    content = QByteArray(); // the sealed bytes are not needed while parsing
+    co_return catalog_file::itemsFromCatalogText(text);
+}
+
+QCoro::Task<QList<IptvItem>> SecureProfileStore::readCatalog()
+{
+    QList<IptvItem> items;
+    try {
+        items = co_await _readCatalogFile(_catalogFile());
+    } catch (...) {
+        items.clear(); // a damaged older file counts as no items
+    }
+    if (items.isEmpty())
+        items = co_await _readItems(QString::fromLatin1(kOlderCatalogKey));
+
+    QList<IptvItem> sections;
+    for (MediaKind kind : kKinds) {
+        const QString path = _sectionCatalogFile(kind);
+        if (!QFile::exists(QDir::fromNativeSeparators(path)))
+            continue;
+        std::optional<QList<IptvItem>> section;
+        try {
+            section = co_await _readCatalogFile(path);
+        } catch (...) {
+            section.reset(); // unreadable: the older forms keep this section
+        }
+        if (!section)
+            continue;
+        items.removeIf([kind](const IptvItem &item) { return item.kind == kind; });
+        sections.append(*section);
+    }
+    items.append(sections);
+    co_return items;
+}
+
+QCoro::Task<void> SecureProfileStore::saveCatalog()
+{
+    bool failed = false;
+    QStringList files{QDir::fromNativeSeparators(_catalogFile())};
+    for (MediaKind kind : kKinds)
+        files.append(QDir::fromNativeSeparators(_sectionCatalogFile(kind)));
+    for (const QString &path : files) {
+        if (QFile::exists(path) && !QFile::remove(path)) {
+            failed = true;
+            break;
+        }
+    }
+    if (!failed) {
+        co_await _safeDelete(QString::fromLatin1(kOlderCatalogKey));
+        co_return;
+    }
+    // A file stays behind: at least make sure the older fall-back holds nothing.
+    co_await _saveItems(QString::fromLatin1(kOlderCatalogKey), {});
+}
+
+QCoro::Task<void> SecureProfileStore::saveCatalogSection(MediaKind kind, QList<IptvItem> items)
+{
+    co_await _writeCatalogFile(_sectionCatalogFile(kind), std::move(items));
+}
+
+// --- refresh markers
+
+QCoro::Task<std::optional<QDateTime>> SecureProfileStore::readSectionRefresh(MediaKind kind)
+{
+    const std::optional<QString> text = co_await _safeRead(_sectionRefreshKey(kind));
+    if (!text)
+        co_return std::nullopt;
+    co_return parseIsoDateTime(*text);
+}
+
+QCoro::Task<void> SecureProfileStore::saveSectionRefresh(MediaKind kind, QDateTime time)
+{
+    co_await _safeWrite(_sectionRefreshKey(kind), markerText(time));
+}
+
+QCoro::Task<void> SecureProfileStore::clearSectionRefreshMarkers()
+{
+    // Started together (tasks run eagerly), finished when all three have finished.
+    auto live = _safeDelete(_sectionRefreshKey(MediaKind::live));
+    auto movie = _safeDelete(_sectionRefreshKey(MediaKind::movie));
+    auto series = _safeDelete(_sectionRefreshKey(MediaKind::series));
+    co_await std::move(live);
+    co_await std::move(movie);
+    co_await std::move(series);
+}
+
+QCoro::Task<void> SecureProfileStore::clearRefreshMarker()
+{
+    co_await _safeDelete(QString::fromLatin1(kLastFullRefreshKey));
+}
+
+} // namespace tiravond

@@ -1,0 +1,160 @@
+#include "core/personal_lists.h"
+
+#include "core/platform/app_dirs.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace tiravond {
+
+namespace {
+// Continue-watching window: kept from 20 s up to 45 s before the end and below 94 %.
+constexpr qint64 kMinimumResumeSeconds = 20;
+constexpr qint64 kFinishedTailSeconds = 45;
+constexpr double kFinishedFraction = 0.94;
+
+QList<IptvItem> without(QList<IptvItem> items, const IptvItem &item)
+{
+    items.removeIf([&item](const IptvItem &entry) { return SecureProfileStore::_sameItem(entry, item); });
+    return items;
+}
+
+QList<IptvItem> firstOf(QList<IptvItem> items, int limit)
+{
+    if (items.size() > limit)
+        items.resize(limit);
+    return items;
+}
+} // namespace
+
+PersonalLibrarySignal &PersonalLibrarySignal::instance()
+{
+    static auto *signal = new PersonalLibrarySignal;
+    return *signal;
+}
+
+void _notifyPersonalLibraryChanged()
+{
+    PersonalLibrarySignal &signal = PersonalLibrarySignal::instance();
+    ++signal.m_value;
+    emit signal.changed(signal.m_value);
+}
+
+bool SecureProfileStore::_sameItem(const IptvItem &a, const IptvItem &b)
+{
+    return a.id == b.id && a.kind == b.kind;
+}
+
+// --- favourites
+
+QCoro::Task<QList<IptvItem>> SecureProfileStore::readFavorites()
+{
+    co_return co_await _readItems(QString::fromLatin1(kFavoritesKey));
+}
+
+QCoro::Task<bool> SecureProfileStore::isFavorite(IptvItem item)
+{
+    const QList<IptvItem> favorites = co_await readFavorites();
+    co_return std::any_of(favorites.cbegin(), favorites.cend(),
+                          [&item](const IptvItem &entry) { return _sameItem(entry, item); });
+}
+
+QCoro::Task<bool> SecureProfileStore::toggleFavorite(IptvItem item)
+{
+    QList<IptvItem> favorites = co_await readFavorites();
+    const auto found = std::find_if(favorites.cbegin(), favorites.cend(),
+                                    [&item](const IptvItem &entry) { return _sameItem(entry, item); });
+    if (found == favorites.cend()) {
+        favorites.prepend(item);
+        co_await _saveItems(QString::fromLatin1(kFavoritesKey), firstOf(std::move(favorites), kFavoritesLimit));
+        co_return true;
+    }
+    favorites.erase(found);
+    co_await _saveItems(QString::fromLatin1(kFavoritesKey), std::move(favorites));
+    co_return false;
+}
+
+QCoro::Task<void> SecureProfileStore::removeFavorite(IptvItem item)
+{
+    const QList<IptvItem> favorites = co_await readFavorites();
+    co_await _saveItems(QString::fromLatin1(kFavoritesKey), without(favorites, item));
+}
+
+// --- continue watching
+
+QCoro::Task<QList<IptvItem>> SecureProfileStore::readRecentlyWatched()
+{
+    co_return co_await _readItems(QString::fromLatin1(kRecentKey));
+}
+
+QCoro::Task<void> SecureProfileStore::savePlaybackProgress(IptvItem item, Millis position, Millis duration)
+{
+    if (item.kind == MediaKind::live)
+        co_return;
+    const qint64 totalSeconds = duration.count() / 1000;
+    const qint64 positionSeconds = position.count() / 1000;
+    if (totalSeconds <= 0)
+        co_return;
+    const bool finished = positionSeconds >= totalSeconds - kFinishedTailSeconds
+        || static_cast<double>(position.count()) / static_cast<double>(duration.count()) >= kFinishedFraction;
+
+    QList<IptvItem> recent = without(co_await readRecentlyWatched(), item);
+    if (!finished && positionSeconds >= kMinimumResumeSeconds)
+        recent.prepend(item.copyWith(std::nullopt, position, duration));
+    co_await _saveItems(QString::fromLatin1(kRecentKey), firstOf(std::move(recent), kRecentLimit));
+}
+
+QCoro::Task<std::optional<Millis>> SecureProfileStore::readResumePosition(IptvItem item)
+{
+    const QList<IptvItem> recent = co_await readRecentlyWatched();
+    for (const IptvItem &entry : recent) {
+        if (_sameItem(entry, item))
+            co_return entry.resumePosition;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> SecureProfileStore::removeRecentlyWatched(IptvItem item)
+{
+    const QList<IptvItem> recent = co_await readRecentlyWatched();
+    co_await _saveItems(QString::fromLatin1(kRecentKey), without(recent, item));
+}
+
+// --- downloads
+
+QCoro::Task<QList<IptvItem>> SecureProfileStore::readDownloads()
+{
+    co_return co_await _readItems(QString::fromLatin1(kDownloadsKey));
+}
+
+QCoro::Task<void> SecureProfileStore::saveDownload(IptvItem record)
+{
+    QList<IptvItem> downloads = without(co_await readDownloads(), record);
+    downloads.prepend(record);
+    co_await _saveItems(QString::fromLatin1(kDownloadsKey), firstOf(std::move(downloads), kDownloadsLimit));
+}
+
+QCoro::Task<void> SecureProfileStore::removeDownload(IptvItem item)
+{
+    const QList<IptvItem> downloads = co_await readDownloads();
+    co_await _saveItems(QString::fromLatin1(kDownloadsKey), without(downloads, item));
+
+    if (!item.streamUrl || !item.streamUrl->startsWith(QLatin1String("file:")))
+        co_return;
+    // The address may come from a provider's catalog: only files inside the offline media
+    // directory are ever deleted, whatever the address names.
+    const QUrl url(*item.streamUrl);
+    if (!url.isValid() || !url.isLocalFile())
+        co_return;
+    const QString localPath = url.toLocalFile();
+    if (localPath.isEmpty() || !AppDirs::isInsideOfflineDir(localPath))
+        co_return;
+    const QFileInfo info(localPath);
+    if (info.isFile() && !info.isSymLink())
+        QFile::remove(localPath);
+}
+
+} // namespace tiravond

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <exception>
+#include <optional>
+#include <string>
+
+namespace tiravond {
+
+// A failure of the local store: the per-user key is unavailable, the database cannot be used,
+// or a value does not decrypt. Messages never hold keys or values.
+class StoreException : public std::exception {
+public:
+    explicit StoreException(QString message) : m_message(std::move(message)), m_utf8(m_message.toStdString()) {}
+    const QString &message() const noexcept { return m_message; }
+    const char *what() const noexcept override { return m_utf8.c_str(); }
+
+private:
+    QString m_message;
+    std::string m_utf8;
+};
+
+// A 32-byte secret held in memory that is wiped when the last copy goes.
+class SecretKey {
+public:
+    static constexpr int kSize = 32;
+    SecretKey() = default;
+    explicit SecretKey(QByteArray bytes);
+    ~SecretKey();
+    SecretKey(const SecretKey &) = default;
+    SecretKey &operator=(const SecretKey &) = default;
+
+    bool isValid() const { return m_bytes.size() == kSize; }
+    const unsigned char *data() const { return reinterpret_cast<const unsigned char *>(m_bytes.constData()); }
+
+private:
+    QByteArray m_bytes;
+};
+
+// The per-user key that protects the store's values and the catalog files.
+//
+// The key lives in the platform credential store through QtKeychain; where no credential
+// service answers, in a key file readable by the user alone (0600) in the support directory.
+// A small record file beside it says which of the two holds the key, so an unreachable
+// keychain on a later start makes key() fail instead of creating a second key (which would
+// make every stored value unreadable and lead to its deletion).
+class DataProtection : public QObject {
+    Q_OBJECT
+public:
+    enum class Backend { Keychain, KeyFile };
+
+    struct Options {
+        // Where the key file and the backend record live; empty means AppDirs::supportDir() at use.
+        QString directory;
+        // KeyFile skips the credential service entirely (tests, headless machines).
+        std::optional<Backend> forcedBackend;
+        // The credential store's service name; tests use their own.
+        QString keychainService = QStringLiteral("tiravond");
+    };
+
+    DataProtection();
+    explicit DataProtection(Options options);
+    ~DataProtection() override;
+
+    // The key for the store's values. Throws StoreException when it cannot be had.
+    QCoro::Task<SecretKey> storeKey();
+    // The key for catalog files (derived from the same per-user key).
+    QCoro::Task<SecretKey> fileKey();
+
+    // Which backend holds the key, once known (after a successful key call or from the record).
+    std::optional<Backend> recordedBackend() const;
+
+    static constexpr const char *kKeyFileName = "tiravond_key_v1.bin";
+    static constexpr const char *kBackendRecordName = "tiravond_key_backend_v1";
+
+signals:
+    void keySettled();
+
+private:
+    QCoro::Task<SecretKey> masterKey();
+    QCoro::Task<SecretKey> loadMasterKey();
+    QString directory() const;
+
+    Options m_options;
+    SecretKey m_master;
+    bool m_loading = false;
+};
+
+} // namespace tiravond

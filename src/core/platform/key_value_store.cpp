@@ -1,0 +1,181 @@
+#include "core/platform/key_value_store.h"
+
+#include "core/platform/app_dirs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sodium.h>
+#include <sqlite3.h>
+
+namespace tiravond {
+
+namespace {
+// A prepared statement that is always finalized.
+class Statement {
+public:
+    Statement(sqlite3 *db, const char *sql)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+            throw StoreException(QStringLiteral("The store database cannot be used"));
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    void bindText(int index, const QByteArray &utf8)
+    {
+        if (sqlite3_bind_text(m_stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT)
+            != SQLITE_OK)
+            throw StoreException(QStringLiteral("The store database cannot be used"));
+    }
+    void bindBlob(int index, const QByteArray &bytes)
+    {
+        if (sqlite3_bind_blob(m_stmt, index, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT)
+            != SQLITE_OK)
+            throw StoreException(QStringLiteral("The store database cannot be used"));
+    }
+    // SQLITE_ROW or SQLITE_DONE; anything else is a failure.
+    int step()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            throw StoreException(QStringLiteral("The store database cannot be used"));
+        return rc;
+    }
+    QByteArray blob(int column) const
+    {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(m_stmt, column));
+        return QByteArray(data, sqlite3_column_bytes(m_stmt, column));
+    }
+
+private:
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+QByteArray seal(const QByteArray &plain, const SecretKey &key)
+{
+    QByteArray sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(), Qt::Uninitialized);
+    auto *out = reinterpret_cast<unsigned char *>(sealed.data());
+    randombytes_buf(out, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(out + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char *>(plain.constData()),
+                          static_cast<unsigned long long>(plain.size()), out, key.data());
+    return sealed;
+}
+
+QString unseal(const QByteArray &sealed, const SecretKey &key)
+{
+    constexpr qsizetype overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
+    if (sealed.size() < overhead)
+        throw StoreException(QStringLiteral("A stored value is damaged"));
+    QByteArray plain(sealed.size() - overhead, Qt::Uninitialized);
+    const auto *in = reinterpret_cast<const unsigned char *>(sealed.constData());
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(plain.data()), in + crypto_secretbox_NONCEBYTES,
+                                   static_cast<unsigned long long>(sealed.size() - crypto_secretbox_NONCEBYTES), in,
+                                   key.data())
+        != 0)
+        throw StoreException(QStringLiteral("A stored value does not decrypt"));
+    QString text = QString::fromUtf8(plain);
+    sodium_memzero(plain.data(), static_cast<size_t>(plain.size()));
+    return text;
+}
+} // namespace
+
+KeyValueStore::KeyValueStore(std::shared_ptr<DataProtection> protection, QString databasePath)
+    : m_protection(std::move(protection)), m_path(std::move(databasePath))
+{
+}
+
+KeyValueStore::~KeyValueStore()
+{
+    if (m_db)
+        sqlite3_close(m_db);
+}
+
+QString KeyValueStore::databasePath() const
+{
+    return m_path.isEmpty() ? AppDirs::supportDir() + QLatin1Char('/') + QLatin1String(kDatabaseName) : m_path;
+}
+
+void KeyValueStore::failOperations(Operation operation, int count)
+{
+    m_failures[static_cast<int>(operation)] = count;
+}
+
+void KeyValueStore::checkInjectedFailure(Operation operation)
+{
+    int &pending = m_failures[static_cast<int>(operation)];
+    if (pending == 0)
+        return;
+    if (pending > 0)
+        --pending;
+    throw StoreException(QStringLiteral("Injected store failure"));
+}
+
+sqlite3 *KeyValueStore::database()
+{
+    if (m_db)
+        return m_db;
+    if (sodium_init() < 0)
+        throw StoreException(QStringLiteral("libsodium could not be initialised"));
+    const QString path = databasePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const bool existed = QFile::exists(path);
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(db);
+        throw StoreException(QStringLiteral("The store database cannot be opened"));
+    }
+    if (!existed)
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    sqlite3_busy_timeout(db, 2000);
+    if (sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL)",
+                     nullptr, nullptr, nullptr)
+        != SQLITE_OK) {
+        sqlite3_close(db);
+        throw StoreException(QStringLiteral("The store database cannot be used"));
+    }
+    m_db = db;
+    return m_db;
+}
+
+QCoro::Task<std::optional<QString>> KeyValueStore::read(QString key)
+{
+    checkInjectedFailure(Operation::Read);
+    const SecretKey secret = co_await m_protection->storeKey();
+    Statement select(database(), "SELECT value FROM entries WHERE key = ?1");
+    select.bindText(1, key.toUtf8());
+    if (select.step() != SQLITE_ROW)
+        co_return std::nullopt;
+    co_return unseal(select.blob(0), secret);
+}
+
+QCoro::Task<void> KeyValueStore::write(QString key, QString value)
+{
+    checkInjectedFailure(Operation::Write);
+    const SecretKey secret = co_await m_protection->storeKey();
+    QByteArray plain = value.toUtf8();
+    const QByteArray sealed = seal(plain, secret);
+    sodium_memzero(plain.data(), static_cast<size_t>(plain.size()));
+    Statement upsert(database(), "INSERT INTO entries (key, value) VALUES (?1, ?2) "
+                                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    upsert.bindText(1, key.toUtf8());
+    upsert.bindBlob(2, sealed);
+    upsert.step();
+}
+
+QCoro::Task<void> KeyValueStore::remove(QString key)
+{
+    checkInjectedFailure(Operation::Delete);
+    // The key is required even to delete: while it is unreachable the store is unusable as a
+    // whole, so the guarded read never drops values it merely could not open.
+    co_await m_protection->storeKey();
+    Statement del(database(), "DELETE FROM entries WHERE key = ?1");
+    del.bindText(1, key.toUtf8());
+    del.step();
+}
+
+} // namespace tiravond

@@ -1,0 +1,156 @@
+#include "core/secure_profile_store.h"
+
+#include "core/platform/http_client.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+namespace tiravond {
+
+namespace {
+using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+
+void writeText(Writer &writer, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    writer.String(utf8.constData(), static_cast<rapidjson::SizeType>(utf8.size()));
+}
+
+void writeOptionalText(Writer &writer, const std::optional<QString> &text)
+{
+    if (text)
+        writeText(writer, *text);
+    else
+        writer.Null();
+}
+
+// A text member: absent or null reads as nullopt; any other non-text type fails the read.
+std::optional<QString> strictText(json::Object object, std::string_view key)
+{
+    const auto value = json::presentMember(object, key);
+    if (!value)
+        return std::nullopt;
+    if (!json::isString(*value))
+        throw FormatError(QStringLiteral("The stored record has a member of the wrong type"));
+    return json::fromView(value->get_string().value_unsafe());
+}
+
+} // namespace
+
+std::optional<QDateTime> parseIsoDateTime(const QString &text)
+{
+    QDateTime time = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
+    if (!time.isValid())
+        return std::nullopt;
+    if (time.timeSpec() == Qt::OffsetFromUTC)
+        time = time.toUTC();
+    return time;
+}
+
+QString expiryText(const QDateTime &time)
+{
+    // Offsets other than UTC are written as the same instant in UTC; QDateTime keeps whole
+    // milliseconds, so the microsecond part is always zero and never written.
+    if (time.timeSpec() == Qt::LocalTime)
+        return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+}
+
+SecureProfileStore::SecureProfileStore(std::shared_ptr<KeyValueStore> store) : m_store(std::move(store)) {}
+
+SecureProfileStore &SecureProfileStore::instance()
+{
+    // Never destroyed: it may be used by coroutines still running at exit.
+    static auto *store = new SecureProfileStore(std::make_shared<KeyValueStore>());
+    return *store;
+}
+
+QCoro::Task<void> SecureProfileStore::save(IptvProfile profile)
+{
+    rapidjson::StringBuffer buffer;
+    Writer writer(buffer);
+    writer.StartObject();
+    writer.Key("serverUrl");
+    writeText(writer, profile.serverUrl);
+    writer.Key("username");
+    writeText(writer, profile.username);
+    writer.Key("displayUsername");
+    writeOptionalText(writer, profile.displayUsername);
+    writer.Key("password");
+    writeText(writer, profile.password);
+    writer.Key("playlistUrl");
+    writeOptionalText(writer, profile.playlistUrl);
+    writer.Key("expiresAt");
+    if (profile.expiresAt && profile.expiresAt->isValid())
+        writeText(writer, expiryText(*profile.expiresAt));
+    else
+        writer.Null();
+    writer.EndObject();
+    QString text = QString::fromUtf8(buffer.GetString(), static_cast<qsizetype>(buffer.GetSize()));
+    co_await m_store->write(QString::fromLatin1(kProfileKey), std::move(text));
+}
+
+QCoro::Task<std::optional<IptvProfile>> SecureProfileStore::read()
+{
+    const std::optional<QString> stored = co_await m_store->read(QString::fromLatin1(kProfileKey));
+    if (!stored)
+        co_return std::nullopt;
+    const QByteArray utf8 = stored->toUtf8();
+    simdjson::dom::parser parser;
+    const json::Element root = json::parse(parser, utf8);
+    if (!json::isObject(root))
+        throw FormatError(QStringLiteral("The stored account record is not an object"));
+    const json::Object object = json::asObject(root);
+    IptvProfile profile;
+    profile.serverUrl = strictText(object, "serverUrl").value_or(QString());
+    profile.username = strictText(object, "username").value_or(QString());
+    profile.displayUsername = strictText(object, "displayUsername");
+    profile.password = strictText(object, "password").value_or(QString());
+    profile.playlistUrl = strictText(object, "playlistUrl");
+    if (const auto expires = strictText(object, "expiresAt"))
+        profile.expiresAt = parseIsoDateTime(*expires);
+    co_return profile;
+}
+
+QCoro::Task<void> SecureProfileStore::clear()
+{
+    co_await m_store->remove(QString::fromLatin1(kProfileKey));
+}
+
+QCoro::Task<std::optional<QString>> SecureProfileStore::_safeRead(QString key)
+{
+    bool failed = false;
+    try {
+        co_return co_await m_store->read(key);
+    } catch (...) {
+        failed = true;
+    }
+    if (failed)
+        co_await _safeDelete(key);
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> SecureProfileStore::_safeWrite(QString key, QString value)
+{
+    bool failed = false;
+    try {
+        co_await m_store->write(key, value);
+    } catch (...) {
+        failed = true;
+    }
+    if (!failed)
+        co_return;
+    co_await _safeDelete(key);
+    co_await m_store->write(key, std::move(value));
+}
+
+QCoro::Task<void> SecureProfileStore::_safeDelete(QString key)
+{
+    try {
+        co_await m_store->remove(key);
+    } catch (...) {
+        // Deleting is best effort by design: nothing to report.
+    }
+}
+
+} // namespace tiravond

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "core/json_util.h"
+#include "core/models.h"
+#include "core/platform/key_value_store.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tiravond {
+
+// The one persistence facade: the account record, the catalog cache files with their refresh
+// markers, and the personal lists. It keeps no state between calls beyond its store handle.
+// Every operation is a coroutine; failures are exceptions (StoreException, FormatError).
+class SecureProfileStore {
+public:
+    explicit SecureProfileStore(std::shared_ptr<KeyValueStore> store);
+    // The process-wide store in the user's app data directory.
+    static SecureProfileStore &instance();
+
+    // --- account record (secure_profile_store.cpp)
+    QCoro::Task<void> save(IptvProfile profile);
+    QCoro::Task<std::optional<IptvProfile>> read();
+    QCoro::Task<void> clear();
+
+    // --- catalog cache (catalog_cache.cpp)
+    QCoro::Task<QList<IptvItem>> readCatalog();
+    // Empties the cache: all catalog files and the older store key.
+    QCoro::Task<void> saveCatalog();
+    QCoro::Task<void> saveCatalogSection(MediaKind kind, QList<IptvItem> items);
+    QCoro::Task<std::optional<QDateTime>> readSectionRefresh(MediaKind kind);
+    QCoro::Task<void> saveSectionRefresh(MediaKind kind, QDateTime time);
+    QCoro::Task<void> clearSectionRefreshMarkers();
+    QCoro::Task<void> clearRefreshMarker();
+
+    // --- personal lists (personal_lists.cpp)
+    QCoro::Task<QList<IptvItem>> readFavorites();
+    QCoro::Task<bool> isFavorite(IptvItem item);
+    QCoro::Task<bool> toggleFavorite(IptvItem item);
+    QCoro::Task<void> removeFavorite(IptvItem item);
+    QCoro::Task<QList<IptvItem>> readRecentlyWatched();
+    QCoro::Task<void> savePlaybackProgress(IptvItem item, Millis position, Millis duration);
+    QCoro::Task<std::optional<Millis>> readResumePosition(IptvItem item);
+    QCoro::Task<void> removeRecentlyWatched(IptvItem item);
+    QCoro::Task<QList<IptvItem>> readDownloads();
+    QCoro::Task<void> saveDownload(IptvItem record);
+    // Removes the entry, then deletes the "file:" file of the given item, only when it lies
+    // inside the offline media directory.
+    QCoro::Task<void> removeDownload(IptvItem item);
+    static bool _sameItem(const IptvItem &a, const IptvItem &b);
+
+    // --- guarded store operations
+    QCoro::Task<std::optional<QString>> _safeRead(QString key);
+    QCoro::Task<void> _safeWrite(QString key, QString value);
+    QCoro::Task<void> _safeDelete(QString key);
+
+    // --- item record and item lists
+    static QByteArray _itemToJson(const IptvItem &item);
+    // Throws FormatError when a text field holds another JSON type.
+    static IptvItem _itemFromJson(json::Object object);
+    QCoro::Task<QList<IptvItem>> _readItems(QString key);
+    QCoro::Task<void> _saveItems(QString key, QList<IptvItem> items);
+
+    // --- catalog files
+    static QString _catalogFile();
+    static QString _sectionCatalogFile(MediaKind kind);
+    QCoro::Task<void> _writeCatalogFile(QString path, QList<IptvItem> items);
+    QCoro::Task<QList<IptvItem>> _readCatalogFile(QString path);
+    static QString _sectionRefreshKey(MediaKind kind);
+
+    // Test hook, called after each intermediate flush of a catalog write with the number of
+    // records written so far; it may throw to simulate a failure half-way.
+    std::function<void(qsizetype recordsWritten)> _onCatalogFlush;
+
+    const std::shared_ptr<KeyValueStore> &keyValueStore() const { return m_store; }
+
+    static constexpr const char *kProfileKey = "tiravond_profile_v1";
+    static constexpr const char *kOlderCatalogKey = "tiravond_catalog_v1";
+    static constexpr const char *kSectionRefreshPrefix = "tiravond_section_refresh_v1_";
+    static constexpr const char *kLastFullRefreshKey = "tiravond_last_full_refresh_v1";
+    static constexpr const char *kFavoritesKey = "tiravond_favorites_v1";
+    static constexpr const char *kRecentKey = "tiravond_recent_v1";
+    static constexpr const char *kDownloadsKey = "tiravond_downloads_v1";
+    static constexpr int kFavoritesLimit = 150;
+    static constexpr int kRecentLimit = 150;
+    static constexpr int kDownloadsLimit = 250;
+    static constexpr int kCatalogFlushEvery = 250;
+
+private:
+    std::shared_ptr<KeyValueStore> m_store;
+};
+
+// "expiresAt" text: ISO-8601 with milliseconds, microseconds when not zero, "Z" for UTC,
+// no designator for local time.
+QString expiryText(const QDateTime &time);
+// An ISO-8601 date and time: "Z" or an offset gives UTC, no designator local time; nullopt
+// when the text does not parse.
+std::optional<QDateTime> parseIsoDateTime(const QString &text);
+
+} // namespace tiravond

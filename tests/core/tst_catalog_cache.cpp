@@ -1,0 +1,407 @@
+#include "core/catalog_cache.h"
+#include "core/platform/http_client.h"
+#include "core/secure_profile_store.h"
+
+#include "support/temp_store.h"
+#include "support/test_util.h"
+
+using namespace tiravond;
+using namespace tiravond::test;
+
+namespace {
+IptvItem item(const QString &id, MediaKind kind, const QString &name = QString())
+{
+    IptvItem i;
+    i.id = id;
+    i.name = name.isEmpty() ? QStringLiteral("Item ") + id : name;
+    i.kind = kind;
+    i.streamUrl = QStringLiteral("http://p.test/%1/user/secretpw/%2.mp4").arg(mediaKindName(kind), id);
+    return i;
+}
+
+QList<IptvItem> items(MediaKind kind, int count, const QString &prefix)
+{
+    QList<IptvItem> list;
+    for (int i = 0; i < count; ++i)
+        list.append(item(prefix + QString::number(i), kind));
+    return list;
+}
+
+QStringList ids(const QList<IptvItem> &list)
+{
+    QStringList out;
+    for (const IptvItem &i : list)
+        out.append(i.id);
+    return out;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+IptvItem parseRecord(const QByteArray &json)
+{
+    simdjson::dom::parser parser;
+    return SecureProfileStore::_itemFromJson(json::asObject(json::parse(parser, json)));
+}
+} // namespace
+
+class TestCatalogCache : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_env = std::make_unique<TempStore>(); }
+    void cleanup() { m_env.reset(); }
+
+    void itemRecordHasElevenKeysInOrder()
+    {
+        IptvItem full = item(QStringLiteral("7"), MediaKind::movie, QStringLiteral("Çay «1»"));
+        full.logoUrl = QStringLiteral("http://img/7.png");
+        full.group = QStringLiteral("Drama");
+        full.description = QStringLiteral("line\nbreak");
+        full.rating = QStringLiteral("7.5");
+        full.resumePosition = Millis(61000);
+        full.resumeDuration = Millis(5400000);
+        full.subtitles = {SubtitleTrack{QStringLiteral("English"), QStringLiteral("http://s/en.srt")}};
+        QCOMPARE(SecureProfileStore::_itemToJson(full),
+                 QByteArray("{\"id\":\"7\",\"name\":\"Çay «1»\",\"kind\":\"movie\","
+                            "\"streamUrl\":\"http://p.test/movie/user/secretpw/7.mp4\",\"logoUrl\":\"http://img/7.png\","
+                            "\"group\":\"Drama\",\"description\":\"line\\nbreak\",\"rating\":\"7.5\","
+                            "\"resumePositionMs\":61000,\"resumeDurationMs\":5400000,"
+                            "\"subtitles\":[{\"label\":\"English\",\"url\":\"http://s/en.srt\"}]}"));
+        QCOMPARE(parseRecord(SecureProfileStore::_itemToJson(full)), full);
+
+        const IptvItem bare{QStringLiteral("1"), QStringLiteral("n")};
+        QCOMPARE(SecureProfileStore::_itemToJson(bare),
+                 QByteArray("{\"id\":\"1\",\"name\":\"n\",\"kind\":\"live\",\"streamUrl\":null,\"logoUrl\":null,"
+                            "\"group\":null,\"description\":null,\"rating\":null,\"resumePositionMs\":null,"
+                            "\"resumeDurationMs\":null,\"subtitles\":[]}"));
+        QCOMPARE(parseRecord(SecureProfileStore::_itemToJson(bare)), bare);
+    }
+
+    void itemRecordReadRules_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("unknown kind is live") << q("{'id':'1','name':'n','kind':'radio'}") << "kind" << "live";
+        QTest::newRow("missing kind is live") << q("{'id':'1','name':'n'}") << "kind" << "live";
+        QTest::newRow("series kind") << q("{'kind':'series'}") << "kind" << "series";
+        QTest::newRow("missing name") << q("{'id':'1'}") << "name" << "Untitled";
+        QTest::newRow("missing id") << q("{'name':'n'}") << "id" << "";
+        QTest::newRow("numeric id as text") << q("{'id':42}") << "id" << "42";
+        QTest::newRow("first duplicate wins") << q("{'id':'a','id':'b'}") << "id" << "a";
+        QTest::newRow("real position rounded") << q("{'resumePositionMs':1234.5}") << "position" << "1235";
+        QTest::newRow("integer position") << q("{'resumePositionMs':90000}") << "position" << "90000";
+        QTest::newRow("text position absent") << q("{'resumePositionMs':'1234'}") << "position" << "<absent>";
+        QTest::newRow("real duration rounded down") << q("{'resumeDurationMs':99.4}") << "duration" << "99";
+        QTest::newRow("null stream absent") << q("{'streamUrl':null}") << "streamUrl" << "<absent>";
+        QTest::newRow("subtitle defaults")
+            << q("{'subtitles':[{'url':'u1'},7,'x',{'label':'L'},{'label':3,'url':null}]}") << "subtitles"
+            << "Subtitle=u1;L=;3=";
+        QTest::newRow("subtitles not an array") << q("{'subtitles':{'label':'L'}}") << "subtitles" << "";
+    }
+
+    void itemRecordReadRules()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+        const IptvItem read = parseRecord(record);
+        auto millis = [](const std::optional<Millis> &m) {
+            return m ? QString::number(m->count()) : QStringLiteral("<absent>");
+        };
+        QString actual;
+        if (field == QLatin1String("kind"))
+            actual = mediaKindName(read.kind);
+        else if (field == QLatin1String("name"))
+            actual = read.name;
+        else if (field == QLatin1String("id"))
+            actual = read.id;
+        else if (field == QLatin1String("position"))
+            actual = millis(read.resumePosition);
+        else if (field == QLatin1String("duration"))
+            actual = millis(read.resumeDuration);
+        else if (field == QLatin1String("streamUrl"))
+            actual = read.streamUrl.value_or(QStringLiteral("<absent>"));
+        else {
+            QStringList tracks;
+            for (const SubtitleTrack &t : read.subtitles)
+                tracks.append(t.label + QLatin1Char('=') + t.url);
+            actual = tracks.join(QLatin1Char(';'));
+        }
+        QCOMPARE(actual, expected);
+    }
+
+    void textFieldOfAnotherTypeIsUnreadable_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        for (const char *key : {"streamUrl", "logoUrl", "group", "description", "rating"})
+            QTest::newRow(key) << (QByteArray("{\"id\":\"1\",\"") + key + "\":5}");
+    }
+
+    void textFieldOfAnotherTypeIsUnreadable()
+    {
+        QFETCH(QByteArray, record);
+        QVERIFY_THROWS_EXCEPTION(FormatError, parseRecord(record));
+    }
+
+    void sectionFileIsProtectedAndReadsBack()
+    {
+        QList<IptvItem> movies = items(MediaKind::movie, 3, QStringLiteral("m"));
+        movies[1].subtitles = {SubtitleTrack{QStringLiteral("Français"), QStringLiteral("http://s/fr.srt")}};
+        QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::movie, movies)).ok());
+        const QString path = SecureProfileStore::_sectionCatalogFile(MediaKind::movie);
+        QCOMPARE(path, QDir::toNativeSeparators(m_env->supportDir + QStringLiteral("/tiravond_catalog_v2_movie.json")));
+        const QByteArray content = fileBytes(path);
+        QVERIFY(catalog_file::isProtected(content));
+        QVERIFY(!content.contains("secretpw"));
+        QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
+        const auto read = run(m_env->store->_readCatalogFile(path));
+        QVERIFY2(read.ok(), qPrintable(describe(read.error)));
+        QCOMPARE(*read.value, movies);
+    }
+
+    void flushEvery250Records_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<qsizetype>>("flushes");
+        QTest::newRow("empty") << 0 << QList<qsizetype>{};
+        QTest::newRow("250") << 250 << QList<qsizetype>{};
+        QTest::newRow("251") << 251 << QList<qsizetype>{251};
+        QTest::newRow("501") << 501 << QList<qsizetype>{251, 501};
+    }
+
+    void flushEvery250Records()
+    {
+        QFETCH(int, count);
+        QFETCH(QList<qsizetype>, flushes);
+        QList<qsizetype> seen;
+        m_env->store->_onCatalogFlush = [&seen](qsizetype written) { seen.append(written); };
+        const QList<IptvItem> list = items(MediaKind::live, count, QStringLiteral("c"));
+        QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::live, list)).ok());
+        QCOMPARE(seen, flushes);
+
+        const QByteArray text = catalog_file::catalogText(fileBytes(SecureProfileStore::_sectionCatalogFile(MediaKind::live)),
+                                                          run(m_env->protection->fileKey()).value.value());
+        QVERIFY(text.startsWith('[') && text.endsWith(']'));
+        QCOMPARE(text.count("},{"), qMax(0, count - 1));
+        if (count == 0)
+            QCOMPARE(text, QByteArray("[]"));
+        QCOMPARE(catalog_file::itemsFromCatalogText(text), list);
+    }
+
+    void failedWriteKeepsPreviousFile()
+    {
+        const QString path = SecureProfileStore::_sectionCatalogFile(MediaKind::movie);
+        const QList<IptvItem> previous = items(MediaKind::movie, 3, QStringLiteral("old"));
+        QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::movie, previous)).ok());
+        m_env->store->_onCatalogFlush = [](qsizetype) { throw StoreException(QStringLiteral("disk full")); };
+        const auto failed = run(m_env->store->saveCatalogSection(MediaKind::movie, items(MediaKind::movie, 600, QStringLiteral("new"))));
+        QVERIFY(failed.errorAs<StoreException>());
+        QCOMPARE(*run(m_env->store->_readCatalogFile(path)).value, previous);
+
+        // The interrupted ".tmp" is overwritten by the next write of the section.
+        QVERIFY(QFile::exists(path + QStringLiteral(".tmp")));
+        m_env->store->_onCatalogFlush = nullptr;
+        const QList<IptvItem> next = items(MediaKind::movie, 2, QStringLiteral("next"));
+        QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::movie, next)).ok());
+        QCOMPARE(*run(m_env->store->_readCatalogFile(path)).value, next);
+        QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
+    }
+
+    void leftoverTmpIsOverwritten()
+    {
+        const QString path = SecureProfileStore::_sectionCatalogFile(MediaKind::series);
+        writeFile(path + QStringLiteral(".tmp"), QByteArray(100000, 'x'));
+        const QList<IptvItem> series = items(MediaKind::series, 4, QStringLiteral("s"));
+        QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::series, series)).ok());
+        QCOMPARE(*run(m_env->store->_readCatalogFile(path)).value, series);
+    }
+
+    void damagedProtectedFileFailsToRead_data()
+    {
+        QTest::addColumn<int>("cut");   // bytes removed from the end
+        QTest::addColumn<int>("flip");  // byte flipped, counted from the end (0: none)
+        QTest::newRow("last block missing") << 40 << 0;
+        QTest::newRow("flipped byte") << 0 << 10;
+        QTest::newRow("only the header") << -1 << 0;
+    }
+
+    void damagedProtectedFileFailsToRead()
+    {
+        QFETCH(int, cut);
+        QFETCH(int, flip);
+        m_env->store->_onCatalogFlush = nullptr;
+        const QString path = SecureProfileStore::_sectionCatalogFile(MediaKind::live);
+        QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::live, items(MediaKind::live, 300, QStringLiteral("l")))).ok());
+        QByteArray content = fileBytes(path);
+        if (cut > 0)
+            content.chop(cut);
+        if (cut < 0)
+            content.truncate(sizeof(catalog_file::kMagic) + 24);
+        if (flip > 0)
+            content[content.size() - flip] = static_cast<char>(content[content.size() - flip] ^ 0x01);
+        writeFile(path, content);
+        QVERIFY(run(m_env->store->_readCatalogFile(path)).errorAs<StoreException>());
+    }
+
+    void unprotectedCatalogTextIsRead()
+    {
+        const QString path = SecureProfileStore::_sectionCatalogFile(MediaKind::live);
+        writeFile(path, q("[{'id':'1','name':'One','kind':'live'},5,{'id':'2','kind':'live'}]"));
+        auto read = run(m_env->store->readCatalog());
+        QVERIFY2(read.ok(), qPrintable(describe(read.error)));
+        QCOMPARE(ids(*read.value), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+        QCOMPARE(read.value->at(1).name, QStringLiteral("Untitled"));
+
+        QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::live, *read.value)).ok());
+        QVERIFY(catalog_file::isProtected(fileBytes(path)));
+        QCOMPARE(*run(m_env->store->readCatalog()).value, *read.value);
+    }
+
+    void catalogFileContentRules_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<int>("count");
+        QTest::newRow("empty file") << QByteArray() << false << 0;
+        QTest::newRow("object, not array") << q("{'id':'1'}") << false << 0;
+        QTest::newRow("malformed") << q("[{'id':'1'},") << true << 0;
+        QTest::newRow("malformed UTF-8") << QByteArray("[{\"id\":\"\xC3\x28\"}]") << true << 0;
+        QTest::newRow("unreadable record") << q("[{'id':'1','group':[]}]") << true << 0;
+    }
+
+    void catalogFileContentRules()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, fails);
+        QFETCH(int, count);
+        const QString path = SecureProfileStore::_sectionCatalogFile(MediaKind::movie);
+        writeFile(path, content);
+        const auto read = run(m_env->store->_readCatalogFile(path));
+        QCOMPARE(!read.ok(), fails);
+        if (!fails)
+            QCOMPARE(read.value->size(), count);
+    }
+
+    void readCatalogMergesOlderFormsAndSections()
+    {
+        // Older store key: one item of each kind. Section files for movie and series only.
+        const QList<IptvItem> older{item(QStringLiteral("L1"), MediaKind::live), item(QStringLiteral("M1"), MediaKind::movie),
+                                    item(QStringLiteral("S1"), MediaKind::series), item(QStringLiteral("L2"), MediaKind::live)};
+        QVERIFY(run(m_env->store->_saveItems(QString::fromLatin1(SecureProfileStore::kOlderCatalogKey), older)).ok());
+        QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::series, items(MediaKind::series, 2, QStringLiteral("s")))).ok());
+        QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::movie, items(MediaKind::movie, 2, QStringLiteral("m")))).ok());
+        auto read = run(m_env->store->readCatalog());
+        QVERIFY2(read.ok(), qPrintable(describe(read.error)));
+        QCOMPARE(ids(*read.value), QStringLiteral("L1 L2 m0 m1 s0 s1").split(QLatin1Char(' ')));
+
+        // An empty section file empties its section; a malformed one is ignored.
+        QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::movie, {})).ok());
+        writeFile(QDir::fromNativeSeparators(SecureProfileStore::_sectionCatalogFile(MediaKind::series)), "[{\"id\":");
+        read = run(m_env->store->readCatalog());
+        QCOMPARE(ids(*read.value), QStringLiteral("L1 S1 L2").split(QLatin1Char(' ')));
+
+        // The older single file wins over the older key when it has items.
+        writeFile(SecureProfileStore::_catalogFile(), q("[{'id':'F1','kind':'series'},{'id':'F2','kind':'live'}]"));
+        read = run(m_env->store->readCatalog());
+        QCOMPARE(ids(*read.value), QStringLiteral("F1 F2").split(QLatin1Char(' ')));
+    }
+
+    void damagedOlderKeyFailsReadCatalog()
+    {
+        QVERIFY(run(m_env->kv->write(QString::fromLatin1(SecureProfileStore::kOlderCatalogKey), QStringLiteral("[{"))).ok());
+        QVERIFY(run(m_env->store->readCatalog()).errorAs<FormatError>());
+    }
+
+    void saveCatalogEmptiesTheCache()
+    {
+        writeFile(SecureProfileStore::_catalogFile(), q("[{'id':'F1'}]"));
+        for (MediaKind kind : {MediaKind::live, MediaKind::movie})
+            QVERIFY(run(m_env->store->saveCatalogSection(kind, items(kind, 1, QStringLiteral("x")))).ok());
+        QVERIFY(run(m_env->store->_saveItems(QString::fromLatin1(SecureProfileStore::kOlderCatalogKey),
+                                             items(MediaKind::series, 1, QStringLiteral("k")))).ok());
+        const QString leftover = SecureProfileStore::_sectionCatalogFile(MediaKind::series) + QStringLiteral(".tmp");
+        writeFile(leftover, "partial");
+
+        QVERIFY(run(m_env->store->saveCatalog()).ok());
+        QVERIFY(run(m_env->store->readCatalog()).value->isEmpty());
+        QVERIFY(!QFile::exists(SecureProfileStore::_catalogFile()));
+        QVERIFY(!QFile::exists(SecureProfileStore::_sectionCatalogFile(MediaKind::live)));
+        QVERIFY(!run(m_env->kv->read(QString::fromLatin1(SecureProfileStore::kOlderCatalogKey))).value->has_value());
+        QVERIFY(QFile::exists(leftover));
+    }
+
+    void saveCatalogFallsBackToEmptyOlderKey()
+    {
+        QVERIFY(run(m_env->store->_saveItems(QString::fromLatin1(SecureProfileStore::kOlderCatalogKey),
+                                             items(MediaKind::live, 2, QStringLiteral("k")))).ok());
+        // A directory in place of the movie file cannot be removed as a file.
+        QVERIFY(QDir().mkpath(SecureProfileStore::_sectionCatalogFile(MediaKind::movie) + QStringLiteral("/x")));
+        QVERIFY(run(m_env->store->saveCatalog()).ok());
+        QCOMPARE(run(m_env->kv->read(QString::fromLatin1(SecureProfileStore::kOlderCatalogKey))).value->value_or(QString()),
+                 QStringLiteral("[]"));
+    }
+
+    void readItemsRules_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<int>("count");
+        QTest::newRow("empty text") << "" << false << 0;
+        QTest::newRow("not an array") << "{\"id\":\"1\"}" << false << 0;
+        QTest::newRow("objects only") << "[{\"id\":\"1\"},null,[],{\"id\":\"2\"}]" << false << 2;
+        QTest::newRow("malformed") << "[{\"id\"" << true << 0;
+        QTest::newRow("unreadable record") << "[{\"rating\":true}]" << true << 0;
+    }
+
+    void readItemsRules()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, fails);
+        QFETCH(int, count);
+        const QString key = QStringLiteral("tiravond_test_list_v1");
+        QVERIFY(run(m_env->kv->write(key, stored)).ok());
+        const auto read = run(m_env->store->_readItems(key));
+        QCOMPARE(!read.ok(), fails);
+        if (!fails)
+            QCOMPARE(read.value->size(), count);
+    }
+
+    void refreshMarkers()
+    {
+        const QDateTime time(QDate(2025, 2, 3), QTime(4, 5, 6, 789), Qt::LocalTime);
+        QVERIFY(run(m_env->store->saveSectionRefresh(MediaKind::movie, time)).ok());
+        QCOMPARE(SecureProfileStore::_sectionRefreshKey(MediaKind::movie), QStringLiteral("tiravond_section_refresh_v1_movie"));
+        QCOMPARE(run(m_env->kv->read(QStringLiteral("tiravond_section_refresh_v1_movie"))).value->value_or(QString()),
+                 QStringLiteral("2025-02-03T04:05:06.789"));
+        QCOMPARE(run(m_env->store->readSectionRefresh(MediaKind::movie)).value->value_or(QDateTime()), time);
+        QVERIFY(!run(m_env->store->readSectionRefresh(MediaKind::live)).value->has_value());
+
+        QVERIFY(run(m_env->kv->write(SecureProfileStore::_sectionRefreshKey(MediaKind::series), QStringLiteral("soon"))).ok());
+        QVERIFY(!run(m_env->store->readSectionRefresh(MediaKind::series)).value->has_value());
+
+        QVERIFY(run(m_env->kv->write(QString::fromLatin1(SecureProfileStore::kLastFullRefreshKey), QStringLiteral("x"))).ok());
+        QVERIFY(run(m_env->store->clearSectionRefreshMarkers()).ok());
+        QVERIFY(run(m_env->store->clearRefreshMarker()).ok());
+        for (const QString &key : {SecureProfileStore::_sectionRefreshKey(MediaKind::movie),
+                                   SecureProfileStore::_sectionRefreshKey(MediaKind::series),
+                                   QString::fromLatin1(SecureProfileStore::kLastFullRefreshKey)})
+            QVERIFY(!run(m_env->kv->read(key)).value->has_value());
+    }
+
+private:
+    std::unique_ptr<TempStore> m_env;
+};
+
+QTEST_GUILESS_MAIN(TestCatalogCache)
+#include "tst_catalog_cache.moc"

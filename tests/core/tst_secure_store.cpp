@@ -1,0 +1,278 @@
+#include "core/platform/http_client.h"
+#include "core/secure_profile_store.h"
+
+#include "support/temp_store.h"
+#include "support/test_util.h"
+
+#include <cstring>
+
+using namespace tiravond;
+using namespace tiravond::test;
+
+namespace {
+const QString kProfileKey = QString::fromLatin1(SecureProfileStore::kProfileKey);
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+Q_DECLARE_METATYPE(IptvProfile)
+
+class TestSecureStore : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_env = std::make_unique<TempStore>(); }
+    void cleanup() { m_env.reset(); }
+
+    void profileWrittenInOrderAndReadBack_data()
+    {
+        QTest::addColumn<IptvProfile>("profile");
+        QTest::addColumn<QString>("stored");
+        const IptvProfile minimal{QStringLiteral("http://p.test:8080"), QStringLiteral("u"), QStringLiteral("pw")};
+        QTest::newRow("minimal") << minimal
+                                 << "{\"serverUrl\":\"http://p.test:8080\",\"username\":\"u\",\"displayUsername\":null,"
+                                    "\"password\":\"pw\",\"playlistUrl\":null,\"expiresAt\":null}";
+        IptvProfile utc = minimal;
+        utc.displayUsername = QStringLiteral("Jürgen \"J\"");
+        utc.playlistUrl = QStringLiteral("http://p.test/get.php");
+        utc.expiresAt = QDateTime(QDate(2026, 1, 31), QTime(23, 59, 58, 7), Qt::UTC);
+        QTest::newRow("utc expiry") << utc
+                                    << "{\"serverUrl\":\"http://p.test:8080\",\"username\":\"u\",\"displayUsername\":"
+                                       "\"Jürgen \\\"J\\\"\",\"password\":\"pw\",\"playlistUrl\":\"http://p.test/get.php\","
+                                       "\"expiresAt\":\"2026-01-31T23:59:58.007Z\"}";
+        IptvProfile local = minimal;
+        local.expiresAt = QDateTime(QDate(2025, 6, 1), QTime(8, 30), Qt::LocalTime);
+        QTest::newRow("local expiry has no zone")
+            << local
+            << "{\"serverUrl\":\"http://p.test:8080\",\"username\":\"u\",\"displayUsername\":null,"
+               "\"password\":\"pw\",\"playlistUrl\":null,\"expiresAt\":\"2025-06-01T08:30:00.000\"}";
+    }
+
+    void profileWrittenInOrderAndReadBack()
+    {
+        QFETCH(IptvProfile, profile);
+        QFETCH(QString, stored);
+        QVERIFY(run(m_env->store->save(profile)).ok());
+        const auto raw = run(m_env->kv->read(kProfileKey));
+        QVERIFY(raw.ok());
+        QCOMPARE(raw.value->value_or(QString()), stored);
+
+        const auto back = run(m_env->store->read());
+        QVERIFY2(back.ok(), qPrintable(describe(back.error)));
+        QVERIFY(back.value->has_value());
+        const IptvProfile &read = **back.value;
+        QCOMPARE(read.serverUrl, profile.serverUrl);
+        QCOMPARE(read.username, profile.username);
+        QCOMPARE(read.password, profile.password);
+        QCOMPARE(read.displayUsername, profile.displayUsername);
+        QCOMPARE(read.playlistUrl, profile.playlistUrl);
+        QCOMPARE(read.expiresAt.has_value(), profile.expiresAt.has_value());
+        if (profile.expiresAt) {
+            QCOMPARE(read.expiresAt->toMSecsSinceEpoch(), profile.expiresAt->toMSecsSinceEpoch());
+            QCOMPARE(read.expiresAt->timeSpec(), profile.expiresAt->timeSpec());
+        }
+    }
+
+    void recordReadRules_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<qint64>("expiryMs"); // -1: no expiry
+        QTest::newRow("null username reads empty") << q("{'serverUrl':'s','username':null,'password':'p'}") << false
+                                                   << "" << qint64(-1);
+        QTest::newRow("missing members") << q("{}") << false << "" << qint64(-1);
+        QTest::newRow("unparsable expiry is absent")
+            << q("{'username':'u','password':'p','expiresAt':'next tuesday'}") << false << "u" << qint64(-1);
+        QTest::newRow("expiry with offset") << q("{'username':'u','expiresAt':'2024-01-01T02:00:00+02:00'}") << false
+                                            << "u" << qint64(1704067200000);
+        QTest::newRow("expiry with microseconds")
+            << q("{'username':'u','expiresAt':'2024-01-01T00:00:00.123456Z'}") << false << "u" << qint64(1704067200123);
+        QTest::newRow("numeric expiry fails") << q("{'username':'u','expiresAt':1704067200}") << true << "" << qint64(-1);
+        QTest::newRow("numeric username fails") << q("{'username':42,'password':'p'}") << true << "" << qint64(-1);
+        QTest::newRow("array is not a record") << q("['u','p']") << true << "" << qint64(-1);
+        QTest::newRow("malformed JSON") << q("{'username':'u'") << true << "" << qint64(-1);
+    }
+
+    void recordReadRules()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(bool, fails);
+        QFETCH(QString, username);
+        QFETCH(qint64, expiryMs);
+        QVERIFY(run(m_env->kv->write(kProfileKey, QString::fromUtf8(stored))).ok());
+        const auto read = run(m_env->store->read());
+        if (fails) {
+            QVERIFY(!read.ok());
+            QVERIFY(read.errorAs<FormatError>().has_value());
+            return;
+        }
+        QVERIFY2(read.ok(), qPrintable(describe(read.error)));
+        QVERIFY(read.value->has_value());
+        QCOMPARE((*read.value)->username, username);
+        QCOMPARE((*read.value)->expiresAt.has_value(), expiryMs >= 0);
+        if (expiryMs >= 0)
+            QCOMPARE((*read.value)->expiresAt->toMSecsSinceEpoch(), expiryMs);
+    }
+
+    void noRecordAndClear()
+    {
+        auto read = run(m_env->store->read());
+        QVERIFY(read.ok());
+        QVERIFY(!read.value->has_value());
+        QVERIFY(run(m_env->store->save(IptvProfile{QStringLiteral("s"), QStringLiteral("u"), QStringLiteral("p")})).ok());
+        QVERIFY(run(m_env->store->clear()).ok());
+        read = run(m_env->store->read());
+        QVERIFY(read.ok());
+        QVERIFY(!read.value->has_value());
+    }
+
+    void accountRecordPassesStoreFailures()
+    {
+        const IptvProfile profile{QStringLiteral("s"), QStringLiteral("u"), QStringLiteral("p")};
+        m_env->kv->failOperations(KeyValueStore::Operation::Write);
+        QVERIFY(run(m_env->store->save(profile)).errorAs<StoreException>());
+        m_env->kv->failOperations(KeyValueStore::Operation::Write, 0);
+        QVERIFY(run(m_env->store->save(profile)).ok());
+        m_env->kv->failOperations(KeyValueStore::Operation::Read);
+        QVERIFY(run(m_env->store->read()).errorAs<StoreException>());
+        m_env->kv->failOperations(KeyValueStore::Operation::Delete);
+        QVERIFY(run(m_env->store->clear()).errorAs<StoreException>());
+        // Nothing was lost by the failures.
+        m_env->kv->failOperations(KeyValueStore::Operation::Read, 0);
+        QCOMPARE(run(m_env->store->read()).value->value(), profile);
+    }
+
+    void safeReadDropsUndecryptableValue()
+    {
+        const QString key = QStringLiteral("tiravond_test_v1");
+        const auto foreign = m_env->storeWithForeignKey(m_env->root.path() + QStringLiteral("/other"));
+        QVERIFY(run(foreign->write(key, QStringLiteral("sealed elsewhere"))).ok());
+        QVERIFY(run(m_env->kv->read(key)).errorAs<StoreException>()); // the plain read fails
+
+        const auto guarded = run(m_env->store->_safeRead(key));
+        QVERIFY(guarded.ok());
+        QVERIFY(!guarded.value->has_value());
+        const auto after = run(foreign->read(key)); // the row is gone for every key
+        QVERIFY(after.ok());
+        QVERIFY(!after.value->has_value());
+    }
+
+    void safeReadDeletesAfterFailedRead()
+    {
+        const QString key = QStringLiteral("tiravond_test_v1");
+        QVERIFY(run(m_env->kv->write(key, QStringLiteral("v"))).ok());
+        m_env->kv->failOperations(KeyValueStore::Operation::Read, 1);
+        QVERIFY(!run(m_env->store->_safeRead(key)).value->has_value());
+        QVERIFY(!run(m_env->kv->read(key)).value->has_value());
+    }
+
+    void safeWriteRetriesOnce_data()
+    {
+        QTest::addColumn<int>("failingWrites");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("first write fails") << 1 << true;
+        QTest::newRow("both writes fail") << 2 << false;
+    }
+
+    void safeWriteRetriesOnce()
+    {
+        QFETCH(int, failingWrites);
+        QFETCH(bool, ok);
+        const QString key = QStringLiteral("tiravond_test_v1");
+        QVERIFY(run(m_env->kv->write(key, QStringLiteral("old"))).ok());
+        m_env->kv->failOperations(KeyValueStore::Operation::Write, failingWrites);
+        const auto written = run(m_env->store->_safeWrite(key, QStringLiteral("new")));
+        QCOMPARE(written.ok(), ok);
+        const auto stored = run(m_env->kv->read(key)).value;
+        // A first failure deletes the key before the second attempt.
+        QCOMPARE(stored->value_or(QStringLiteral("<gone>")), ok ? QStringLiteral("new") : QStringLiteral("<gone>"));
+    }
+
+    void safeDeleteNeverFails()
+    {
+        QVERIFY(run(m_env->store->_safeDelete(QStringLiteral("never_written"))).ok());
+        m_env->kv->failOperations(KeyValueStore::Operation::Delete);
+        QVERIFY(run(m_env->store->_safeDelete(QStringLiteral("never_written"))).ok());
+    }
+
+    void valuesAreSealedOnDisk()
+    {
+        const QString secret = QStringLiteral("p4ssw0rd-in-the-clear");
+        QVERIFY(run(m_env->kv->write(QStringLiteral("a"), secret)).ok());
+        QVERIFY(run(m_env->kv->write(QStringLiteral("b"), secret)).ok());
+        const QByteArray db = fileBytes(m_env->kv->databasePath());
+        QVERIFY(!db.isEmpty());
+        QVERIFY(!db.contains(secret.toUtf8()));
+        QCOMPARE(QFileInfo(m_env->kv->databasePath()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+                 QFileDevice::Permissions());
+        QCOMPARE(run(m_env->kv->read(QStringLiteral("b"))).value->value(), secret);
+    }
+
+    void keyFileIsUserOnlyAndRecorded()
+    {
+        QVERIFY(run(m_env->kv->write(QStringLiteral("a"), QStringLiteral("v"))).ok());
+        const QString keyPath = m_env->supportDir + QLatin1Char('/') + QLatin1String(DataProtection::kKeyFileName);
+        QCOMPARE(QFileInfo(keyPath).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(QFileInfo(keyPath).size(), qint64(SecretKey::kSize));
+        QCOMPARE(m_env->protection->recordedBackend(), DataProtection::Backend::KeyFile);
+    }
+
+    void concurrentFirstCallsShareOneKey()
+    {
+        auto first = m_env->protection->storeKey();
+        auto second = m_env->protection->storeKey();
+        const auto a = run(std::move(first));
+        const auto b = run(std::move(second));
+        QVERIFY(a.ok() && b.ok());
+        QVERIFY(std::memcmp(a.value->data(), b.value->data(), SecretKey::kSize) == 0);
+        const auto file = run(m_env->protection->fileKey());
+        QVERIFY(std::memcmp(a.value->data(), file.value->data(), SecretKey::kSize) != 0);
+    }
+
+    // A recorded key that cannot be had makes the store fail; it never leads to a new key or
+    // to the loss of stored values, which read again once the key is back.
+    void unreachableKeyNeverCostsData()
+    {
+        const QString key = QStringLiteral("tiravond_test_v1");
+        QVERIFY(run(m_env->kv->write(key, QStringLiteral("kept"))).ok());
+        const QString keyPath = m_env->supportDir + QLatin1Char('/') + QLatin1String(DataProtection::kKeyFileName);
+        const QString aside = keyPath + QStringLiteral(".aside");
+        QVERIFY(QFile::rename(keyPath, aside));
+
+        TempStore &env = *m_env;
+        DataProtection::Options options;
+        options.directory = env.supportDir;
+        options.forcedBackend = DataProtection::Backend::KeyFile;
+        auto restarted = std::make_shared<KeyValueStore>(std::make_shared<DataProtection>(options), env.kv->databasePath());
+        SecureProfileStore store(restarted);
+        QVERIFY(!run(store._safeRead(key)).value->has_value());
+        QVERIFY(run(store._safeDelete(key)).ok());
+        QVERIFY(run(restarted->read(key)).errorAs<StoreException>());
+        QVERIFY(!QFile::exists(keyPath)); // no fresh key was made
+
+        QVERIFY(QFile::rename(aside, keyPath));
+        QCOMPARE(run(store._safeRead(key)).value->value_or(QString()), QStringLiteral("kept"));
+    }
+
+    void keychainRecordIsHonoured()
+    {
+        QFile record(m_env->supportDir + QLatin1Char('/') + QLatin1String(DataProtection::kBackendRecordName));
+        QVERIFY(record.open(QIODevice::WriteOnly));
+        record.write("keychain");
+        record.close();
+        // Key-file mode cannot reach a key the record places in the keychain: failure, no key file.
+        QVERIFY(run(m_env->kv->write(QStringLiteral("a"), QStringLiteral("v"))).errorAs<StoreException>());
+        QVERIFY(!QFile::exists(m_env->supportDir + QLatin1Char('/') + QLatin1String(DataProtection::kKeyFileName)));
+    }
+
+private:
+    std::unique_ptr<TempStore> m_env;
+};
+
+QTEST_GUILESS_MAIN(TestSecureStore)
+#include "tst_secure_store.moc"
