@@ -3,17 +3,28 @@
 #include "core/models.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QUrl>
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
+
+namespace simdjson::dom {
+class element;
+class object;
+} // namespace simdjson::dom
 
 namespace tiravond {
 
 class HttpClient;
+struct HttpResponse;
+
+// Category id (as text) to category name, for one refresh.
+using CategoryMap = QHash<QString, QString>;
 
 // Time limits of the player API client; tests shorten them.
 struct RepositoryLimits {
@@ -47,7 +58,44 @@ public:
     // Reads "exp_date" text: epoch seconds (local time) or an ISO-8601 date-time.
     static std::optional<QDateTime> parseExpiry(const QString &text);
 
+    // One section's catalog in the provider's order: the category list read whole, then the
+    // item list streamed and mapped object by object. Throw IptvNetworkException for a bad
+    // status, a body that is not an item list, or an empty section; time-outs, transport
+    // errors and malformed text or JSON pass through (HttpFailure, FormatError).
+    QCoro::Task<QList<IptvItem>> refreshLive(IptvProfile profile);
+    QCoro::Task<QList<IptvItem>> refreshMovies(IptvProfile profile);
+    QCoro::Task<QList<IptvItem>> refreshSeries(IptvProfile profile);
+
+    using ItemMapper = std::function<IptvItem(simdjson::dom::object)>;
+    // Streams a JSON array of objects from url, mapping each object as it completes. The
+    // reply is always released before the result or the failure is passed on.
+    QCoro::Task<QList<IptvItem>> _streamObjectCatalog(QUrl url, QString label, ItemMapper mapper);
+    QCoro::Task<QList<IptvItem>> _streamVodCatalog(IptvProfile profile, CategoryMap categories);
+
+    // Throws "<label> refresh returned <status>" for the first response outside 200-299.
+    static void _validateRefreshResponses(const QList<HttpResponse> &responses, const QString &label);
+    // Empty for a bad status, undecodable text, malformed JSON or a value other than an array.
+    static CategoryMap _categoryMap(const HttpResponse &response);
+
+    // Mappers of one provider record. A field read as text that holds another JSON type
+    // where only text or null is allowed throws FormatError.
+    static IptvItem _liveItem(simdjson::dom::object record, const IptvProfile &profile, const CategoryMap &categories);
+    static IptvItem _vodItem(simdjson::dom::object record, const IptvProfile &profile, const CategoryMap &categories);
+    static IptvItem _seriesItem(simdjson::dom::object record, const CategoryMap &categories);
+    static std::optional<QString> _vodImageUrl(simdjson::dom::object record, const IptvProfile &profile);
+
+    // The episodes of a series, seasons in the reply's order. Throws IptvNetworkException
+    // "Series unavailable" for a bad status; time-outs and format errors pass through.
+    QCoro::Task<QList<SeriesEpisode>> seriesEpisodes(IptvProfile profile, QString seriesId);
+    // The external subtitles of a movie; empty for a bad status or a reply of another shape.
+    QCoro::Task<QList<SubtitleTrack>> movieSubtitles(IptvProfile profile, QString movieId);
+    // The episodes listed in a series information reply (empty when it has another shape).
+    static QList<SeriesEpisode> _episodesOf(simdjson::dom::element info, const IptvProfile &profile);
+
 private:
+    struct Section;
+    QCoro::Task<QList<IptvItem>> refreshSection(IptvProfile profile, const Section &section);
+
     std::unique_ptr<HttpClient> m_client;
     RepositoryLimits m_limits;
 };

@@ -64,6 +64,14 @@ struct SeriesEpisode {
     friend bool operator==(const SeriesEpisode &, const SeriesEpisode &) = default;
 };
 
+// Only Qt containers, strings and optionals of them: safe to move in memory, so large lists
+// (a catalog holds 100k+ items) grow by reallocation instead of moving item by item.
+} // namespace tiravond
+Q_DECLARE_TYPEINFO(tiravond::SubtitleTrack, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(tiravond::IptvItem, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(tiravond::SeriesEpisode, Q_RELOCATABLE_TYPE);
+namespace tiravond {
+
 // An episode as a playable item of kind series (it has a stream address, unlike a series entry).
 IptvItem episodeItem(const IptvItem &series, const SeriesEpisode &episode);
 

@@ -97,7 +97,7 @@ bool HttpClient::isTransportError(QNetworkReply::NetworkError error)
 {
     // 201-299 and 401-499 report HTTP statuses; everything else means no sound answer.
     const int code = static_cast<int>(error);
-    if (code == 0)
+    if (code == 0 || error == QNetworkReply::ProtocolInvalidOperationError) // the latter is HTTP 400
         return false;
     return !((code >= 201 && code <= 299) || (code >= 401 && code <= 499));
 }

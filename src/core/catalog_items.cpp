@@ -1,0 +1,314 @@
+// Mapping of provider records: catalog items, category lists, series episodes.
+
+#include "iptv_repository.h"
+
+#include "core/json_util.h"
+#include "core/platform/http_client.h"
+#include "core/subtitle_tracks.h"
+#include "core/url_util.h"
+
+#include <QRandomGenerator>
+
+#include <array>
+#include <string_view>
+
+namespace tiravond {
+
+namespace {
+
+// The members the catalog mappers read, found in one pass over the record instead of one
+// search per key (the first of repeated keys wins, as in a keyed lookup).
+enum Field {
+    StreamId, Num, SeriesId, Name, DirectSource, ContainerExtension, StreamIcon, CategoryId, CategoryName,
+    Plot, Rating, Cover, MovieImage, CoverBig, Poster, Image, FieldCount
+};
+
+class RecordFields {
+public:
+    explicit RecordFields(json::Object record)
+    {
+        for (const auto member : record) {
+            const Field field = fieldOf(member.key);
+            if (field == FieldCount) {
+                m_subtitleKeys = m_subtitleKeys || mayHoldSubtitles(member.key);
+            } else if (!m_found[field]) {
+                m_found[field] = true;
+                m_values[field] = member.value;
+            }
+        }
+    }
+
+    std::optional<json::Element> get(Field field) const
+    {
+        if (!m_found[field])
+            return std::nullopt;
+        return m_values[field];
+    }
+    // Present and not null.
+    std::optional<json::Element> present(Field field) const
+    {
+        if (!m_found[field] || json::isNull(m_values[field]))
+            return std::nullopt;
+        return m_values[field];
+    }
+    // Text form; the fallback when absent or null.
+    QString text(Field field, const QString &fallback = QString()) const
+    {
+        const auto value = present(field);
+        return value ? json::textOf(*value) : fallback;
+    }
+    // False when the record has none of the keys that subtitle extraction looks at.
+    bool mayHaveSubtitles() const { return m_subtitleKeys; }
+
+private:
+    static Field fieldOf(std::string_view key)
+    {
+        static constexpr std::pair<std::string_view, Field> names[] = {
+            {"stream_id", StreamId}, {"num", Num}, {"series_id", SeriesId}, {"name", Name},
+            {"direct_source", DirectSource}, {"container_extension", ContainerExtension},
+            {"stream_icon", StreamIcon}, {"category_id", CategoryId}, {"category_name", CategoryName},
+            {"plot", Plot}, {"rating", Rating}, {"cover", Cover}, {"movie_image", MovieImage},
+            {"cover_big", CoverBig}, {"poster", Poster}, {"image", Image}};
+        for (const auto &[name, field] : names) {
+            if (name.size() == key.size() && name == key)
+                return field;
+        }
+        return FieldCount;
+    }
+
+    static bool mayHoldSubtitles(std::string_view key)
+    {
+        return key.starts_with("subtitle") || key == "cc" || key == "closed_captions" || key == "info"
+            || key == "movie_data" || key == "episode_data";
+    }
+
+    std::array<json::Element, FieldCount> m_values{};
+    std::array<bool, FieldCount> m_found{};
+    bool m_subtitleKeys = false;
+};
+
+// A field that must be text when present: another JSON type (other than null) is a broken
+// record and fails the refresh rather than being shown as JSON text.
+std::optional<QString> strictText(const RecordFields &fields, Field field, const char *key)
+{
+    const auto value = fields.present(field);
+    if (!value)
+        return std::nullopt;
+    if (!json::isString(*value))
+        throw FormatError(QStringLiteral("Catalog record field \"%1\" is not text").arg(QLatin1String(key)));
+    return json::textOf(*value);
+}
+
+QString textOr(json::Object record, std::string_view key, const QString &fallback)
+{
+    auto text = json::textMember(record, key);
+    return text ? std::move(*text) : fallback;
+}
+
+// The stand-in id of a record without any identifier: unique within the process, in a
+// range far above provider ids so that it never names another record.
+QString identityNumber()
+{
+    static quint64 next = (QRandomGenerator::global()->generate64() >> 2) | (quint64(1) << 61);
+    return QString::number(next++);
+}
+
+// server + "/<path>/" + user + "/" + pass + "/" + id + "." + extension. The encoded account
+// part is kept for the last profile seen: a refresh maps every record with the same one.
+QString streamAddress(const IptvProfile &profile, QLatin1String path, const QString &id, const QString &extension)
+{
+    struct Account {
+        QString serverUrl, username, password, server, credentials;
+    };
+    static Account last;
+    if (last.serverUrl != profile.serverUrl || last.username != profile.username || last.password != profile.password) {
+        last = Account{profile.serverUrl, profile.username, profile.password, withoutTrailingSlash(profile.serverUrl),
+                       QLatin1Char('/') + uriComponent(profile.username) + QLatin1Char('/')
+                           + uriComponent(profile.password) + QLatin1Char('/')};
+    }
+    QString address;
+    address.reserve(last.server.size() + path.size() + last.credentials.size() + id.size() + extension.size() + 2);
+    address.append(last.server).append(QLatin1Char('/')).append(path).append(last.credentials).append(id)
+        .append(QLatin1Char('.')).append(extension);
+    return address;
+}
+
+std::optional<QString> categoryName(const RecordFields &fields, const CategoryMap &categories)
+{
+    const auto found = categories.constFind(fields.text(CategoryId));
+    if (found == categories.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+std::optional<QString> vodImageUrl(const RecordFields &fields, const IptvProfile &profile)
+{
+    QString chosen;
+    for (const Field field : {StreamIcon, MovieImage, Cover, CoverBig, Poster, Image}) {
+        chosen = fields.text(field).trimmed();
+        if (!chosen.isEmpty() && chosen != QLatin1String("null"))
+            break;
+        chosen.clear();
+    }
+    if (chosen.isEmpty())
+        return std::nullopt;
+    if (!chosen.startsWith(QLatin1Char('/')))
+        return chosen;
+    const QUrl server(profile.serverUrl, QUrl::StrictMode);
+    if (!server.isValid())
+        return chosen;
+    if (chosen.startsWith(QLatin1String("//")))
+        return server.scheme() + QLatin1Char(':') + chosen;
+    return server.resolved(QUrl(chosen)).toString(QUrl::FullyEncoded);
+}
+
+} // namespace
+
+void NetworkIptvRepository::_validateRefreshResponses(const QList<HttpResponse> &responses, const QString &label)
+{
+    for (const HttpResponse &response : responses) {
+        if (response.status < 200 || response.status > 299)
+            throw IptvNetworkException(label + QStringLiteral(" refresh returned ") + QString::number(response.status));
+    }
+}
+
+CategoryMap NetworkIptvRepository::_categoryMap(const HttpResponse &response)
+{
+    if (response.status < 200 || response.status > 299)
+        return {};
+    simdjson::dom::parser parser;
+    json::Element root;
+    try {
+        root = json::parse(parser, decodeBodyText(response.body, response.contentType).toUtf8());
+    } catch (const FormatError &) {
+        return {};
+    }
+    if (!json::isArray(root))
+        return {};
+    CategoryMap categories;
+    for (const json::Element element : json::asArray(root)) {
+        if (!json::isObject(element))
+            continue;
+        const json::Object category = json::asObject(element);
+        const auto id = json::presentMember(category, "category_id");
+        const auto name = json::presentMember(category, "category_name");
+        if (id && name)
+            categories.insert(json::textOf(*id), json::textOf(*name));
+    }
+    return categories;
+}
+
+IptvItem NetworkIptvRepository::_liveItem(json::Object record, const IptvProfile &profile, const CategoryMap &categories)
+{
+    const RecordFields fields(record);
+    IptvItem item;
+    item.kind = MediaKind::live;
+    const auto streamId = fields.present(StreamId);
+    const auto key = streamId ? streamId : fields.present(Num);
+    item.id = key ? json::textOf(*key) : identityNumber();
+    item.name = fields.text(Name, QStringLiteral("Untitled channel"));
+    QString direct = fields.text(DirectSource).trimmed();
+    if (!direct.isEmpty())
+        item.streamUrl = std::move(direct);
+    else if (streamId) // "num" alone names the channel but gives no address
+        item.streamUrl = streamAddress(profile, QLatin1String("live"), json::textOf(*streamId),
+                                       fields.text(ContainerExtension, QStringLiteral("ts")));
+    item.logoUrl = strictText(fields, StreamIcon, "stream_icon");
+    item.group = strictText(fields, CategoryName, "category_name");
+    if (!item.group)
+        item.group = categoryName(fields, categories);
+    return item;
+}
+
+IptvItem NetworkIptvRepository::_vodItem(json::Object record, const IptvProfile &profile, const CategoryMap &categories)
+{
+    const RecordFields fields(record);
+    IptvItem item;
+    item.kind = MediaKind::movie;
+    auto key = fields.present(StreamId);
+    if (!key)
+        key = fields.present(Num);
+    const QString keyText = key ? json::textOf(*key) : QString();
+    item.id = key ? keyText : identityNumber();
+    item.name = fields.text(Name, QStringLiteral("Untitled movie"));
+    QString direct = fields.text(DirectSource).trimmed();
+    if (!direct.isEmpty())
+        item.streamUrl = std::move(direct);
+    else if (key) // unlike a channel, a movie's "num" does give an address
+        item.streamUrl = streamAddress(profile, QLatin1String("movie"), keyText,
+                                       fields.text(ContainerExtension, QStringLiteral("mp4")));
+    item.logoUrl = vodImageUrl(fields, profile);
+    item.group = categoryName(fields, categories);
+    item.description = strictText(fields, Plot, "plot");
+    item.rating = fields.text(Rating);
+    if (fields.mayHaveSubtitles())
+        item.subtitles = _subtitleTracksDeep(record);
+    return item;
+}
+
+IptvItem NetworkIptvRepository::_seriesItem(json::Object record, const CategoryMap &categories)
+{
+    const RecordFields fields(record);
+    IptvItem item;
+    item.kind = MediaKind::series;
+    auto key = fields.present(SeriesId);
+    if (!key)
+        key = fields.present(Num);
+    item.id = key ? json::textOf(*key) : identityNumber();
+    item.name = fields.text(Name, QStringLiteral("Untitled series"));
+    item.logoUrl = strictText(fields, Cover, "cover");
+    item.group = categoryName(fields, categories);
+    item.description = strictText(fields, Plot, "plot");
+    item.rating = fields.text(Rating);
+    return item;
+}
+
+std::optional<QString> NetworkIptvRepository::_vodImageUrl(json::Object record, const IptvProfile &profile)
+{
+    return vodImageUrl(RecordFields(record), profile);
+}
+
+QList<SeriesEpisode> NetworkIptvRepository::_episodesOf(json::Element info, const IptvProfile &profile)
+{
+    if (!json::isObject(info))
+        return {};
+    const auto seasons = json::member(json::asObject(info), "episodes");
+    if (!seasons || !json::isObject(*seasons))
+        return {};
+    QList<SeriesEpisode> episodes;
+    for (const auto season : json::asObject(*seasons)) {
+        if (!json::isArray(season.value))
+            continue;
+        const QString seasonKey = json::fromView(season.key);
+        for (const json::Element element : json::asArray(season.value)) {
+            if (!json::isObject(element))
+                continue;
+            const json::Object record = json::asObject(element);
+            auto identifier = json::presentMember(record, "id");
+            if (!identifier)
+                identifier = json::presentMember(record, "episode_id");
+            if (!identifier)
+                identifier = json::presentMember(record, "stream_id");
+            if (!identifier)
+                continue;
+            SeriesEpisode episode;
+            episode.id = json::textOf(*identifier);
+            episode.episodeNumber = textOr(record, "episode_num", QString());
+            auto title = json::textMember(record, "title");
+            if (!title)
+                title = json::textMember(record, "name");
+            episode.title = (title ? *title : QStringLiteral("Episode ") + episode.episodeNumber).trimmed();
+            const QString direct = textOr(record, "direct_source", QString()).trimmed();
+            episode.streamUrl = !direct.isEmpty()
+                ? direct
+                : streamAddress(profile, QLatin1String("series"), episode.id,
+                                textOr(record, "container_extension", QStringLiteral("mp4")));
+            episode.season = seasonKey;
+            episode.subtitles = _subtitleTracksDeep(record);
+            episodes.append(std::move(episode));
+        }
+    }
+    return episodes;
+}
+
+} // namespace tiravond

@@ -1,0 +1,278 @@
+#include "catalog_stream.h"
+
+#include "core/models.h"
+#include "core/platform/http_client.h"
+
+#include <simdjson.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tiravond {
+
+// ---- UTF-8 ----
+
+bool Utf8StreamValidator::step(unsigned char byte, std::int64_t offset)
+{
+    if (m_need == 0) {
+        if (byte < 0x80)
+            return true;
+        m_sequenceStart = offset;
+        m_low = 0x80;
+        m_high = 0xBF;
+        if (byte >= 0xC2 && byte <= 0xDF) {
+            m_need = 1;
+        } else if (byte == 0xE0) {
+            m_need = 2;
+            m_low = 0xA0; // no overlong forms
+        } else if ((byte >= 0xE1 && byte <= 0xEC) || byte == 0xEE || byte == 0xEF) {
+            m_need = 2;
+        } else if (byte == 0xED) {
+            m_need = 2;
+            m_high = 0x9F; // no surrogates
+        } else if (byte == 0xF0) {
+            m_need = 3;
+            m_low = 0x90;
+        } else if (byte >= 0xF1 && byte <= 0xF3) {
+            m_need = 3;
+        } else if (byte == 0xF4) {
+            m_need = 3;
+            m_high = 0x8F; // nothing above U+10FFFF
+        } else {
+            return false; // stray continuation byte or a lead byte that UTF-8 never uses
+        }
+        return true;
+    }
+    if (byte < m_low || byte > m_high)
+        return false;
+    m_low = 0x80;
+    m_high = 0xBF;
+    --m_need;
+    return true;
+}
+
+std::optional<std::int64_t> Utf8StreamValidator::check(const char *data, std::size_t size)
+{
+    m_sequenceStart -= m_lastSize;
+    m_lastSize = static_cast<std::int64_t>(size);
+    const auto *bytes = reinterpret_cast<const unsigned char *>(data);
+
+    // Finish a sequence that the previous piece left open.
+    std::size_t i = 0;
+    for (; m_need > 0 && i < size; ++i) {
+        if (!step(bytes[i], static_cast<std::int64_t>(i)))
+            return m_sequenceStart;
+    }
+    if (i == size)
+        return std::nullopt;
+
+    // Leave a trailing incomplete sequence to the byte-wise check so the fast check sees
+    // whole characters only.
+    std::size_t tail = size;
+    for (std::size_t back = 1; back <= 3 && back <= size - i; ++back) {
+        const unsigned char byte = bytes[size - back];
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        if (byte >= 0xC0) {
+            const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+            if (length > back)
+                tail = size - back;
+        }
+        break;
+    }
+    const std::size_t slowFrom = simdjson::validate_utf8(data + i, tail - i) ? tail : i;
+    for (std::size_t j = slowFrom; j < size; ++j) {
+        if (!step(bytes[j], static_cast<std::int64_t>(j)))
+            return m_sequenceStart;
+    }
+    return std::nullopt;
+}
+
+// ---- Scanner ----
+
+CatalogStreamScanner::CatalogStreamScanner(ObjectSink sink, std::size_t maxObjectBytes)
+    : m_sink(std::move(sink)),
+      m_maxObjectBytes(maxObjectBytes),
+      m_parser(std::make_unique<simdjson::dom::parser>())
+{
+}
+
+CatalogStreamScanner::~CatalogStreamScanner() = default;
+
+void CatalogStreamScanner::feed(const char *data, std::size_t size)
+{
+    const auto malformedAt = m_utf8.check(data, size);
+    if (!malformedAt) {
+        scan(data, data + size);
+        return;
+    }
+    // Errors are reported in stream order whatever the split: scan up to and including the
+    // malformed sequence's first byte (a structural failure there comes first), then fail.
+    if (*malformedAt >= 0)
+        scan(data, data + *malformedAt + 1);
+    throw FormatError(QStringLiteral("Invalid UTF-8 text"));
+}
+
+void CatalogStreamScanner::finish()
+{
+    if (m_utf8.midSequence())
+        throw FormatError(QStringLiteral("Invalid UTF-8 text"));
+    if (!m_started || m_depth != 0)
+        throw IptvNetworkException(kIncompleteCatalogData);
+}
+
+void CatalogStreamScanner::scan(const char *p, const char *end)
+{
+    while (p < end) {
+        if (!m_started) {
+            for (; p < end; ++p) {
+                const auto c = static_cast<unsigned char>(*p);
+                if (c == '[') {
+                    m_started = true;
+                    ++p;
+                    break;
+                }
+                if (c > 0x20)
+                    throw IptvNetworkException(kInvalidCatalogData);
+            }
+            continue;
+        }
+        const char *from = p;
+        if (m_depth == 0) {
+            // Between objects everything but "{" is skipped unexamined.
+            const void *brace = std::memchr(p, '{', static_cast<std::size_t>(end - p));
+            if (!brace)
+                return;
+            from = static_cast<const char *>(brace);
+            p = from + 1;
+            m_depth = 1;
+            m_inString = false;
+            m_escaped = false;
+            m_bufferSize = 0;
+        }
+        p = scanObject(p, end);
+        if (m_depth == 0 && m_bufferSize == 0 && std::size_t(end - p) >= simdjson::SIMDJSON_PADDING) {
+            // The whole object lies in this piece with room behind it: parse it where it is.
+            checkSize(std::size_t(p - from));
+            parseObject(from, std::size_t(p - from));
+            continue;
+        }
+        keep(from, p);
+        if (m_depth == 0) {
+            const std::size_t size = m_bufferSize;
+            m_bufferSize = 0;
+            parseObject(m_buffer.get(), size);
+        }
+    }
+}
+
+const char *CatalogStreamScanner::scanObject(const char *p, const char *end)
+{
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: only quotes, backslashes and braces can change the state, so
+    // the block's mask of those is walked bit by bit; everything else is skipped in bulk.
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i open = _mm_set1_epi8('{');
+    const __m128i close = _mm_set1_epi8('}');
+    while (end - p >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)),
+                                          _mm_or_si128(_mm_cmpeq_epi8(block, open), _mm_cmpeq_epi8(block, close)));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+        if (m_escaped) { // the first byte is the escaped one
+            mask &= ~1u;
+            m_escaped = false;
+        }
+        while (mask != 0) {
+            const int i = std::countr_zero(mask);
+            mask &= mask - 1;
+            const char c = p[i];
+            if (m_inString) {
+                if (c == '\\') {
+                    if (i == 15)
+                        m_escaped = true;
+                    else
+                        mask &= ~(1u << (i + 1));
+                } else if (c == '"') {
+                    m_inString = false;
+                }
+            } else if (c == '"') {
+                m_inString = true;
+            } else if (c == '{') {
+                ++m_depth;
+            } else if (c == '}') {
+                if (--m_depth == 0)
+                    return p + i + 1;
+            }
+        }
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p) {
+        const char c = *p;
+        if (m_inString) {
+            if (m_escaped)
+                m_escaped = false;
+            else if (c == '\\')
+                m_escaped = true;
+            else if (c == '"')
+                m_inString = false;
+        } else if (c == '"') {
+            m_inString = true;
+        } else if (c == '{') {
+            ++m_depth;
+        } else if (c == '}') {
+            if (--m_depth == 0)
+                return p + 1;
+        }
+    }
+    return end;
+}
+
+void CatalogStreamScanner::keep(const char *from, const char *to)
+{
+    const auto count = static_cast<std::size_t>(to - from);
+    if (count == 0)
+        return;
+    const std::size_t needed = m_bufferSize + count;
+    checkSize(needed);
+    if (needed + simdjson::SIMDJSON_PADDING > m_bufferCapacity) {
+        const std::size_t capacity =
+            std::min(std::max(needed, m_bufferCapacity * 2), m_maxObjectBytes) + simdjson::SIMDJSON_PADDING;
+        auto grown = std::make_unique<char[]>(capacity); // zeroed, padding included
+        if (m_bufferSize > 0)
+            std::memcpy(grown.get(), m_buffer.get(), m_bufferSize);
+        m_buffer = std::move(grown);
+        m_bufferCapacity = capacity;
+    }
+    std::memcpy(m_buffer.get() + m_bufferSize, from, count);
+    m_bufferSize = needed;
+}
+
+void CatalogStreamScanner::checkSize(std::size_t size) const
+{
+    if (size > m_maxObjectBytes)
+        throw FormatError(QStringLiteral("Catalog record larger than %1 bytes").arg(m_maxObjectBytes));
+}
+
+// data must be followed by SIMDJSON_PADDING readable bytes.
+void CatalogStreamScanner::parseObject(const char *data, std::size_t size)
+{
+    simdjson::dom::element element;
+    const auto error = m_parser->parse(data, size, false).get(element);
+    if (error)
+        throw FormatError(QStringLiteral("Invalid JSON: %1").arg(QString::fromUtf8(simdjson::error_message(error))));
+    simdjson::dom::object object;
+    if (element.get_object().get(object))
+        return; // cannot happen: the text begins with "{" and parsed
+    ++m_objects;
+    m_sink(object);
+}
+
+} // namespace tiravond

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace simdjson::dom {
+class object;
+class parser;
+} // namespace simdjson::dom
+
+namespace tiravond {
+
+// Failure texts of a streamed catalog download.
+inline const QString kInvalidCatalogData = QStringLiteral("Provider refresh returned invalid data");
+inline const QString kIncompleteCatalogData = QStringLiteral("Provider refresh returned incomplete data");
+
+// Strict UTF-8 check of a byte stream that arrives in pieces: a piece may end inside a
+// multi-byte sequence. Rejects overlong forms, surrogates and code points above U+10FFFF.
+class Utf8StreamValidator {
+public:
+    // Checks the next piece. Returns nullopt when it is valid so far, else the offset, relative
+    // to this piece, where the first malformed sequence begins: negative when that sequence
+    // began in an earlier piece.
+    std::optional<std::int64_t> check(const char *data, std::size_t size);
+    // True when the stream so far ends inside a multi-byte sequence.
+    bool midSequence() const { return m_need > 0; }
+
+private:
+    // False when the byte makes the stream malformed; m_sequenceStart then names where.
+    bool step(unsigned char byte, std::int64_t offset);
+
+    std::int64_t m_sequenceStart = 0; // first byte of the open sequence, relative to the current piece
+    std::int64_t m_lastSize = 0;
+    int m_need = 0; // continuation bytes still expected
+    unsigned char m_low = 0x80;
+    unsigned char m_high = 0xBF;
+};
+
+// The streamed object scanner of a catalog body ("[ {...}, {...}, ... ]"), fed piece by piece.
+// It looks for the opening "[", then collects every brace-balanced object (strings and escapes
+// respected), parses each on its own with one reused strict DOM parser and hands it to the sink.
+// Only the object being collected is buffered. Every structural character is ASCII, so the scan
+// works on bytes; the bytes are checked as strict UTF-8 as well, in stream order, so that the
+// outcome never depends on where the pieces are split.
+//
+// Failures: IptvNetworkException kInvalidCatalogData (something other than white space before
+// the "[") and kIncompleteCatalogData (finish() before "[" or inside an object); FormatError for
+// malformed UTF-8, an object that is not valid JSON, or an object above maxObjectBytes; and
+// whatever the sink throws. After a failure the scanner must not be fed again.
+class CatalogStreamScanner {
+public:
+    using ObjectSink = std::function<void(simdjson::dom::object)>;
+
+    // A provider record is a few kilobytes; this bounds the memory a broken or hostile body can take.
+    static constexpr std::size_t kMaxObjectBytes = 32u * 1024u * 1024u;
+
+    explicit CatalogStreamScanner(ObjectSink sink, std::size_t maxObjectBytes = kMaxObjectBytes);
+    ~CatalogStreamScanner();
+    CatalogStreamScanner(const CatalogStreamScanner &) = delete;
+    CatalogStreamScanner &operator=(const CatalogStreamScanner &) = delete;
+
+    void feed(const char *data, std::size_t size);
+    // The body has ended.
+    void finish();
+
+    bool started() const { return m_started; }
+    int depth() const { return m_depth; }
+    std::size_t objectCount() const { return m_objects; }
+
+private:
+    void scan(const char *p, const char *end);
+    const char *scanObject(const char *p, const char *end);
+    void keep(const char *from, const char *to);
+    void checkSize(std::size_t size) const;
+    void parseObject(const char *data, std::size_t size);
+
+    ObjectSink m_sink;
+    std::size_t m_maxObjectBytes;
+    std::unique_ptr<simdjson::dom::parser> m_parser;
+    Utf8StreamValidator m_utf8;
+
+    bool m_started = false;
+    int m_depth = 0;
+    bool m_inString = false;
+    bool m_escaped = false;
+    std::size_t m_objects = 0;
+
+    // The object being collected, with zeroed padding behind it for the parser.
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_bufferSize = 0;
+    std::size_t m_bufferCapacity = 0;
+};
+
+} // namespace tiravond

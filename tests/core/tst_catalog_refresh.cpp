@@ -1,0 +1,456 @@
+#include "core/iptv_repository.h"
+#include "core/json_util.h"
+#include "core/platform/http_client.h"
+
+#include "support/test_http_server.h"
+#include "support/test_util.h"
+
+#include <QFile>
+#include <QUrlQuery>
+
+using namespace tiravond;
+using namespace tiravond::test;
+
+namespace {
+
+enum class Section { Live, Movies, Series };
+
+// A player API on the loopback server that answers by "action".
+class Provider {
+public:
+    Provider()
+    {
+        server.route(QStringLiteral("/player_api.php"), [this](const RecordedRequest &request) {
+            const QString action = QUrlQuery(request.url()).queryItemValue(QStringLiteral("action"));
+            actions << action;
+            return replies.value(action, TestReply::json("[]"));
+        });
+    }
+
+    IptvProfile profile(const QString &suffix = QString()) const
+    {
+        return IptvProfile{server.baseUrl() + suffix, QStringLiteral("user"), QStringLiteral("pass")};
+    }
+
+    TestHttpServer server;
+    QHash<QString, TestReply> replies;
+    QStringList actions;
+};
+
+QCoro::Task<QList<IptvItem>> refresh(NetworkIptvRepository &repository, Section section, IptvProfile profile)
+{
+    switch (section) {
+    case Section::Live:
+        return repository.refreshLive(std::move(profile));
+    case Section::Movies:
+        return repository.refreshMovies(std::move(profile));
+    case Section::Series:
+        break;
+    }
+    return repository.refreshSeries(std::move(profile));
+}
+
+QString categoriesAction(Section section)
+{
+    switch (section) {
+    case Section::Live:
+        return QStringLiteral("get_live_categories");
+    case Section::Movies:
+        return QStringLiteral("get_vod_categories");
+    case Section::Series:
+        break;
+    }
+    return QStringLiteral("get_series_categories");
+}
+
+QString itemsAction(Section section)
+{
+    switch (section) {
+    case Section::Live:
+        return QStringLiteral("get_live_streams");
+    case Section::Movies:
+        return QStringLiteral("get_vod_streams");
+    case Section::Series:
+        break;
+    }
+    return QStringLiteral("get_series");
+}
+
+// A parsed record kept alive with its parser.
+struct Record {
+    explicit Record(const QByteArray &text) : object(json::asObject(json::parse(parser, text))) {}
+    simdjson::dom::parser parser;
+    simdjson::dom::object object;
+};
+
+qint64 peakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Section)
+Q_DECLARE_METATYPE(tiravond::test::TestReply)
+
+class TestCatalogRefresh : public QObject {
+    Q_OBJECT
+private slots:
+    void outcomes_data()
+    {
+        QTest::addColumn<Section>("section");
+        QTest::addColumn<int>("categoriesStatus");
+        QTest::addColumn<int>("itemsStatus");
+        QTest::addColumn<QByteArray>("items");
+        QTest::addColumn<QString>("expected"); // "N items" or the failure's text
+        QTest::newRow("two movies") << Section::Movies << 200 << 200 << q("[{'stream_id':1},{'stream_id':2}]") << "2 items";
+        QTest::newRow("movies empty") << Section::Movies << 200 << 200 << q(" \n [ ] ") << "Movies refresh was empty";
+        QTest::newRow("live empty") << Section::Live << 200 << 200 << q("[1,2]") << "Live refresh was empty";
+        QTest::newRow("series empty") << Section::Series << 200 << 200 << q("[]") << "Series refresh was empty";
+        QTest::newRow("error object") << Section::Movies << 200 << 200 << q("{'user_info':{'auth':0}}")
+                                      << "Provider refresh returned invalid data";
+        QTest::newRow("empty body") << Section::Live << 200 << 200 << QByteArray() << "Provider refresh returned incomplete data";
+        QTest::newRow("cut inside object") << Section::Series << 200 << 200 << q("[{'series_id':1},{'name':'x")
+                                           << "Provider refresh returned incomplete data";
+        QTest::newRow("cut after object") << Section::Series << 200 << 200 << q("[{'series_id':1},") << "1 items";
+        QTest::newRow("categories 503") << Section::Movies << 503 << 200 << q("[{'stream_id':1}]") << "Movies refresh returned 503";
+        QTest::newRow("categories 400") << Section::Series << 400 << 200 << q("[{'series_id':1}]") << "Series refresh returned 400";
+        QTest::newRow("items 500") << Section::Live << 200 << 500 << q("[{'stream_id':1}]") << "Live TV refresh returned 500";
+        QTest::newRow("items 404") << Section::Movies << 200 << 404 << q("[{'stream_id':1}]") << "Movies refresh returned 404";
+        QTest::newRow("malformed object") << Section::Movies << 200 << 200 << q("[{'stream_id':1},{'a':01}]")
+                                          << "Invalid JSON: ";
+        QTest::newRow("malformed UTF-8") << Section::Live << 200 << 200 << QByteArray("[{\"name\":\"\xC3(\"}]")
+                                         << "Invalid UTF-8 text";
+        // Fields that are read as text but hold another JSON type fail the refresh.
+        QTest::newRow("live category_name number") << Section::Live << 200 << 200 << q("[{'stream_id':1,'category_name':5}]")
+                                                   << "Catalog record field \"category_name\" is not text";
+        QTest::newRow("live stream_icon object") << Section::Live << 200 << 200 << q("[{'stream_id':1,'stream_icon':{}}]")
+                                                 << "Catalog record field \"stream_icon\" is not text";
+        QTest::newRow("movie plot array") << Section::Movies << 200 << 200 << q("[{'stream_id':1,'plot':['a']}]")
+                                          << "Catalog record field \"plot\" is not text";
+        QTest::newRow("series cover number") << Section::Series << 200 << 200 << q("[{'series_id':1,'cover':7}]")
+                                             << "Catalog record field \"cover\" is not text";
+        QTest::newRow("series plot bool") << Section::Series << 200 << 200 << q("[{'series_id':1,'plot':true}]")
+                                          << "Catalog record field \"plot\" is not text";
+        QTest::newRow("null text fields are absent") << Section::Series << 200 << 200
+                                                     << q("[{'series_id':1,'plot':null,'cover':null}]") << "1 items";
+    }
+
+    void outcomes()
+    {
+        QFETCH(Section, section);
+        QFETCH(int, categoriesStatus);
+        QFETCH(int, itemsStatus);
+        QFETCH(QByteArray, items);
+        QFETCH(QString, expected);
+        Provider provider;
+        provider.replies.insert(categoriesAction(section), TestReply::json("[]", categoriesStatus));
+        provider.replies.insert(itemsAction(section), TestReply::json(items, itemsStatus));
+        NetworkIptvRepository repository;
+        const auto outcome = run(refresh(repository, section, provider.profile()));
+        const QString actual = outcome.ok() ? QStringLiteral("%1 items").arg(outcome.value->size()) : describe(outcome.error);
+        QCOMPARE(expected.endsWith(QStringLiteral(": ")) ? actual.left(expected.size()) : actual, expected);
+        if (!outcome.ok() && expected.contains(QStringLiteral("refresh")))
+            QVERIFY(outcome.errorAs<IptvNetworkException>());
+        // A bad categories status stops before the items are asked for.
+        QCOMPARE(provider.actions.size(), categoriesStatus == 200 ? 2 : 1);
+        QCOMPARE(provider.actions.first(), categoriesAction(section));
+    }
+
+    void liveItems()
+    {
+        Provider provider;
+        provider.replies.insert(QStringLiteral("get_live_categories"),
+                                TestReply::json(q("[{'category_id':5,'category_name':'News'},{'category_id':'7','category_name':'Sport'}]")));
+        provider.replies.insert(QStringLiteral("get_live_streams"), TestReply::json(q(
+            "[{'stream_id':11,'name':'One','stream_icon':'http://i/1.png','category_id':'5'},"
+            " {'stream_id':'12','name':null,'direct_source':'  http://direct/a.m3u8  ','category_id':7,'category_name':'Own'},"
+            " {'stream_id':13,'direct_source':'   ','container_extension':'m3u8','category_id':99},"
+            " {'num':14,'name':'By number'}]")));
+        NetworkIptvRepository repository;
+        IptvProfile profile = provider.profile(QStringLiteral("/"));
+        profile.username = QStringLiteral("john doe");
+        const auto outcome = run(repository.refreshLive(profile));
+        QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
+        const QList<IptvItem> &items = *outcome.value;
+        QCOMPARE(items.size(), 4);
+        const QString base = provider.server.baseUrl();
+
+        QCOMPARE(items[0].id, QStringLiteral("11"));
+        QCOMPARE(items[0].name, QStringLiteral("One"));
+        QCOMPARE(items[0].kind, MediaKind::live);
+        QCOMPARE(items[0].streamUrl, base + QStringLiteral("/live/john%20doe/pass/11.ts"));
+        QCOMPARE(items[0].logoUrl, QStringLiteral("http://i/1.png"));
+        QCOMPARE(items[0].group, QStringLiteral("News")); // numeric id in the categories, text in the record
+        QVERIFY(!items[0].description && !items[0].rating && items[0].subtitles.isEmpty());
+
+        QCOMPARE(items[1].name, QStringLiteral("Untitled channel"));
+        QCOMPARE(items[1].streamUrl, QStringLiteral("http://direct/a.m3u8"));
+        QCOMPARE(items[1].group, QStringLiteral("Own")); // the record's own name wins for live channels
+
+        QCOMPARE(items[2].streamUrl, base + QStringLiteral("/live/john%20doe/pass/13.m3u8"));
+        QVERIFY(!items[2].group); // unknown category
+        QVERIFY(!items[2].logoUrl);
+
+        QCOMPARE(items[3].id, QStringLiteral("14"));
+        QVERIFY(!items[3].streamUrl); // "num" names a channel but gives no address
+    }
+
+    void movieItems()
+    {
+        Provider provider;
+        provider.replies.insert(QStringLiteral("get_vod_categories"),
+                                TestReply::json(q("[{'category_id':'3','category_name':'Drama'}]")));
+        provider.replies.insert(QStringLiteral("get_vod_streams"), TestReply::json(q(
+            "[{'stream_id':21,'name':'Film','category_id':3,'category_name':'Ignored','plot':'A plot','rating':7.5,"
+            "  'container_extension':'mkv','stream_icon':'null','cover':'/img/21.jpg','subtitles':'http://s/a.srt'},"
+            " {'num':22,'category_id':'4'}]")));
+        NetworkIptvRepository repository;
+        const auto outcome = run(repository.refreshMovies(provider.profile()));
+        QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
+        const QList<IptvItem> &items = *outcome.value;
+        QCOMPARE(items.size(), 2);
+        const QString base = provider.server.baseUrl();
+        QCOMPARE(items[0].id, QStringLiteral("21"));
+        QCOMPARE(items[0].kind, MediaKind::movie);
+        QCOMPARE(items[0].streamUrl, base + QStringLiteral("/movie/user/pass/21.mkv"));
+        QCOMPARE(items[0].logoUrl, base + QStringLiteral("/img/21.jpg"));
+        QCOMPARE(items[0].group, QStringLiteral("Drama")); // the map only; the record's name is not consulted
+        QCOMPARE(items[0].description, QStringLiteral("A plot"));
+        QCOMPARE(items[0].rating, QStringLiteral("7.5"));
+        QCOMPARE(items[0].subtitles, (QList<SubtitleTrack>{{QStringLiteral("subtitles"), QStringLiteral("http://s/a.srt")}}));
+
+        QCOMPARE(items[1].id, QStringLiteral("22"));
+        QCOMPARE(items[1].name, QStringLiteral("Untitled movie"));
+        QCOMPARE(items[1].streamUrl, base + QStringLiteral("/movie/user/pass/22.mp4")); // built from "num"
+        QCOMPARE(items[1].rating, QString());
+        QVERIFY(!items[1].group && !items[1].logoUrl && !items[1].description);
+    }
+
+    void seriesItems()
+    {
+        Provider provider;
+        provider.replies.insert(QStringLiteral("get_series_categories"),
+                                TestReply::json(q("[{'category_id':'8','category_name':'Kids'},{'category_id':'8','category_name':'Family'}]")));
+        provider.replies.insert(QStringLiteral("get_series"), TestReply::json(q(
+            "[{'series_id':31,'name':'Show','cover':'http://c/31.jpg','plot':'P','rating':'8','category_id':8,'stream_id':99},"
+            " {'num':32}]")));
+        NetworkIptvRepository repository;
+        const auto outcome = run(repository.refreshSeries(provider.profile()));
+        QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
+        const QList<IptvItem> &items = *outcome.value;
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[0].id, QStringLiteral("31"));
+        QCOMPARE(items[0].kind, MediaKind::series);
+        QVERIFY(!items[0].streamUrl);
+        QCOMPARE(items[0].logoUrl, QStringLiteral("http://c/31.jpg"));
+        QCOMPARE(items[0].group, QStringLiteral("Family")); // a later category with the same id replaces the name
+        QCOMPARE(items[0].description, QStringLiteral("P"));
+        QCOMPARE(items[0].rating, QStringLiteral("8"));
+        QCOMPARE(items[1].id, QStringLiteral("32"));
+        QCOMPARE(items[1].name, QStringLiteral("Untitled series"));
+    }
+
+    void recordsWithoutIdentifierGetDistinctIds()
+    {
+        Provider provider;
+        provider.replies.insert(QStringLiteral("get_series"), TestReply::json(q("[{'name':'a'},{'name':'b'}]")));
+        NetworkIptvRepository repository;
+        const auto outcome = run(repository.refreshSeries(provider.profile()));
+        QVERIFY(outcome.ok());
+        const QString first = outcome.value->at(0).id;
+        const QString second = outcome.value->at(1).id;
+        QVERIFY(!first.isEmpty());
+        QVERIFY(first != second);
+    }
+
+    void vodImageUrl_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QString>("expected"); // "<none>" for no image
+        QTest::newRow("icon as is") << "http://h:8080" << q("{'stream_icon':' http://i/x.jpg '}") << "http://i/x.jpg";
+        QTest::newRow("null text skipped") << "http://h:8080/" << q("{'stream_icon':'null','cover':'/c/x.jpg'}")
+                                           << "http://h:8080/c/x.jpg";
+        QTest::newRow("path replaces path and query") << "http://h:8080/base/?q=1" << q("{'poster':'/p.jpg'}") << "http://h:8080/p.jpg";
+        QTest::newRow("scheme-relative") << "https://h" << q("{'movie_image':'//cdn/x.jpg'}") << "https://cdn/x.jpg";
+        QTest::newRow("order of keys") << "http://h" << q("{'image':'i.jpg','cover_big':'cb.jpg','stream_icon':''}") << "cb.jpg";
+        QTest::newRow("none") << "http://h" << q("{'stream_icon':null,'cover':'  ','image':'null'}") << "<none>";
+        QTest::newRow("unparsable server") << "http://h:99999999" << q("{'cover':'/c.jpg'}") << "/c.jpg";
+    }
+
+    void vodImageUrl()
+    {
+        QFETCH(QString, server);
+        QFETCH(QByteArray, record);
+        QFETCH(QString, expected);
+        const Record parsed(record);
+        const auto image = NetworkIptvRepository::_vodImageUrl(parsed.object, IptvProfile{server, QStringLiteral("u"), QStringLiteral("p")});
+        QCOMPARE(image.value_or(QStringLiteral("<none>")), expected);
+    }
+
+    void categoryMap_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected"); // "id=name;..." sorted by id
+        const QByteArray cafeUtf8 = "[{\"category_id\":1,\"category_name\":\"Caf\xC3\xA9\"}]";
+        const QByteArray cafeLatin1 = "[{\"category_id\":1,\"category_name\":\"Caf\xE9\"}]";
+        QTest::newRow("json utf-8") << 200 << QByteArray("application/json") << cafeUtf8 << "1=Caf\u00e9";
+        QTest::newRow("declared latin-1") << 200 << QByteArray("application/json; charset=ISO-8859-1") << cafeLatin1 << "1=Caf\u00e9";
+        QTest::newRow("no charset, not json: latin-1") << 200 << QByteArray("text/html") << cafeUtf8 << "1=Caf\u00c3\u00a9";
+        QTest::newRow("bad utf-8") << 200 << QByteArray("application/json") << cafeLatin1 << "";
+        QTest::newRow("unknown charset") << 200 << QByteArray("application/json; charset=x-nonsense") << cafeUtf8 << "";
+        QTest::newRow("not json") << 200 << QByteArray("application/json") << QByteArray("<html>") << "";
+        QTest::newRow("object") << 200 << QByteArray("application/json") << q("{'category_id':1,'category_name':'x'}") << "";
+        QTest::newRow("bad status") << 404 << QByteArray("application/json") << q("[{'category_id':1,'category_name':'x'}]") << "";
+        QTest::newRow("skips incomplete") << 200 << QByteArray("application/json")
+                                          << q("[{'category_id':1},{'category_id':null,'category_name':'n'},{'category_id':2,'category_name':null},"
+                                               "3,{'category_id':4,'category_name':44},{'category_id':'5','category_name':'a'},{'category_id':5,'category_name':'b'}]")
+                                          << "4=44;5=b";
+    }
+
+    void categoryMap()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        HttpResponse response;
+        response.status = status;
+        response.contentType = contentType;
+        response.body = body;
+        const CategoryMap map = NetworkIptvRepository::_categoryMap(response);
+        QStringList pairs;
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            pairs << it.key() + QLatin1Char('=') + it.value();
+        pairs.sort();
+        QCOMPARE(pairs.join(QLatin1Char(';')), expected);
+    }
+
+    void timeLimits_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<TestReply>("reply");
+        TestReply slowHead = TestReply::json(q("[{'stream_id':1}]"));
+        slowHead.headDelayMs = 600;
+        TestReply stalled = TestReply::json(q("[{'stream_id':1},{'stream_id':2}]"));
+        stalled.chunkSize = 10;
+        stalled.chunkPauseMs = 600;
+        TestReply slowCategories = TestReply::json(q("[{'category_id':1,'category_name':'x'}]"));
+        slowCategories.chunkSize = 8;
+        slowCategories.chunkPauseMs = 100;
+        QTest::newRow("items head") << "get_vod_streams" << slowHead;
+        QTest::newRow("gap between chunks") << "get_vod_streams" << stalled;
+        QTest::newRow("whole categories exchange") << "get_vod_categories" << slowCategories;
+    }
+
+    void timeLimits()
+    {
+        QFETCH(QString, action);
+        QFETCH(TestReply, reply);
+        Provider provider;
+        provider.replies.insert(QStringLiteral("get_vod_streams"), TestReply::json(q("[{'stream_id':1}]")));
+        provider.replies.insert(action, reply);
+        RepositoryLimits limits;
+        limits.categories = Millis(300);
+        limits.itemsHead = Millis(200);
+        limits.chunkGap = Millis(200);
+        NetworkIptvRepository repository(limits);
+        const auto failure = run(repository.refreshMovies(provider.profile())).errorAs<HttpFailure>();
+        QVERIFY(failure);
+        QCOMPARE(failure->kind(), HttpFailure::Kind::Timeout);
+    }
+
+    void slowButSteadyBodySucceeds()
+    {
+        // The gap limit applies to each pause, not to the whole download.
+        Provider provider;
+        TestReply steady = TestReply::json(q("[{'stream_id':1},{'stream_id':2},{'stream_id':3}]"));
+        steady.chunkSize = 6;
+        steady.chunkPauseMs = 30;
+        provider.replies.insert(QStringLiteral("get_vod_streams"), steady);
+        RepositoryLimits limits;
+        limits.chunkGap = Millis(250);
+        NetworkIptvRepository repository(limits);
+        const auto outcome = run(repository.refreshMovies(provider.profile()));
+        QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
+        QCOMPARE(outcome.value->size(), 3);
+    }
+
+    void droppedConnectionIsATransportFailure()
+    {
+        Provider provider;
+        TestReply dropped = TestReply::json(q("[{'stream_id':1},{'stream_id':2},{'stream_id':3}]"));
+        dropped.dropAfterBytes = 20;
+        provider.replies.insert(QStringLiteral("get_vod_streams"), dropped);
+        NetworkIptvRepository repository;
+        const auto failure = run(repository.refreshMovies(provider.profile())).errorAs<HttpFailure>();
+        QVERIFY(failure);
+        QCOMPARE(failure->kind(), HttpFailure::Kind::Transport);
+    }
+
+    void streamVodCatalogUsesTheGivenCategories()
+    {
+        Provider provider;
+        provider.replies.insert(QStringLiteral("get_vod_streams"), TestReply::json(q("[{'stream_id':1,'category_id':2}]")));
+        NetworkIptvRepository repository;
+        const auto outcome = run(repository._streamVodCatalog(provider.profile(), CategoryMap{{QStringLiteral("2"), QStringLiteral("Two")}}));
+        QVERIFY(outcome.ok());
+        QCOMPARE(outcome.value->size(), 1);
+        QCOMPARE(outcome.value->first().group, QStringLiteral("Two"));
+        QCOMPARE(provider.actions, QStringList{QStringLiteral("get_vod_streams")});
+    }
+
+    void largeBodyInBoundedMemory()
+    {
+        // 150 MB of values between a few objects: only the object being collected is ever held.
+        constexpr qint64 kBodyBytes = 150ll * 1024 * 1024;
+        const QByteArray head = q("[{'stream_id':1},");
+        const QByteArray tail = q(",{'stream_id':2}]");
+        TestReply big;
+        big.headers = {{"Content-Type", "application/json"}};
+        big.bodyLength = kBodyBytes;
+        QByteArray pattern;
+        for (int i = 0; i < (4 << 20) / 2 + 1; ++i)
+            pattern += "0,";
+        big.bodySource = [head, tail, pattern](qint64 offset, qint64 size) {
+            QByteArray piece = pattern.mid(offset % 2, size);
+            for (qint64 i = 0; i < size; ++i) {
+                const qint64 at = offset + i;
+                if (at < head.size())
+                    piece[i] = head[at];
+                else if (at >= kBodyBytes - tail.size())
+                    piece[i] = tail[at - (kBodyBytes - tail.size())];
+                else if (at >= head.size() && at < kBodyBytes - tail.size() - size)
+                    break;
+            }
+            return piece;
+        };
+        Provider provider;
+        provider.replies.insert(QStringLiteral("get_vod_streams"), big);
+        QFile reset(QStringLiteral("/proc/self/clear_refs"));
+        const bool canReset = reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;
+        reset.close();
+        const qint64 before = peakResidentKiB();
+        NetworkIptvRepository repository;
+        const auto outcome = run(repository.refreshMovies(provider.profile()));
+        QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
+        QCOMPARE(outcome.value->size(), 2);
+        if (!canReset || before < 0)
+            QSKIP("peak memory cannot be measured here");
+        const qint64 grownMiB = (peakResidentKiB() - before) / 1024;
+        QVERIFY2(grownMiB < 64, qPrintable(QStringLiteral("peak grew by %1 MiB").arg(grownMiB)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCatalogRefresh)
+#include "tst_catalog_refresh.moc"

@@ -1,0 +1,220 @@
+#include "core/catalog_stream.h"
+#include "core/models.h"
+#include "core/platform/http_client.h"
+
+#include "support/test_util.h"
+
+#include <simdjson.h>
+
+using namespace tiravond;
+using namespace tiravond::test;
+
+namespace {
+
+// What one scan produced: the objects (compact JSON) or the failure, as comparable text.
+QString scanOutcome(const QList<QByteArray> &pieces, std::size_t maxObjectBytes = CatalogStreamScanner::kMaxObjectBytes)
+{
+    QStringList objects;
+    try {
+        CatalogStreamScanner scanner(
+            [&objects](simdjson::dom::object object) { objects << QString::fromStdString(simdjson::minify(object)); },
+            maxObjectBytes);
+        for (const QByteArray &piece : pieces)
+            scanner.feed(piece.constData(), static_cast<std::size_t>(piece.size()));
+        scanner.finish();
+    } catch (const IptvNetworkException &e) {
+        return QStringLiteral("network: ") + e.message();
+    } catch (const FormatError &e) {
+        return QStringLiteral("format: ") + e.message();
+    }
+    return QStringLiteral("items: ") + objects.join(QLatin1Char(' '));
+}
+
+QString scanWhole(const QByteArray &body)
+{
+    return scanOutcome({body});
+}
+
+const QString kInvalid = QStringLiteral("network: Provider refresh returned invalid data");
+const QString kIncomplete = QStringLiteral("network: Provider refresh returned incomplete data");
+const QString kBadUtf8 = QStringLiteral("format: Invalid UTF-8 text");
+
+// Bodies whose outcome must not depend on how they are split.
+QList<QByteArray> splitBodies()
+{
+    return {
+        q("[{'a':'x'},{'b':2}]"),
+        q("[{'s':'aaaaaaaaaaaaa\\'bbbbbbbbbbbbbb\\\\\\\\ccccccccccccc\\'{}[','k':{'n':{}}},{'t':'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx'}]"),
+        q(" \n\t[ {'s':'br}ace{ and [bracket]'}, {'e':'quote \\' inside'} ]"),
+        q("[{'bs':'ends in backslash \\\\'},{'n':{'deep':{'x':[1,{'y':2}]}}}]"),
+        q("[[{'inner':1}],[{'inner':2}]]"),
+        q("[1,'text with { brace',{'after':true}]"),
+        "[{\"t\":\"Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xAC\"}, \"\xE2\x82\xAC between\", {\"u\":\"\\u00e9\\\"\"}]",
+        q("[{'a':1}] {'late':2}"),
+        q("[{'a':1},{'cut"),
+        q("[{'a':1},"),
+        q("{'error':'not a list'}"),
+        q("  x[{'a':1}]"),
+        q("[{'a':1},{'broken':}]"),
+        q("[{'a':'tab\there'}]"),
+        "[{\"a\":1}, \xFF {\"b\":2}]",
+        "[{\"a\":\"\xE2\x82\"}]",
+        "[{\"a\":1}]\xC3",
+        "\xC3\xA9[{\"a\":1}]",
+        "\xE2[",
+        "[{\"a\":\"\xED\xA0\x80\"}]",
+        "[{\"a\":\"\xC0\xAF\"}]",
+        "[{\"a\":\"\xF4\x90\x80\x80\"}]",
+        "",
+    };
+}
+
+} // namespace
+
+class TestCatalogStream : public QObject {
+    Q_OBJECT
+private slots:
+    void outcomes_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("two objects") << q("[{'a':1},{'b':'x'}]") << "items: {\"a\":1} {\"b\":\"x\"}";
+        QTest::newRow("white space before [") << q(" \r\n\t [ {'a':1} ]") << "items: {\"a\":1}";
+        QTest::newRow("empty array") << q("[]") << "items: ";
+        QTest::newRow("array of scalars") << q("[1,2,'x']") << "items: ";
+        QTest::newRow("error object") << q("{'user_info':{'auth':0}}") << kInvalid;
+        QTest::newRow("text before [") << q("<html>[{'a':1}]") << kInvalid;
+        QTest::newRow("non-ASCII before [") << QByteArray("\xC3\xA9[]") << kInvalid;
+        QTest::newRow("empty body") << QByteArray() << kIncomplete;
+        QTest::newRow("only white space") << QByteArray(" \n") << kIncomplete;
+        QTest::newRow("cut inside object") << q("[{'a':1},{'b':") << kIncomplete;
+        QTest::newRow("cut inside string") << q("[{'a':'x}") << kIncomplete;
+        QTest::newRow("cut after object") << q("[{'a':1},") << "items: {\"a\":1}";
+        QTest::newRow("braces in strings") << q("[{'s':'}{}{','t':'[[['}]") << "items: {\"s\":\"}{}{\",\"t\":\"[[[\"}";
+        QTest::newRow("escaped quote") << q("[{'s':'a\\'}b'}]") << "items: {\"s\":\"a\\\"}b\"}";
+        QTest::newRow("escaped backslash before quote") << q("[{'s':'a\\\\'},{'t':1}]") << "items: {\"s\":\"a\\\\\"} {\"t\":1}";
+        QTest::newRow("nested object stays inside") << q("[{'id':1,'info':{'plot':'x'}}]") << "items: {\"id\":1,\"info\":{\"plot\":\"x\"}}";
+        QTest::newRow("array of arrays") << q("[[{'a':1}],[[{'b':2}]]]") << "items: {\"a\":1} {\"b\":2}";
+        QTest::newRow("object after ]") << q("[{'a':1}]{'b':2}") << "items: {\"a\":1} {\"b\":2}";
+        QTest::newRow("malformed object") << q("[{'a':1,}]") << "format: Invalid JSON: ";
+        QTest::newRow("raw control character") << QByteArray("[{\"a\":\"x\ny\"}]") << "format: Invalid JSON: ";
+        QTest::newRow("invalid UTF-8 between objects") << QByteArray("[{\"a\":1},\xFF{\"b\":2}]") << kBadUtf8;
+        QTest::newRow("overlong form") << QByteArray("[{\"a\":\"\xC0\xAF\"}]") << kBadUtf8;
+        QTest::newRow("surrogate") << QByteArray("[{\"a\":\"\xED\xA0\x80\"}]") << kBadUtf8;
+        QTest::newRow("above U+10FFFF") << QByteArray("[{\"a\":\"\xF4\x90\x80\x80\"}]") << kBadUtf8;
+        QTest::newRow("truncated at end") << QByteArray("[{\"a\":1}]\xE2\x82") << kBadUtf8;
+        QTest::newRow("four-byte character") << QByteArray("[{\"a\":\"\xF0\x9F\x8E\xAC\"}]") << "items: {\"a\":\"\xF0\x9F\x8E\xAC\"}";
+    }
+
+    void outcomes()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        const QString actual = scanWhole(body);
+        // JSON errors are compared by kind; the reader's wording is its own.
+        QCOMPARE(expected.endsWith(QStringLiteral(": ")) ? actual.left(expected.size()) : actual, expected);
+    }
+
+    // Every split point, including inside escapes, between a backslash and its quote and
+    // inside multi-byte characters, must give the undivided body's outcome; so must a body
+    // fed one byte at a time.
+    void splitAnywhereGivesTheSameOutcome()
+    {
+        for (const QByteArray &body : splitBodies()) {
+            const QString whole = scanWhole(body);
+            for (qsizetype cut = 0; cut <= body.size(); ++cut) {
+                const QString split = scanOutcome({body.left(cut), body.mid(cut)});
+                if (split != whole)
+                    QFAIL(qPrintable(QStringLiteral("body %1 cut at %2: %3 instead of %4")
+                                         .arg(QString::fromLatin1(body.toPercentEncoding("{}[]\":,'\\ ")))
+                                         .arg(cut)
+                                         .arg(split, whole)));
+                for (qsizetype second = cut; second <= body.size(); second += 3) {
+                    const QString three = scanOutcome({body.left(cut), body.mid(cut, second - cut), body.mid(second)});
+                    QCOMPARE(three, whole);
+                }
+            }
+            QList<QByteArray> bytes;
+            for (const char c : body)
+                bytes << QByteArray(1, c);
+            QCOMPARE(scanOutcome(bytes), whole);
+        }
+    }
+
+    void pathologicalEscapesStayInsideOneString()
+    {
+        // Thousands of escapes in one string across pieces: the depth count must not move.
+        QByteArray body = "[{\"s\":\"";
+        for (int i = 0; i < 5000; ++i)
+            body += "\\\\\\\"{}";
+        body += "\"},{\"t\":1}]";
+        QList<QByteArray> pieces;
+        for (qsizetype at = 0; at < body.size(); at += 7)
+            pieces << body.mid(at, 7);
+        const QString outcome = scanOutcome(pieces);
+        QVERIFY(outcome.startsWith(QStringLiteral("items: {\"s\":")));
+        QVERIFY(outcome.endsWith(QStringLiteral("} {\"t\":1}")));
+    }
+
+    void oversizedObjectFails()
+    {
+        const QByteArray body = q("[{'a':'0123456789012345678901234567890123456789'}]");
+        QCOMPARE(scanOutcome({body}, 30), QStringLiteral("format: Catalog record larger than 30 bytes"));
+        QCOMPARE(scanOutcome({body}, 60), QStringLiteral("items: {\"a\":\"0123456789012345678901234567890123456789\"}"));
+        // Bytes between objects are never buffered, however many.
+        QByteArray padded = "[" + QByteArray(100000, ' ') + q("{'a':1}") + QByteArray(100000, '7') + "]";
+        QCOMPARE(scanOutcome({padded}, 20), QStringLiteral("items: {\"a\":1}"));
+    }
+
+    void sinkFailureStopsTheScan()
+    {
+        int seen = 0;
+        CatalogStreamScanner scanner([&seen](simdjson::dom::object) {
+            if (++seen == 2)
+                throw IptvNetworkException(QStringLiteral("mapper failed"));
+        });
+        const QByteArray body = q("[{'a':1},{'b':2},{'c':3}]");
+        try {
+            scanner.feed(body.constData(), static_cast<std::size_t>(body.size()));
+            QFAIL("the sink's failure must pass through");
+        } catch (const IptvNetworkException &e) {
+            QCOMPARE(e.message(), QStringLiteral("mapper failed"));
+        }
+        QCOMPARE(seen, 2);
+    }
+
+    void utf8Validator_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("malformedAt"); // -1: valid
+        QTest::newRow("ascii") << QByteArray("plain") << -1;
+        QTest::newRow("two three four") << QByteArray("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xAC") << -1;
+        QTest::newRow("stray continuation") << QByteArray("ab\x80") << 2;
+        QTest::newRow("bad second byte") << QByteArray("abc\xE2(x") << 3;
+        QTest::newRow("C1 lead") << QByteArray("\xC1\x81") << 0;
+        QTest::newRow("F5 lead") << QByteArray("x\xF5\x80\x80\x80") << 1;
+        QTest::newRow("E0 overlong") << QByteArray("\xE0\x80\x80") << 0;
+        QTest::newRow("long valid run then error")
+            << QByteArray(QByteArray(200, 'a') + "\xC3\xA9" + QByteArray(100, 'b') + "\xC3" + "z") << 302;
+    }
+
+    void utf8Validator()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, malformedAt);
+        for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
+            Utf8StreamValidator validator;
+            auto first = validator.check(bytes.constData(), static_cast<std::size_t>(cut));
+            std::optional<std::int64_t> found = first;
+            if (!first) {
+                const auto second = validator.check(bytes.constData() + cut, static_cast<std::size_t>(bytes.size() - cut));
+                if (second)
+                    found = *second + cut;
+            }
+            QCOMPARE(found ? int(*found) : -1, malformedAt);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCatalogStream)
+#include "tst_catalog_stream.moc"
