@@ -1,0 +1,260 @@
+#include "core/downloads/download_manager.h"
+
+#include "core/personal_lists.h"
+#include "core/secure_profile_store.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace tiravond {
+
+namespace {
+
+const QRegularExpression &offlinePrefix()
+{
+    static const QRegularExpression prefix(QStringLiteral("^offline-[^-]+-"));
+    return prefix;
+}
+
+bool isOfflineCopy(const IptvItem &item) { return offlinePrefix().match(item.id).hasMatch(); }
+
+// The catalog item an offline copy was made from, as far as file naming goes: same kind,
+// name and extension, the item's own id.
+IptvItem namingItemOf(const IptvItem &item)
+{
+    if (!isOfflineCopy(item))
+        return item;
+    IptvItem original = item;
+    original.id.remove(offlinePrefix());
+    return original;
+}
+
+} // namespace
+
+DownloadManager::DownloadManager(SecureProfileStore &store, DownloadManagerSettings settings, QObject *parent)
+    : QObject(parent), m_store(store), m_settings(std::move(settings))
+{
+    if (!m_settings.clock) {
+        m_settings.clock = [] {
+            return std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now().time_since_epoch());
+        };
+    }
+}
+
+DownloadManager::~DownloadManager() = default;
+
+DownloadManager &DownloadManager::instance()
+{
+    // Lives for the whole process; never destroyed, so late transfers never see a dead manager.
+    static DownloadManager *manager = new DownloadManager(SecureProfileStore::instance());
+    return *manager;
+}
+
+QString DownloadManager::_key(const IptvItem &item)
+{
+    QString id = item.id;
+    if (id.startsWith(QLatin1String("offline-")))
+        id.remove(offlinePrefix());
+    return mediaKindName(item.kind) + QLatin1Char(':') + id;
+}
+
+QString DownloadManager::_percentText(double progress)
+{
+    // std::round rounds halves away from zero.
+    return QString::number(static_cast<qint64>(std::round(progress * 100))) + QLatin1Char('%');
+}
+
+DownloadManager::TaskPtr DownloadManager::find(const QString &key) const
+{
+    const auto it = std::find_if(m_tasks.begin(), m_tasks.end(), [&key](const auto &entry) { return entry.first == key; });
+    return it == m_tasks.end() ? nullptr : it->second;
+}
+
+void DownloadManager::forget(const QString &key, const TaskPtr &task)
+{
+    std::erase_if(m_tasks, [&](const auto &entry) { return entry.first == key && entry.second == task; });
+}
+
+QList<ActiveDownload> DownloadManager::tasks() const
+{
+    QList<ActiveDownload> list;
+    list.reserve(qsizetype(m_tasks.size()));
+    for (const auto &entry : m_tasks)
+        list.append(*entry.second);
+    return list;
+}
+
+std::optional<ActiveDownload> DownloadManager::taskFor(const IptvItem &item) const
+{
+    const TaskPtr task = find(_key(item));
+    if (!task || task->offlineItem)
+        return std::nullopt;
+    return *task;
+}
+
+void DownloadManager::_notifyProgress()
+{
+    const Millis now = m_settings.clock();
+    if (m_lastProgressNotification && now - *m_lastProgressNotification < m_settings.progressPeriod)
+        return;
+    m_lastProgressNotification = now;
+    emit changed();
+}
+
+QCoro::Task<void> DownloadManager::start(IptvItem item)
+{
+    if (item.kind == MediaKind::live)
+        co_return;
+    const QString key = _key(item);
+    TaskPtr task = find(key);
+    if (!task) {
+        task = std::make_shared<ActiveDownload>();
+        task->item = item;
+        task->status = QString::fromLatin1(kStatusWaiting);
+        m_tasks.emplace_back(key, task);
+    }
+    if (task->running || task->offlineItem) {
+        emit changed();
+        co_return;
+    }
+    if (m_draining.contains(key)) {
+        m_startWhenDrained.insert(key);
+        emit changed();
+        co_return;
+    }
+
+    task->paused = false;
+    task->deleted = false;
+    task->error = nullptr;
+    task->running = true;
+    task->status = QString::fromLatin1(task->progress > 0 ? kStatusResuming : kStatusStarting);
+    emit changed();
+    _notifyPersonalLibraryChanged();
+
+    QPointer<DownloadManager> self(this);
+    auto onProgress = [self, task](double fraction) {
+        task->progress = std::clamp(fraction, 0.0, 1.0);
+        task->status = QString::fromLatin1(kStatusDownloading) + _percentText(task->progress);
+        if (self)
+            self->_notifyProgress();
+    };
+    auto shouldContinue = [task] {
+        if (task->deleted)
+            throw DownloadDeletedException();
+        return !task->paused;
+    };
+
+    std::optional<IptvItem> offline;
+    std::exception_ptr failure;
+    bool pausedRun = false;
+    try {
+        offline = co_await _downloadForOffline(task->item, onProgress, shouldContinue, m_store, m_settings.transfer);
+    } catch (const DownloadPausedException &) {
+        pausedRun = true;
+    } catch (const DownloadDeletedException &) {
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+
+    if (task->deleted) {
+        co_await finishDeletedRun(key, task);
+        co_return;
+    }
+    if (offline) {
+        task->offlineItem = offline;
+        task->progress = 1;
+        task->status = QString::fromLatin1(kStatusSaved);
+    } else if (pausedRun) {
+        task->status = QString::fromLatin1(kStatusPaused) + _percentText(task->progress);
+    } else {
+        task->error = failure;
+        task->status = QString::fromLatin1(kStatusFailed);
+    }
+    task->running = false;
+    emit changed();
+    _notifyPersonalLibraryChanged();
+}
+
+QCoro::Task<void> DownloadManager::finishDeletedRun(QString key, TaskPtr task)
+{
+    QPointer<DownloadManager> self(this);
+    forget(key, task);
+    std::exception_ptr failure;
+    try {
+        // The run may have completed while the delete was under way: its record and file go too.
+        if (task->offlineItem)
+            co_await m_store.removeDownload(*task->offlineItem);
+        co_await _deleteDownloadFilesFor(task->item);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    task->running = false;
+    if (!self)
+        co_return;
+    emit changed();
+    _notifyPersonalLibraryChanged();
+
+    if (--m_draining[key] <= 0) {
+        m_draining.remove(key);
+        if (m_startWhenDrained.remove(key)) {
+            if (const TaskPtr waiting = find(key); waiting && !waiting->running)
+                [[maybe_unused]] auto run = start(waiting->item);
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void DownloadManager::pauseOrResume(IptvItem item)
+{
+    const TaskPtr task = find(_key(item));
+    if (!task) {
+        [[maybe_unused]] auto run = start(std::move(item));
+        return;
+    }
+    if (task->running && !task->paused) {
+        task->paused = true;
+        task->status = QString::fromLatin1(kStatusPausing);
+        emit changed();
+        return;
+    }
+    if (!task->running)
+        [[maybe_unused]] auto run = start(task->item);
+}
+
+QCoro::Task<void> DownloadManager::deleteDownload(IptvItem item)
+{
+    QPointer<DownloadManager> self(this);
+    const QString key = _key(item);
+    IptvItem filesItem = namingItemOf(item);
+    if (const TaskPtr task = find(key)) {
+        task->deleted = true;
+        task->paused = true;
+        task->status = QString::fromLatin1(kStatusDeleting);
+        if (task->running)
+            ++m_draining[key];
+        forget(key, task);
+        filesItem = task->item;
+        emit changed();
+    }
+
+    co_await m_store.removeDownload(item);
+    // The downloads list holds the offline copy, not the catalog item: drop that record too.
+    if (!isOfflineCopy(item)) {
+        const DownloadFiles files = co_await _downloadFilesFor(filesItem);
+        co_await m_store.removeDownload(_offlineItemFor(item, files.file));
+    }
+    co_await _deleteDownloadFilesFor(filesItem);
+    if (!self)
+        co_return;
+    _notifyPersonalLibraryChanged();
+    emit changed();
+}
+
+} // namespace tiravond

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/downloads/download_transfer.h"
+#include "core/models.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tiravond {
+
+class SecureProfileStore;
+
+// One download task, as the cards show it.
+struct ActiveDownload {
+    IptvItem item;
+    double progress = 0;
+    QString status;
+    std::optional<IptvItem> offlineItem;
+    std::exception_ptr error;
+    bool paused = false;
+    bool deleted = false;
+    bool running = false;
+};
+
+inline constexpr Millis kDownloadProgressPeriod{600};
+
+struct DownloadManagerSettings {
+    DownloadTiming transfer;
+    // Progress of all tasks together reaches the listeners at most once per period.
+    Millis progressPeriod = kDownloadProgressPeriod;
+    // Monotonic time for the throttle; empty means the steady clock.
+    std::function<Millis()> clock;
+};
+
+// The process-wide coordinator of offline downloads: one task per item (an offline copy
+// shares its item's task), at most one transfer per task, pause and delete between chunks.
+class DownloadManager : public QObject {
+    Q_OBJECT
+public:
+    explicit DownloadManager(SecureProfileStore &store, DownloadManagerSettings settings = {},
+                             QObject *parent = nullptr);
+    ~DownloadManager() override;
+
+    static DownloadManager &instance();
+
+    // All task records in insertion order, finished and failed ones included.
+    QList<ActiveDownload> tasks() const;
+    // The item's task unless it has finished.
+    std::optional<ActiveDownload> taskFor(const IptvItem &item) const;
+
+    // Starts or resumes the item's download; completes when that run ends. Live items are ignored.
+    QCoro::Task<void> start(IptvItem item);
+    // Pauses a running download, or resumes (or starts) a stopped one.
+    void pauseOrResume(IptvItem item);
+    // Stops any run, forgets the task, removes the download record and deletes the files.
+    // (Named so because `delete` is reserved.)
+    QCoro::Task<void> deleteDownload(IptvItem item);
+
+    static QString _key(const IptvItem &item);
+    static QString _percentText(double progress);
+
+    static constexpr const char *kStatusWaiting = "Waiting to download";
+    static constexpr const char *kStatusStarting = "Starting download";
+    static constexpr const char *kStatusResuming = "Resuming download";
+    static constexpr const char *kStatusDownloading = "Downloading ";
+    static constexpr const char *kStatusPausing = "Pausing...";
+    static constexpr const char *kStatusPaused = "Paused ";
+    static constexpr const char *kStatusSaved = "Saved for offline";
+    static constexpr const char *kStatusFailed = "Unable to download";
+    static constexpr const char *kStatusDeleting = "Deleting...";
+
+signals:
+    // Every state change, and progress at most once per progress period.
+    void changed();
+
+private:
+    using TaskPtr = std::shared_ptr<ActiveDownload>;
+
+    TaskPtr find(const QString &key) const;
+    void forget(const QString &key, const TaskPtr &task);
+    void _notifyProgress();
+    QCoro::Task<void> finishDeletedRun(QString key, TaskPtr task);
+
+    SecureProfileStore &m_store;
+    DownloadManagerSettings m_settings;
+    std::vector<std::pair<QString, TaskPtr>> m_tasks;
+    std::optional<Millis> m_lastProgressNotification;
+    // Keys whose deleted run has not reached its end yet: a new run waits for it, so the
+    // old run's clean-up never removes the new run's files.
+    QHash<QString, int> m_draining;
+    QSet<QString> m_startWhenDrained;
+};
+
+} // namespace tiravond

@@ -1,0 +1,257 @@
+#include "core/downloads/download_transfer.h"
+
+#include "core/personal_lists.h"
+#include "core/platform/app_dirs.h"
+#include "core/platform/http_client.h"
+#include "core/secure_profile_store.h"
+
+#include <QCoroTimer>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <optional>
+
+namespace tiravond {
+
+QString _safeFilePart(const QString &text)
+{
+    static const QRegularExpression forbidden(QStringLiteral("[<>:\"/\\\\|?*\\x{0}-\\x{1F}]"));
+    static const QRegularExpression whitespace(QStringLiteral("\\s+"),
+                                               QRegularExpression::UseUnicodePropertiesOption);
+    QString part = text;
+    part.replace(forbidden, QStringLiteral("_"));
+    part.replace(whitespace, QStringLiteral(" "));
+    return part.trimmed();
+}
+
+QString _downloadExtension(const QString &url)
+{
+    static const QRegularExpression extension(QStringLiteral("\\.([a-zA-Z0-9]{2,5})$"));
+    const QUrl parsed(url);
+    const QString path = parsed.isValid() ? parsed.path(QUrl::FullyEncoded) : QString();
+    const auto match = extension.match(path);
+    return match.hasMatch() ? match.captured(1).toLower() : QStringLiteral("mp4");
+}
+
+qint64 _existingLength(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && info.isFile() ? info.size() : 0;
+}
+
+QCoro::Task<DownloadFiles> _downloadFilesFor(IptvItem item)
+{
+    const QString directory = AppDirs::offlineDir();
+    if (!QFileInfo(directory).isDir() && !QDir().mkdir(directory))
+        throw DownloadFileError("cannot create the offline directory");
+
+    const QString kind = mediaKindName(item.kind);
+    QString safeId = _safeFilePart(item.id);
+    if (safeId.isEmpty())
+        safeId = QStringLiteral("item");
+    QString safeName = _safeFilePart(item.name);
+    if (safeName.isEmpty())
+        safeName = kind;
+    const QString extension = _downloadExtension(item.streamUrl.value_or(QString()));
+
+    DownloadFiles files;
+    files.file = directory + QLatin1Char('/') + kind + QLatin1Char('_') + safeId + QLatin1Char('_') + safeName
+        + QLatin1Char('.') + extension;
+    files.partial = files.file + QStringLiteral(".part");
+    co_return files;
+}
+
+namespace {
+
+// Removes a file of the offline directory; anything outside it is never touched.
+bool removeOfflineFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    if (!AppDirs::isInsideOfflineDir(path))
+        return false;
+    return QFile::remove(path);
+}
+
+} // namespace
+
+QCoro::Task<void> _deleteDownloadFilesFor(IptvItem item)
+{
+    const DownloadFiles files = co_await _downloadFilesFor(std::move(item));
+    removeOfflineFile(files.partial);
+    removeOfflineFile(files.file);
+}
+
+IptvItem _offlineItemFor(const IptvItem &item, const QString &file)
+{
+    IptvItem offline;
+    offline.id = QStringLiteral("offline-") + mediaKindName(item.kind) + QLatin1Char('-') + item.id;
+    offline.name = item.name;
+    offline.kind = item.kind;
+    offline.streamUrl = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
+    offline.logoUrl = item.logoUrl;
+    offline.group = item.group;
+    offline.description = item.description;
+    offline.rating = item.rating;
+    offline.subtitles = item.subtitles;
+    return offline;
+}
+
+namespace {
+
+// The first byte position of a 206 reply's Content-Range ("bytes START-END/TOTAL"), or
+// nullopt when the header is missing or malformed.
+std::optional<qint64> rangeStartOf(const QNetworkReply *reply)
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*bytes\\s+(\\d+)-\\d+/(\\d+|\\*)\\s*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const auto match = form.match(QString::fromLatin1(reply->rawHeader("Content-Range")));
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 start = match.captured(1).toLongLong(&ok);
+    return ok ? std::optional<qint64>(start) : std::nullopt;
+}
+
+std::optional<qint64> contentLengthOf(const QNetworkReply *reply)
+{
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (!length.isValid())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = length.toLongLong(&ok);
+    return ok && value >= 0 ? std::optional<qint64>(value) : std::nullopt;
+}
+
+QUrl streamUrlOf(const IptvItem &item)
+{
+    const QString text = item.streamUrl.value_or(QString());
+    if (text.trimmed().isEmpty())
+        throw IptvNetworkException(QStringLiteral("no stream url"));
+    const QUrl url(text);
+    if (!url.isValid())
+        throw IptvNetworkException(QStringLiteral("invalid stream url"));
+    // The address comes from the provider's catalog: anything but the web schemes could
+    // make the copy read local files or other resources.
+    const QString scheme = url.scheme();
+    if (!scheme.isEmpty() && scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        throw IptvNetworkException(QStringLiteral("unsupported stream url scheme"));
+    if (scheme.isEmpty() || url.host().isEmpty())
+        throw IptvNetworkException(QStringLiteral("invalid stream url"));
+    return url;
+}
+
+// One attempt: fetches from the partial file's length on and appends, or starts over.
+QCoro::Task<void> transferOnce(const QUrl &url, const DownloadFiles &files, std::optional<qint64> &total,
+                               const DownloadProgress &onProgress, const DownloadContinue &shouldContinue,
+                               const DownloadTiming &timing)
+{
+    HttpClient client;
+    qint64 have = _existingLength(files.partial);
+    RawHeaders headers{
+        {"User-Agent", "VLC/3.0 TIRAVOND"},
+        {"Accept", "*/*"},
+        {"Connection", "keep-alive"},
+        // Byte positions must refer to the stored bytes: a compressed reply would make the
+        // partial file's length meaningless for the next range request.
+        {"Accept-Encoding", "identity"},
+    };
+    if (have > 0)
+        headers.append({"Range", "bytes=" + QByteArray::number(have) + '-'});
+
+    std::unique_ptr<QNetworkReply> reply = co_await client.openStream(url, timing.headLimit, headers);
+    const int status = HttpClient::statusOf(reply.get());
+    if (status < 200 || status > 399)
+        throw IptvNetworkException(QStringLiteral("download failed"));
+
+    bool resumes = false;
+    if (status == 206) {
+        // A range that starts elsewhere than asked cannot be appended; one starting at 0 is
+        // the whole content again.
+        const std::optional<qint64> start = rangeStartOf(reply.get());
+        if (start && *start == have) {
+            resumes = have > 0;
+        } else if (!start || *start != 0) {
+            removeOfflineFile(files.partial);
+            throw IptvNetworkException(QStringLiteral("unexpected content range"));
+        }
+    }
+    if (have > 0 && !resumes) {
+        if (!removeOfflineFile(files.partial))
+            throw DownloadFileError("cannot restart the partial file");
+        have = 0;
+    }
+
+    const std::optional<qint64> announced = contentLengthOf(reply.get());
+    if (!total && announced)
+        total = have + *announced;
+
+    QFile out(files.partial);
+    if (!out.open(resumes ? (QIODevice::WriteOnly | QIODevice::Append) : (QIODevice::WriteOnly | QIODevice::Truncate)))
+        throw DownloadFileError("cannot open the partial file");
+
+    qint64 received = 0;
+    while (const std::optional<QByteArray> chunk = co_await HttpClient::readChunk(reply.get(), timing.chunkGapLimit)) {
+        if (!shouldContinue())
+            throw DownloadPausedException();
+        if (out.write(*chunk) != chunk->size())
+            throw DownloadFileError("cannot write the partial file");
+        have += chunk->size();
+        received += chunk->size();
+        if (total && *total > 0)
+            onProgress(double(have) / double(*total));
+    }
+    // A body cut short must never pass as complete; the next attempt resumes from here.
+    if (announced && received < *announced)
+        throw IptvNetworkException(QStringLiteral("download ended early"));
+    if (!out.flush())
+        throw DownloadFileError("cannot write the partial file");
+    out.close();
+}
+
+} // namespace
+
+QCoro::Task<IptvItem> _downloadForOffline(IptvItem item, DownloadProgress onProgress, DownloadContinue shouldContinue,
+                                          SecureProfileStore &store, DownloadTiming timing)
+{
+    const QUrl url = streamUrlOf(item);
+    const DownloadFiles files = co_await _downloadFilesFor(item);
+
+    std::optional<qint64> total;
+    for (int attempt = 0;; ++attempt) {
+        bool failed = false;
+        try {
+            co_await transferOnce(url, files, total, onProgress, shouldContinue, timing);
+        } catch (const DownloadPausedException &) {
+            throw;
+        } catch (const DownloadDeletedException &) {
+            throw;
+        } catch (...) {
+            if (attempt == kDownloadAttempts - 1)
+                throw;
+            failed = true;
+        }
+        if (!failed)
+            break;
+        co_await QCoro::sleepFor(timing.retryWaitStep * (attempt + 1));
+    }
+
+    if (QFileInfo::exists(files.file) && !removeOfflineFile(files.file))
+        throw DownloadFileError("cannot replace the finished file");
+    if (!QFile::rename(files.partial, files.file))
+        throw DownloadFileError("cannot move the finished file into place");
+
+    const IptvItem offline = _offlineItemFor(item, files.file);
+    co_await store.saveDownload(offline);
+    _notifyPersonalLibraryChanged();
+    onProgress(1.0);
+    co_return offline;
+}
+
+} // namespace tiravond

@@ -1,0 +1,454 @@
+#include "core/downloads/download_transfer.h"
+#include "core/personal_lists.h"
+#include "core/platform/http_client.h"
+
+#include "download_fixture.h"
+#include "support/test_http_server.h"
+#include "support/test_util.h"
+
+#include <QElapsedTimer>
+
+using namespace tiravond;
+using namespace tiravond::test;
+
+namespace {
+
+const QString kPath = QStringLiteral("/movie/42.mp4");
+
+// Watches one transfer: the progress it reports and how often it asked whether to go on.
+struct Watcher {
+    QList<double> progress;
+    int checks = 0;
+    // Answers the continue check for its 1-based call number.
+    std::function<bool(int)> decide = [](int) { return true; };
+
+    DownloadProgress onProgress()
+    {
+        return [this](double fraction) { progress.append(fraction); };
+    }
+    DownloadContinue shouldContinue()
+    {
+        return [this] { return decide(++checks); };
+    }
+};
+
+TestReply chunked(const QByteArray &body, qint64 chunkSize, int pauseMs)
+{
+    TestReply reply;
+    reply.body = body;
+    reply.chunkSize = chunkSize;
+    reply.chunkPauseMs = pauseMs;
+    return reply;
+}
+
+QByteArray rangeFor(qint64 have)
+{
+    return have > 0 ? "bytes=" + QByteArray::number(have) + '-' : QByteArray();
+}
+
+} // namespace
+
+class TestDownloadTransfer : public QObject {
+    Q_OBJECT
+
+    Outcome<IptvItem> download(OfflineFixture &fixture, const IptvItem &item, Watcher &watcher,
+                               DownloadTiming timing = fastTiming())
+    {
+        return run(_downloadForOffline(item, watcher.onProgress(), watcher.shouldContinue(), *fixture.store, timing));
+    }
+
+private slots:
+    void namesFiles_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("expected");
+        const int movie = int(MediaKind::movie);
+        const int series = int(MediaKind::series);
+        QTest::newRow("colon, upper-case extension, query")
+            << movie << "17" << "Alpha: Beta" << "http://h.test/movie/u/p/17.MKV?token=a.avi" << "movie_17_Alpha_ Beta.mkv";
+        QTest::newRow("no extension") << movie << "1" << "A" << "http://h.test/movie/1" << "movie_1_A.mp4";
+        QTest::newRow("one-character extension") << movie << "1" << "A" << "http://h.test/1.m" << "movie_1_A.mp4";
+        QTest::newRow("six-character extension") << movie << "1" << "A" << "http://h.test/1.abcdef" << "movie_1_A.mp4";
+        QTest::newRow("five-character extension") << movie << "1" << "A" << "http://h.test/1.Abc12" << "movie_1_A.abc12";
+        QTest::newRow("fragment ignored") << series << "9" << "E" << "http://h.test/9.ts#x.mkv" << "series_9_E.ts";
+        QTest::newRow("no stream url") << movie << "1" << "A" << "" << "movie_1_A.mp4";
+        QTest::newRow("only forbidden characters") << movie << "1" << "<>:\"/\\|?*" << "http://h.test/1.mp4"
+                                                   << "movie_1__________.mp4";
+        QTest::newRow("only blanks") << series << "1" << "   " << "http://h.test/1.mp4" << "series_1_series.mp4";
+        QTest::newRow("control characters and whitespace runs")
+            << movie << "a/b" << "  A\tB  \u00a0 C " << "http://h.test/1.mp4" << "movie_a_b_A_B C.mp4";
+        QTest::newRow("empty id") << movie << "" << "A" << "http://h.test/1.mkv" << "movie_item_A.mkv";
+        QTest::newRow("dot-dot stays inside") << movie << ".." << ".." << "http://h.test/1.mp4" << "movie_.._...mp4";
+    }
+
+    void namesFiles()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, id);
+        QFETCH(QString, name);
+        QFETCH(QString, url);
+        QFETCH(QString, expected);
+        OfflineFixture fixture;
+        IptvItem item;
+        item.id = id;
+        item.name = name;
+        item.kind = MediaKind(kind);
+        if (!url.isEmpty())
+            item.streamUrl = url;
+        const auto files = run(_downloadFilesFor(item));
+        QVERIFY2(files.ok(), qPrintable(describe(files.error)));
+        const QString directory = AppDirs::documentsDir() + QStringLiteral("/tiravond_offline");
+        QVERIFY(QFileInfo(directory).isDir());
+        QCOMPARE(files.value->file, directory + QLatin1Char('/') + expected);
+        QCOMPARE(files.value->partial, files.value->file + QStringLiteral(".part"));
+        // The same item always yields the same paths (an interrupted copy is found again).
+        QCOMPARE(run(_downloadFilesFor(item)).value->file, files.value->file);
+    }
+
+    void offlineDirectoryNeedsTheDocumentsDirectory()
+    {
+        OfflineFixture fixture;
+        AppDirs::setOverrideForTests(fixture.root.path(), fixture.root.path() + QStringLiteral("/missing"));
+        const auto files = run(_downloadFilesFor(fixture.movie(QStringLiteral("1"), QUrl(QStringLiteral("http://h.test/1.mp4")))));
+        QVERIFY(files.errorAs<DownloadFileError>());
+        QVERIFY(!QFileInfo::exists(fixture.root.path() + QStringLiteral("/missing")));
+    }
+
+    void rejectsAddressesAtOnce_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << "" << "no stream url";
+        QTest::newRow("blank") << "  \t" << "no stream url";
+        QTest::newRow("local file") << "file:///etc/hostname" << "unsupported stream url scheme";
+        QTest::newRow("ftp") << "ftp://127.0.0.1/1.mp4" << "unsupported stream url scheme";
+        QTest::newRow("no host") << "just words" << "invalid stream url";
+    }
+
+    void rejectsAddressesAtOnce()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, message);
+        OfflineFixture fixture;
+        IptvItem item = fixture.movie(QStringLiteral("1"), QUrl());
+        item.streamUrl = url;
+        Watcher watcher;
+        const auto outcome = download(fixture, item, watcher);
+        const auto failure = outcome.errorAs<IptvNetworkException>();
+        QVERIFY2(failure, qPrintable(describe(outcome.error)));
+        QCOMPARE(failure->message(), message);
+        // Nothing was created, not even the offline directory.
+        QVERIFY(!QFileInfo::exists(AppDirs::offlineDir()));
+        QVERIFY(watcher.progress.isEmpty());
+    }
+
+    void downloadsRecordsAndReportsProgress()
+    {
+        OfflineFixture fixture;
+        TestHttpServer server;
+        const QByteArray body = patternBytes(0, 5000);
+        server.route(kPath, chunked(body, 1000, 15));
+        const IptvItem item = fixture.movie(QStringLiteral("42"), server.url(kPath));
+        const int signalBefore = PersonalLibrarySignal::instance().value();
+        Watcher watcher;
+
+        const auto outcome = download(fixture, item, watcher);
+        QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
+        const DownloadFiles files = OfflineFixture::filesFor(item);
+        QCOMPARE(readAll(files.file), body);
+        QVERIFY(!QFileInfo::exists(files.partial));
+
+        const RecordedRequest request = server.requestsFor(kPath).constFirst();
+        QCOMPARE(request.header("User-Agent"), QByteArray("VLC/3.0 TIRAVOND"));
+        QCOMPARE(request.header("Accept"), QByteArray("*/*"));
+        QCOMPARE(request.header("Range"), QByteArray());
+
+        QVERIFY(watcher.progress.size() >= 2);
+        QVERIFY(std::is_sorted(watcher.progress.begin(), watcher.progress.end()));
+        QCOMPARE(watcher.progress.constLast(), 1.0);
+
+        const IptvItem &offline = *outcome.value;
+        QCOMPARE(offline.id, QStringLiteral("offline-movie-42"));
+        QCOMPARE(offline.streamUrl, QUrl::fromLocalFile(files.file).toString(QUrl::FullyEncoded));
+        QCOMPARE(QUrl(*offline.streamUrl).toLocalFile(), files.file);
+        QCOMPARE(offline.name, item.name);
+        QCOMPARE(offline.group, item.group);
+        QCOMPARE(offline.subtitles, item.subtitles);
+        QVERIFY(!offline.resumePosition && !offline.resumeDuration);
+        const auto saved = run(fixture.store->readDownloads());
+        QVERIFY2(saved.ok(), qPrintable(describe(saved.error)));
+        QCOMPARE(saved.value->size(), 1);
+        QCOMPARE(saved.value->constFirst().id, offline.id);
+        QCOMPARE(saved.value->constFirst().streamUrl, offline.streamUrl);
+        QCOMPARE(PersonalLibrarySignal::instance().value(), signalBefore + 1);
+    }
+
+    void resumesFromThePartialFile_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<int>("requests");
+        // 206 from the asked position: appended to the partial file.
+        QTest::newRow("206 appends") << "honour" << 1;
+        // The range is ignored: the whole content again, written from the start.
+        QTest::newRow("200 starts over") << "ignore" << 1;
+        // A 206 for another position must not be appended: the copy starts over.
+        QTest::newRow("206 at another offset") << "misplaced" << 2;
+    }
+
+    void resumesFromThePartialFile()
+    {
+        QFETCH(QString, reply);
+        QFETCH(int, requests);
+        OfflineFixture fixture;
+        TestHttpServer server;
+        const QByteArray body = patternBytes(0, 3000);
+        server.route(kPath, [&](const RecordedRequest &request) {
+            TestReply answer = chunked(body, 700, 5);
+            if (reply == QLatin1String("ignore"))
+                answer.honourRange = false;
+            if (reply == QLatin1String("misplaced") && !request.header("Range").isEmpty()) {
+                answer.status = 206;
+                answer.body = body.mid(500);
+                answer.headers.append(std::pair<QByteArray, QByteArray>("Content-Range", "bytes 500-2999/3000"));
+            }
+            return answer;
+        });
+        const IptvItem item = fixture.movie(QStringLiteral("42"), server.url(kPath));
+        const DownloadFiles files = OfflineFixture::filesFor(item);
+        // A correct prefix where appending is right, a wrong one where it must be discarded.
+        writeFile(files.partial, reply == QLatin1String("honour") ? body.left(1000) : QByteArray(1000, 'x'));
+
+        Watcher watcher;
+        const auto outcome = download(fixture, item, watcher);
+        QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
+        QCOMPARE(sha256(readAll(files.file)), sha256(body));
+        const auto sent = server.requestsFor(kPath);
+        QCOMPARE(sent.size(), requests);
+        QCOMPARE(sent.constFirst().header("Range"), QByteArray("bytes=1000-"));
+        if (requests > 1)
+            QCOMPARE(sent.at(1).header("Range"), QByteArray());
+        QCOMPARE(watcher.progress.constLast(), 1.0);
+    }
+
+    void replyWithoutLengthReportsOnlyTheEnd()
+    {
+        OfflineFixture fixture;
+        TestHttpServer server;
+        const QByteArray body = patternBytes(0, 4000);
+        TestReply reply = chunked(body, 1000, 10);
+        reply.contentLength = false;
+        server.route(kPath, reply);
+        const IptvItem item = fixture.movie(QStringLiteral("42"), server.url(kPath));
+        Watcher watcher;
+        const auto outcome = download(fixture, item, watcher);
+        QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
+        QCOMPARE(readAll(OfflineFixture::filesFor(item).file), body);
+        QVERIFY(watcher.checks >= 2);
+        QCOMPARE(watcher.progress, QList<double>{1.0});
+    }
+
+    void failedAttemptsAreRetriedAndResume_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("connection dropped") << "drop";
+        QTest::newRow("body shorter than announced") << "short";
+        QTest::newRow("server error") << "status";
+        QTest::newRow("head too late") << "slow head";
+        QTest::newRow("no data in time") << "stall";
+    }
+
+    void failedAttemptsAreRetriedAndResume()
+    {
+        QFETCH(QString, failure);
+        OfflineFixture fixture;
+        TestHttpServer server;
+        const QByteArray body = patternBytes(0, 6000);
+        const IptvItem item = fixture.movie(QStringLiteral("42"), server.url(kPath));
+        const DownloadFiles files = OfflineFixture::filesFor(item);
+        QStringList mismatches;
+        QList<qint64> requestTimes;
+        QElapsedTimer clock;
+        clock.start();
+        server.route(kPath, [&](const RecordedRequest &request) {
+            requestTimes.append(clock.elapsed());
+            // The client must ask for exactly what follows the bytes it already holds.
+            const qint64 have = _existingLength(files.partial);
+            if (request.header("Range") != rangeFor(have))
+                mismatches.append(QString::fromLatin1(request.header("Range")));
+            TestReply reply = chunked(body, 500, 2);
+            if (requestTimes.size() <= 3) {
+                if (failure == QLatin1String("drop")) {
+                    reply.dropAfterBytes = 1000;
+                } else if (failure == QLatin1String("short")) {
+                    reply.honourRange = false;
+                    reply.status = have > 0 ? 206 : 200;
+                    reply.body = body.mid(have, 1000);
+                    reply.announcedLength = body.size() - have;
+                    if (have > 0)
+                        reply.headers.append(std::pair<QByteArray, QByteArray>(
+                            "Content-Range", "bytes " + QByteArray::number(have) + '-' + QByteArray::number(body.size() - 1) + "/6000"));
+                } else if (failure == QLatin1String("status")) {
+                    reply.status = 503;
+                } else if (failure == QLatin1String("slow head")) {
+                    reply.headDelayMs = 300;
+                } else {
+                    reply.dropAfterBytes = 1000;
+                    reply.chunkPauseMs = 400;
+                }
+            }
+            return reply;
+        });
+        DownloadTiming timing = fastTiming();
+        timing.headLimit = Millis(100);
+        timing.chunkGapLimit = Millis(100);
+        timing.retryWaitStep = Millis(40);
+        Watcher watcher;
+        const auto outcome = download(fixture, item, watcher, timing);
+        QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
+        QCOMPARE(sha256(readAll(files.file)), sha256(body));
+        QCOMPARE(requestTimes.size(), 4);
+        QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QLatin1Char(','))));
+        const bool progresses = failure != QLatin1String("status") && failure != QLatin1String("slow head");
+        const auto sent = server.requestsFor(kPath);
+        QCOMPARE(sent.at(1).header("Range").isEmpty(), !progresses);
+        // Waits of 1, 2 and 3 steps between the attempts (sleeps may wake a little early).
+        for (int i = 1; i < 4; ++i)
+            QVERIFY2(requestTimes.at(i) - requestTimes.at(i - 1) >= qint64(0.9 * 40 * i), qPrintable(QString::number(i)));
+    }
+
+    void sixthFailureEndsTheDownloadAndKeepsThePartialFile()
+    {
+        OfflineFixture fixture;
+        TestHttpServer server;
+        TestReply reply;
+        reply.status = 404;
+        server.route(kPath, reply);
+        const IptvItem item = fixture.movie(QStringLiteral("42"), server.url(kPath));
+        const DownloadFiles files = OfflineFixture::filesFor(item);
+        writeFile(files.partial, QByteArray(100, 'p'));
+        Watcher watcher;
+        const auto outcome = download(fixture, item, watcher);
+        const auto failure = outcome.errorAs<IptvNetworkException>();
+        QVERIFY2(failure, qPrintable(describe(outcome.error)));
+        QCOMPARE(failure->message(), QStringLiteral("download failed"));
+        QCOMPARE(server.requestsFor(kPath).size(), kDownloadAttempts);
+        QCOMPARE(_existingLength(files.partial), qint64(100));
+        QVERIFY(!QFileInfo::exists(files.file));
+        QVERIFY(run(fixture.store->readDownloads()).value->isEmpty());
+    }
+
+    void pauseKeepsTheWrittenChunksAndResumeContinues()
+    {
+        OfflineFixture fixture;
+        TestHttpServer server;
+        const QByteArray body = patternBytes(0, 10 * 400);
+        server.route(kPath, chunked(body, 400, 25));
+        const IptvItem item = fixture.movie(QStringLiteral("42"), server.url(kPath));
+        const DownloadFiles files = OfflineFixture::filesFor(item);
+
+        Watcher paused;
+        paused.decide = [](int call) { return call < 4; };
+        const auto first = download(fixture, item, paused);
+        QVERIFY2(first.errorAs<DownloadPausedException>(), qPrintable(describe(first.error)));
+        QCOMPARE(server.requestsFor(kPath).size(), 1); // a pause is not retried
+        // Every chunk before the refusal was written, the refused one was not.
+        QCOMPARE(paused.progress.size(), paused.checks - 1);
+        const qint64 written = qRound64(paused.progress.constLast() * body.size());
+        QCOMPARE(_existingLength(files.partial), written);
+        QVERIFY(written > 0 && written < body.size());
+        QCOMPARE(readAll(files.partial), body.left(written));
+
+        Watcher resumed;
+        const auto second = download(fixture, item, resumed);
+        QVERIFY2(second.ok(), qPrintable(describe(second.error)));
+        QCOMPARE(server.requestsFor(kPath).at(1).header("Range"), rangeFor(written));
+        QCOMPARE(readAll(files.file), body);
+    }
+
+    void deletedCheckEndsAtOnce()
+    {
+        OfflineFixture fixture;
+        TestHttpServer server;
+        server.route(kPath, chunked(patternBytes(0, 4000), 1000, 20));
+        const IptvItem item = fixture.movie(QStringLiteral("42"), server.url(kPath));
+        Watcher watcher;
+        watcher.decide = [](int call) -> bool {
+            if (call == 2)
+                throw DownloadDeletedException();
+            return true;
+        };
+        const auto outcome = download(fixture, item, watcher);
+        QVERIFY2(outcome.errorAs<DownloadDeletedException>(), qPrintable(describe(outcome.error)));
+        QCOMPARE(server.requestsFor(kPath).size(), 1);
+        QVERIFY(run(fixture.store->readDownloads()).value->isEmpty());
+    }
+
+    void copyMatchesAfterPausesDropsAndRestarts()
+    {
+        OfflineFixture fixture;
+        TestHttpServer server;
+        const qint64 size = 3 * 1024 * 1024 + 123;
+        int served = 0;
+        server.route(kPath, [&](const RecordedRequest &) {
+            TestReply reply;
+            reply.bodySource = patternBytes;
+            reply.bodyLength = size;
+            reply.chunkSize = 64 * 1024;
+            reply.chunkPauseMs = 1;
+            switch (served++) {
+            case 1: reply.dropAfterBytes = 700'001; break;      // resumed, then cut
+            case 2: reply.honourRange = false; reply.dropAfterBytes = 900'000; break; // restart, cut again
+            default: break;
+            }
+            return reply;
+        });
+        const IptvItem item = fixture.movie(QStringLiteral("42"), server.url(kPath));
+        const DownloadFiles files = OfflineFixture::filesFor(item);
+
+        Watcher first;
+        first.decide = [](int call) { return call < 6; };
+        QVERIFY(download(fixture, item, first).errorAs<DownloadPausedException>());
+        Watcher second;
+        const auto outcome = download(fixture, item, second);
+        QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
+        QCOMPARE(served, 4);
+        QCOMPARE(sha256(readAll(files.file)), sha256(patternBytes(0, size)));
+    }
+
+    void replacesAnEarlierFinishedFile()
+    {
+        OfflineFixture fixture;
+        TestHttpServer server;
+        const QByteArray body = patternBytes(0, 2000);
+        server.route(kPath, chunked(body, 0, 0));
+        const IptvItem item = fixture.movie(QStringLiteral("42"), server.url(kPath));
+        const DownloadFiles files = OfflineFixture::filesFor(item);
+        writeFile(files.file, QByteArray(5000, 'o'));
+        Watcher watcher;
+        QVERIFY(download(fixture, item, watcher).ok());
+        QCOMPARE(readAll(files.file), body);
+    }
+
+    void deletesOnlyTheItemsFiles()
+    {
+        OfflineFixture fixture;
+        const IptvItem item = fixture.movie(QStringLiteral("42"), QUrl(QStringLiteral("http://h.test/42.mkv")));
+        const DownloadFiles files = OfflineFixture::filesFor(item);
+        const QString other = AppDirs::offlineDir() + QStringLiteral("/movie_43_Other.mkv");
+        writeFile(files.file, "f");
+        writeFile(files.partial, "p");
+        writeFile(other, "o");
+        QVERIFY(run(_deleteDownloadFilesFor(item)).ok());
+        QVERIFY(!QFileInfo::exists(files.file));
+        QVERIFY(!QFileInfo::exists(files.partial));
+        QVERIFY(QFileInfo::exists(other));
+        // Nothing to delete is not a failure.
+        QVERIFY(run(_deleteDownloadFilesFor(item)).ok());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDownloadTransfer)
+#include "tst_download_transfer.moc"
