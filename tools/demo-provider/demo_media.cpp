@@ -1,0 +1,153 @@
+#include "demo_media.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace tiravond::demo {
+
+namespace {
+
+// The version in the names makes a changed recipe produce new files instead of reusing old ones.
+const QString kLiveClip = QStringLiteral("demo_live_v1.ts");
+const QString kMp4Clip = QStringLiteral("demo_movie_v1.mp4");
+const QString kMkvClip = QStringLiteral("demo_movie_two_audio_v1.mkv");
+const QString kEnglishSubtitles = QStringLiteral("demo_en_v1.srt");
+const QString kGermanSubtitles = QStringLiteral("demo_de_v1.srt");
+
+constexpr int kFfmpegTimeoutMs = 120000;
+
+QStringList videoSource(const char *pattern, int seconds)
+{
+    return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("%1=size=320x180:rate=25:duration=%2").arg(QLatin1String(pattern)).arg(seconds)};
+}
+
+QStringList toneSource(int frequency, int seconds)
+{
+    return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("sine=frequency=%1:duration=%2").arg(frequency).arg(seconds)};
+}
+
+const QStringList kH264 = {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                           QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                           QStringLiteral("-g"), QStringLiteral("25")};
+const QStringList kAac = {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("64k")};
+
+QString srtTime(int seconds)
+{
+    return QStringLiteral("%1:%2:%3,000")
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString subtitleText(const QString &line)
+{
+    QString text;
+    int cue = 1;
+    for (int start = 0; start + 2 <= kMovieClipSeconds; start += 3, ++cue)
+        text += QStringLiteral("%1\n%2 --> %3\n%4 %1\n\n").arg(cue).arg(srtTime(start), srtTime(start + 2), line);
+    return text;
+}
+
+} // namespace
+
+QString DemoMedia::defaultDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+        + QStringLiteral("/tiravond-demo-provider/media");
+}
+
+QString DemoMedia::path(const QString &name) const { return QDir(m_directory).filePath(name); }
+
+QString DemoMedia::clipFor(const QString &extension) const
+{
+    const QString name = extension == u"ts" ? kLiveClip
+        : extension == u"mp4"                ? kMp4Clip
+        : extension == u"mkv"                ? kMkvClip
+                                             : QString();
+    if (name.isEmpty() || !QFileInfo::exists(path(name)))
+        return {};
+    return path(name);
+}
+
+QString DemoMedia::subtitleFor(const QString &language) const
+{
+    const QString name = language == u"en" ? kEnglishSubtitles : language == u"de" ? kGermanSubtitles : QString();
+    if (name.isEmpty() || !QFileInfo::exists(path(name)))
+        return {};
+    return path(name);
+}
+
+bool DemoMedia::makeClip(const QString &name, const QStringList &arguments, QString *error) const
+{
+    if (QFileInfo::exists(path(name)))
+        return true;
+    // ffmpeg writes next to the final name; only a finished clip is renamed into place.
+    const QString partial = path(QStringLiteral("partial_") + name);
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                                                       QStringLiteral("error"), QStringLiteral("-nostdin"),
+                                                       QStringLiteral("-y")}
+                                               + arguments + QStringList{partial});
+    if (!ffmpeg.waitForStarted()) {
+        *error = QStringLiteral("ffmpeg could not be started (is it installed?)");
+        return false;
+    }
+    if (!ffmpeg.waitForFinished(kFfmpegTimeoutMs) || ffmpeg.exitStatus() != QProcess::NormalExit
+        || ffmpeg.exitCode() != 0) {
+        *error = QStringLiteral("ffmpeg failed on %1: %2").arg(name, QString::fromLocal8Bit(ffmpeg.readAll()).trimmed());
+        QFile::remove(partial);
+        return false;
+    }
+    QFile::remove(path(name));
+    return QFile::rename(partial, path(name));
+}
+
+bool DemoMedia::writeSubtitles(const QString &name, const QString &text) const
+{
+    if (QFileInfo::exists(path(name)))
+        return true;
+    QSaveFile file(path(name));
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit();
+}
+
+bool DemoMedia::prepare(QString *error)
+{
+    if (!QDir().mkpath(m_directory)) {
+        *error = QStringLiteral("cannot create %1").arg(m_directory);
+        return false;
+    }
+    if (!writeSubtitles(kEnglishSubtitles, subtitleText(QStringLiteral("Demo subtitle")))
+        || !writeSubtitles(kGermanSubtitles, subtitleText(QStringLiteral("Untertitel")))) {
+        *error = QStringLiteral("cannot write subtitles into %1").arg(m_directory);
+        return false;
+    }
+    const QStringList two = {QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-map"),
+                             QStringLiteral("1:a"), QStringLiteral("-map"), QStringLiteral("2:a")};
+    return makeClip(kLiveClip,
+                    videoSource("testsrc", kLiveClipSeconds) + toneSource(440, kLiveClipSeconds) + kH264 + kAac
+                        + QStringList{QStringLiteral("-f"), QStringLiteral("mpegts")},
+                    error)
+        && makeClip(kMp4Clip,
+                    videoSource("testsrc2", kMovieClipSeconds) + toneSource(330, kMovieClipSeconds) + kH264 + kAac
+                        + QStringList{QStringLiteral("-movflags"), QStringLiteral("+faststart"), QStringLiteral("-f"),
+                                      QStringLiteral("mp4")},
+                    error)
+        && makeClip(kMkvClip,
+                    videoSource("testsrc2", kMovieClipSeconds) + toneSource(330, kMovieClipSeconds)
+                        + toneSource(660, kMovieClipSeconds) + two + kH264 + kAac
+                        + QStringList{QStringLiteral("-metadata:s:a:0"), QStringLiteral("language=eng"),
+                                      QStringLiteral("-metadata:s:a:0"), QStringLiteral("title=English"),
+                                      QStringLiteral("-metadata:s:a:1"), QStringLiteral("language=ger"),
+                                      QStringLiteral("-metadata:s:a:1"), QStringLiteral("title=Deutsch"),
+                                      QStringLiteral("-f"), QStringLiteral("matroska")},
+                    error);
+}
+
+} // namespace tiravond::demo

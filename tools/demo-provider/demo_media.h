@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tiravond::demo {
+
+// Length of the movie and episode clips: long enough to try resuming (20 s) and the
+// periodic progress save (12 s).
+inline constexpr int kMovieClipSeconds = 30;
+inline constexpr int kLiveClipSeconds = 10;
+
+// The playable media: clips made once by ffmpeg into a folder and reused on later starts.
+class DemoMedia {
+public:
+    explicit DemoMedia(QString directory) : m_directory(std::move(directory)) {}
+
+    // Makes the clips and subtitle files that are missing. Returns false with a reason
+    // when ffmpeg is missing or fails; files made before stay usable.
+    bool prepare(QString *error);
+
+    const QString &directory() const { return m_directory; }
+    // The clip served for a container extension ("ts", "mp4", "mkv"); empty when there is none.
+    QString clipFor(const QString &extension) const;
+    // "en" or "de"; empty for another language.
+    QString subtitleFor(const QString &language) const;
+
+    static QString defaultDirectory();
+
+private:
+    QString path(const QString &name) const;
+    bool makeClip(const QString &name, const QStringList &arguments, QString *error) const;
+    bool writeSubtitles(const QString &name, const QString &text) const;
+
+    QString m_directory;
+};
+
+} // namespace tiravond::demo

@@ -1,0 +1,244 @@
+#include "demo_provider.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <memory>
+
+namespace tiravond::demo {
+
+namespace {
+
+constexpr qint64 kFilePiece = 64 * 1024;
+constexpr qint64 kDay = 24 * 3600;
+
+bool isDemoAccount(const QString &username, const QString &password)
+{
+    return username == QLatin1String(kDemoUsername) && password == QLatin1String(kDemoPassword);
+}
+
+QByteArray compact(const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+
+QByteArray contentTypeFor(const QString &extension)
+{
+    if (extension == u"ts")
+        return "video/mp2t";
+    if (extension == u"mkv")
+        return "video/x-matroska";
+    return "video/mp4";
+}
+
+} // namespace
+
+DemoProvider::DemoProvider(QByteArray baseUrl, const DemoCatalog &catalog, DemoImages &images, const DemoMedia *media,
+                           FailMode fail, bool slowBody)
+    : m_baseUrl(std::move(baseUrl)), m_catalog(catalog), m_images(images), m_media(media), m_fail(fail),
+      m_slowBody(slowBody)
+{
+}
+
+HttpResponse DemoProvider::handle(const HttpRequest &request)
+{
+    const QString path = request.path();
+    const QString first = request.pathSegments().value(0);
+    if (path == u"/api/resolve-portal.php")
+        return resolvePortal(request);
+    if (path == u"/player_api.php")
+        return playerApi(request);
+    if (first == u"images")
+        return image(request);
+    if (first == u"live" || first == u"movie" || first == u"series")
+        return media(request);
+    if (first == u"subtitles")
+        return subtitles(request);
+    if (path == u"/")
+        return HttpResponse::text(200, "TIRAVOND demo provider: /api/resolve-portal.php, /player_api.php\n");
+    return HttpResponse::text(404, "not found\n");
+}
+
+HttpResponse DemoProvider::resolvePortal(const HttpRequest &request) const
+{
+    QJsonArray servers;
+    if (isDemoAccount(request.queryValue(QStringLiteral("username")), request.queryValue(QStringLiteral("password"))))
+        servers.append(QJsonObject{{QStringLiteral("url"), QString::fromLatin1(m_baseUrl)},
+                                   {QStringLiteral("name"), QStringLiteral("Demo portal")}});
+    return HttpResponse::json(compact(QJsonObject{{QStringLiteral("servers"), servers}}));
+}
+
+QByteArray DemoProvider::accountReply() const
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const bool expired = m_fail == FailMode::Expired;
+    const qint64 expiry = now.toSecsSinceEpoch() + (expired ? -3 * kDay : 30 * kDay);
+    const QJsonObject userInfo{
+        {QStringLiteral("username"), QString::fromLatin1(kDemoUsername)},
+        {QStringLiteral("password"), QString::fromLatin1(kDemoPassword)},
+        {QStringLiteral("message"), QStringLiteral("Welcome to the demo provider")},
+        {QStringLiteral("auth"), 1},
+        {QStringLiteral("status"), expired ? QStringLiteral("Expired") : QStringLiteral("Active")},
+        {QStringLiteral("exp_date"), QString::number(expiry)},
+        {QStringLiteral("is_trial"), QStringLiteral("0")},
+        {QStringLiteral("active_cons"), QStringLiteral("0")},
+        {QStringLiteral("created_at"), QString::number(now.toSecsSinceEpoch() - 200 * kDay)},
+        {QStringLiteral("max_connections"), QStringLiteral("1")},
+        {QStringLiteral("allowed_output_formats"), QJsonArray{QStringLiteral("m3u8"), QStringLiteral("ts")}},
+    };
+    const QJsonObject serverInfo{
+        {QStringLiteral("url"), QStringLiteral("127.0.0.1")},
+        {QStringLiteral("port"), QString::fromLatin1(m_baseUrl.mid(m_baseUrl.lastIndexOf(':') + 1))},
+        {QStringLiteral("https_port"), QString()},
+        {QStringLiteral("server_protocol"), QStringLiteral("http")},
+        {QStringLiteral("rtmp_port"), QString()},
+        {QStringLiteral("timezone"), QStringLiteral("UTC")},
+        {QStringLiteral("timestamp_now"), now.toSecsSinceEpoch()},
+        {QStringLiteral("time_now"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+    };
+    return compact(QJsonObject{{QStringLiteral("user_info"), userInfo}, {QStringLiteral("server_info"), serverInfo}});
+}
+
+HttpResponse DemoProvider::playerApi(const HttpRequest &request) const
+{
+    if (!isDemoAccount(request.queryValue(QStringLiteral("username")), request.queryValue(QStringLiteral("password"))))
+        return HttpResponse::json(R"({"user_info":{"auth":0}})");
+    const QString action = request.queryValue(QStringLiteral("action"));
+    // Providers answer an expired account's every request with its account record.
+    if (action.isEmpty() || m_fail == FailMode::Expired)
+        return HttpResponse::json(accountReply());
+    if (m_fail == FailMode::ServerError)
+        return HttpResponse::text(500, "<html><body>500 Internal Server Error</body></html>\n");
+
+    const StreamStyle style{m_slowBody, m_fail == FailMode::BrokenJson};
+    const auto cut = [this](QByteArray json) {
+        return m_fail == FailMode::BrokenJson ? json.left(json.size() / 2) : json;
+    };
+    if (action == u"get_live_categories")
+        return HttpResponse::json(m_catalog.categories(Section::Live));
+    if (action == u"get_vod_categories")
+        return HttpResponse::json(m_catalog.categories(Section::Movies));
+    if (action == u"get_series_categories")
+        return HttpResponse::json(m_catalog.categories(Section::Series));
+    if (action == u"get_live_streams")
+        return m_catalog.itemList(Section::Live, style);
+    if (action == u"get_vod_streams")
+        return m_catalog.itemList(Section::Movies, style);
+    if (action == u"get_series")
+        return m_catalog.itemList(Section::Series, style);
+    if (action == u"get_series_info") {
+        const auto info = m_catalog.seriesInfo(request.queryValue(QStringLiteral("series_id")));
+        return HttpResponse::json(cut(info.value_or(R"({"seasons":[],"info":[],"episodes":[]})")));
+    }
+    if (action == u"get_vod_info") {
+        const auto info = m_catalog.vodInfo(request.queryValue(QStringLiteral("vod_id")));
+        return HttpResponse::json(cut(info.value_or(R"({"info":[],"movie_data":[]})")));
+    }
+    return HttpResponse::json("[]");
+}
+
+HttpResponse DemoProvider::image(const HttpRequest &request)
+{
+    const QStringList segments = request.pathSegments();
+    static const QRegularExpression fileName(QStringLiteral("^(\\d+)\\.png$"));
+    const auto match = fileName.match(segments.value(2));
+    if (segments.size() != 3 || !match.hasMatch())
+        return HttpResponse::text(404, "no such image\n");
+    const QString kind = segments.at(1);
+    const QString id = match.captured(1);
+    const auto [section, imageKind] = kind == u"logo" ? std::pair(Section::Live, ImageKind::Logo)
+        : kind == u"poster"                           ? std::pair(Section::Movies, ImageKind::Poster)
+                                                      : std::pair(Section::Series, ImageKind::Cover);
+    const auto title = m_catalog.titleOf(section, id);
+    if (!title || (kind != u"logo" && kind != u"poster" && kind != u"cover"))
+        return HttpResponse::text(404, "no such image\n");
+    HttpResponse response;
+    response.body = m_images.png(imageKind, kind + u'/' + id, *title);
+    response.headers.emplaceBack("Content-Type", "image/png");
+    response.headers.emplaceBack("Cache-Control", "max-age=86400");
+    return response;
+}
+
+HttpResponse DemoProvider::media(const HttpRequest &request) const
+{
+    // /live|movie|series/USER/PASS/ID.EXT
+    const QStringList segments = request.pathSegments();
+    if (segments.size() != 4)
+        return HttpResponse::text(404, "not found\n");
+    if (!isDemoAccount(segments.at(1), segments.at(2)))
+        return HttpResponse::text(403, "forbidden\n");
+    static const QRegularExpression fileName(QStringLiteral("^\\d+\\.(\\w+)$"));
+    const auto match = fileName.match(segments.at(3));
+    const QString clip = match.hasMatch() && m_media ? m_media->clipFor(match.captured(1)) : QString();
+    if (clip.isEmpty())
+        return HttpResponse::text(404, "no such stream\n");
+    return serveFile(clip, contentTypeFor(match.captured(1)), request.header("Range"));
+}
+
+HttpResponse DemoProvider::subtitles(const HttpRequest &request) const
+{
+    static const QRegularExpression fileName(QStringLiteral("^demo_(\\w+)\\.srt$"));
+    const auto match = fileName.match(request.pathSegments().value(1));
+    const QString file = match.hasMatch() && m_media ? m_media->subtitleFor(match.captured(1)) : QString();
+    if (file.isEmpty())
+        return HttpResponse::text(404, "no such subtitles\n");
+    return serveFile(file, "application/x-subrip; charset=utf-8", request.header("Range"));
+}
+
+HttpResponse serveFile(const QString &path, const QByteArray &contentType, const QByteArray &range)
+{
+    auto file = std::make_shared<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly))
+        return HttpResponse::text(404, "not found\n");
+    const qint64 size = file->size();
+    qint64 from = 0;
+    qint64 to = size - 1;
+    HttpResponse response;
+    response.headers.emplaceBack("Content-Type", contentType);
+    response.headers.emplaceBack("Accept-Ranges", "bytes");
+    static const QRegularExpression rangeForm(QStringLiteral("^bytes=(\\d*)-(\\d*)$"));
+    const auto match = rangeForm.match(QString::fromLatin1(range).trimmed());
+    const QString first = match.captured(1);
+    const QString last = match.captured(2);
+    if (match.hasMatch() && !(first.isEmpty() && last.isEmpty())) {
+        bool satisfiable = true;
+        if (first.isEmpty()) { // the last n bytes
+            const qint64 n = last.toLongLong();
+            satisfiable = n > 0 && size > 0;
+            from = qMax<qint64>(0, size - n);
+        } else {
+            from = first.toLongLong();
+            to = last.isEmpty() ? size - 1 : qMin(last.toLongLong(), size - 1);
+            satisfiable = from < size;
+        }
+        if (!satisfiable) {
+            HttpResponse refused = HttpResponse::text(416, {});
+            refused.headers.emplaceBack("Content-Range", "bytes */" + QByteArray::number(size));
+            return refused;
+        }
+        if (from <= to) {
+            response.status = 206;
+            response.headers.emplaceBack("Content-Range", "bytes " + QByteArray::number(from) + '-' + QByteArray::number(to)
+                                                          + '/' + QByteArray::number(size));
+        } else { // an inverted range is ignored
+            from = 0;
+            to = size - 1;
+        }
+    }
+    response.contentLength = to - from + 1;
+    file->seek(from);
+    auto remaining = std::make_shared<qint64>(response.contentLength);
+    response.producer = [file, remaining]() -> QByteArray {
+        if (*remaining <= 0)
+            return {};
+        QByteArray piece = file->read(qMin(kFilePiece, *remaining));
+        *remaining -= piece.size();
+        if (piece.isEmpty())
+            *remaining = 0;
+        return piece;
+    };
+    return response;
+}
+
+} // namespace tiravond::demo
