@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QKeyEvent>
+#include <QList>
+#include <QQuickItem>
+#include <QJSValue>
+#include <QtQml/qqmlregistration.h>
+
+#include <array>
+#include <functional>
+
+namespace tiravond {
+
+using Action = std::function<void()>;
+
+// The keys that activate the focused control, in the order they are tested: Select, Enter,
+// numeric-keypad Enter (Qt reports it as Key_Enter), Space. Qt has no key code for a
+// game-pad's A button: game controllers do not reach Qt's key events.
+inline constexpr std::array<Qt::Key, 4> kActivationKeys{Qt::Key_Select, Qt::Key_Return, Qt::Key_Enter,
+                                                        Qt::Key_Space};
+
+// True for a key-down or key-repeat (never a key-up) of one of the activation keys.
+bool _isActivateKey(const QKeyEvent &event);
+
+// Runs `action` once and accepts the event when it is an activation key; otherwise (or
+// without an action) leaves the event unaccepted so it passes on to enclosing handlers.
+// Modifier keys are not looked at. Returns whether the event was handled.
+bool _activateOnKey(QKeyEvent &event, const Action &action);
+
+// One binding of the shortcut table: the key, pressed without modifier keys (repeats
+// included), runs the action.
+struct ActivationShortcut {
+    Qt::Key key;
+    Action action;
+
+    bool matches(const QKeyEvent &event) const;
+};
+
+// The table binding each activation key to `action`; empty when there is no action.
+QList<ActivationShortcut> _activationShortcuts(const Action &action);
+
+// The activation wrapper (_remoteActivatable) for QML: while this item or anything inside it
+// holds keyboard focus, the activation keys run `action` (a JavaScript function); key
+// repeats run it again. Without a callable action every key passes on.
+//     RemoteActivatable { action: () => vm.open(); activeFocusOnTab: true; ... }
+class RemoteActivatable : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QJSValue action READ action WRITE setAction NOTIFY actionChanged)
+    Q_PROPERTY(bool hasAction READ hasAction NOTIFY actionChanged)
+public:
+    explicit RemoteActivatable(QQuickItem *parent = nullptr);
+
+    QJSValue action() const { return m_action; }
+    void setAction(const QJSValue &action);
+    bool hasAction() const { return m_action.isCallable(); }
+
+    // Runs the action as a click would; does nothing without one.
+    Q_INVOKABLE void activate();
+
+signals:
+    void actionChanged();
+    // The action ran (for the view's press feedback).
+    void activated();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    Action boundAction();
+
+    QJSValue m_action;
+};
+
+} // namespace tiravond

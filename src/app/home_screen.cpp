@@ -1,0 +1,194 @@
+#include "app/home_screen.h"
+
+#include "app/login_screen.h"
+#include "core/secure_profile_store.h"
+
+#include <QVariantMap>
+
+namespace tiravond {
+
+HomeScreen::HomeScreen(Services services, QList<IptvItem> items, IptvProfile profile, QObject *parent)
+    : Screen(QUrl(QStringLiteral("qrc:/Tiravond/Views/HomeScreen.qml")), parent)
+    , m_services(std::move(services))
+    , m_profile(std::move(profile))
+    , m_repository(m_services->makeRepository())
+{
+    _setItems(std::move(items));
+    m_now = m_services->now();
+    m_clock.setInterval(m_services->timings.clockPeriod);
+    connect(&m_clock, &QTimer::timeout, this, &HomeScreen::tickClock);
+    m_clock.start();
+    // Leaving the stack stops the clock and the progress animations; refreshes still in the
+    // queue find the screen gone and touch nothing.
+    connect(this, &Screen::closed, this, [this] {
+        m_clock.stop();
+        for (MediaKind kind : kSectionKinds)
+            stopProgressTimer(kind);
+    });
+}
+
+HomeScreen::~HomeScreen() = default;
+
+void HomeScreen::afterFirstFrame()
+{
+    _loadReloadState();
+}
+
+QString HomeScreen::sectionTitle(MediaKind kind)
+{
+    switch (kind) {
+    case MediaKind::live:
+        return QStringLiteral("LIVE TV");
+    case MediaKind::movie:
+        return QStringLiteral("MOVIES");
+    case MediaKind::series:
+        return QStringLiteral("TV SERIES");
+    }
+    return {};
+}
+
+QVariantList HomeScreen::cards() const
+{
+    QVariantList cards;
+    for (MediaKind kind : kSectionKinds) {
+        cards.append(QVariantMap{
+            {QStringLiteral("kind"), int(kind)},
+            {QStringLiteral("title"), sectionTitle(kind)},
+            {QStringLiteral("refreshing"), isRefreshing(kind)},
+            {QStringLiteral("progress"), refreshProgress(kind)},
+            {QStringLiteral("locked"), _sectionLocked(kind)},
+        });
+    }
+    return cards;
+}
+
+QString HomeScreen::userText() const
+{
+    return QStringLiteral("User: ") + m_profile.displayUsername.value_or(m_profile.username);
+}
+
+QString HomeScreen::timeText() const
+{
+    return QStringLiteral("Time: ") + _time(m_now);
+}
+
+QString HomeScreen::expiryText() const
+{
+    if (!m_profile.expiresAt)
+        return QStringLiteral("Expiry unavailable");
+    return QStringLiteral("Expires: ") + _date(*m_profile.expiresAt);
+}
+
+QString HomeScreen::_two(int n)
+{
+    return QString::number(n).rightJustified(2, QLatin1Char('0'));
+}
+
+QString HomeScreen::_time(const QDateTime &time)
+{
+    const int hour = time.time().hour();
+    const int h = hour % 12 == 0 ? 12 : hour % 12;
+    return QString::number(h) + QLatin1Char(':') + _two(time.time().minute()) + QLatin1Char(' ')
+        + (hour >= 12 ? QStringLiteral("PM") : QStringLiteral("AM"));
+}
+
+QString HomeScreen::_date(const QDateTime &time)
+{
+    const QDate date = time.date();
+    return QString::number(date.year()) + QLatin1Char('-') + _two(date.month()) + QLatin1Char('-') + _two(date.day());
+}
+
+void HomeScreen::tickClock()
+{
+    if (!isShown())
+        return;
+    m_now = m_services->now();
+    rebuild();
+}
+
+QCoro::Task<void> HomeScreen::_open(MediaKind kind)
+{
+    QPointer<HomeScreen> self(this);
+    if (!m_reloadStateLoaded)
+        co_return;
+    if (_sectionLocked(kind)) {
+        const bool refreshed = co_await _refresh(kind);
+        if (!stillShown(self) || !refreshed)
+            co_return;
+    }
+    const QList<IptvItem> items = itemsOf(kind);
+    if (items.isEmpty() || !isShown())
+        co_return;
+    co_await navigator()->push(new RefreshableContentPage(kind, items, m_profile));
+}
+
+QCoro::Task<void> HomeScreen::_showSettings()
+{
+    QPointer<HomeScreen> self(this);
+    if (!isShown())
+        co_return;
+    QList<SheetEntry> entries;
+    entries.append(SheetEntry{QStringLiteral("logout"), QStringLiteral("Logout"), QStringLiteral("Return to sign in")});
+    const int chosen = co_await navigator()->showSheet(std::move(entries));
+    if (chosen == 0 && stillShown(self))
+        co_await _logout();
+}
+
+QCoro::Task<void> HomeScreen::_logout()
+{
+    QPointer<HomeScreen> self(this);
+    const Services services = m_services;
+    try {
+        co_await services->store->clear();
+    } catch (...) {
+        co_return; // the account is still stored: stay signed in
+    }
+    try {
+        co_await services->store->clearRefreshMarker();
+        co_await services->store->clearSectionRefreshMarkers();
+    } catch (...) {
+        // Marker deletions absorb their failures; a stale marker is harmless once the
+        // account record is gone, since sign-in clears the markers again.
+    }
+    if (stillShown(self))
+        navigator()->clearAndShow(new LoginScreen(services));
+}
+
+namespace {
+RefreshableContentPage::SectionFactory &sectionFactory()
+{
+    static RefreshableContentPage::SectionFactory factory;
+    return factory;
+}
+} // namespace
+
+void RefreshableContentPage::setSectionFactory(SectionFactory factory)
+{
+    sectionFactory() = std::move(factory);
+}
+
+RefreshableContentPage::RefreshableContentPage(MediaKind kind, QList<IptvItem> items, IptvProfile profile,
+                                               QObject *parent)
+    : Screen(QUrl(QStringLiteral("qrc:/Tiravond/Views/RefreshableContentPage.qml")), parent)
+    , m_kind(kind)
+    , m_items(std::move(items))
+    , m_profile(std::move(profile))
+{
+    if (sectionFactory())
+        m_section = sectionFactory()(*this);
+}
+
+QString RefreshableContentPage::title() const
+{
+    switch (m_kind) {
+    case MediaKind::live:
+        return QStringLiteral("Live TV");
+    case MediaKind::movie:
+        return QStringLiteral("Movies");
+    case MediaKind::series:
+        return QStringLiteral("TV Series");
+    }
+    return {};
+}
+
+} // namespace tiravond

@@ -1,0 +1,121 @@
+#include "app/login_screen.h"
+
+#include "app/home_screen.h"
+#include "core/secure_profile_store.h"
+
+namespace tiravond {
+
+namespace {
+enum class Failure { None, Refused, Unreachable };
+}
+
+LoginScreen::LoginScreen(Services services, QObject *parent)
+    : Screen(QUrl(QStringLiteral("qrc:/Tiravond/Views/LoginScreen.qml")), parent)
+    , m_services(std::move(services))
+{
+}
+
+void LoginScreen::setUsername(const QString &text)
+{
+    if (text == m_username)
+        return;
+    m_username = text;
+    emit usernameChanged();
+}
+
+void LoginScreen::setPassword(const QString &text)
+{
+    if (text == m_password)
+        return;
+    m_password = text;
+    emit passwordChanged();
+}
+
+void LoginScreen::togglePasswordHidden()
+{
+    m_passwordHidden = !m_passwordHidden;
+    emit passwordHiddenChanged();
+}
+
+void LoginScreen::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    emit busyChanged();
+}
+
+void LoginScreen::login()
+{
+    if (!m_busy)
+        _login();
+}
+
+QCoro::Task<void> LoginScreen::_login()
+{
+    QPointer<LoginScreen> self(this);
+    const Services services = m_services;
+    const QString username = m_username.trimmed();
+    const QString password = m_password; // as typed: blanks are a valid password
+    if (username.isEmpty() || password.isEmpty()) {
+        if (isShown())
+            navigator()->showMessage(QString::fromUtf8(kEnterCredentials));
+        co_return;
+    }
+    setBusy(true);
+
+    const auto repository = services->makeRepository();
+    Failure failure = Failure::None;
+    std::optional<IptvProfile> kept;
+
+    const QList<ServerConfig> candidates = co_await services->makeResolver().resolveAll(username, password);
+    if (candidates.isEmpty()) {
+        failure = Failure::Refused;
+    } else {
+        std::optional<IptvProfile> accepted;
+        std::optional<QDateTime> expiry;
+        for (const ServerConfig &candidate : candidates.mid(0, kMaxPortalCandidates)) {
+            const IptvProfile attempt = candidate.profile(username, password);
+            try {
+                expiry = co_await repository->authenticateAccount(attempt);
+                accepted = attempt;
+                break;
+            } catch (const InvalidCredentialsException &) {
+                failure = Failure::Refused;
+                break;
+            } catch (...) {
+                // Any other failure: try the next candidate. Whatever the last one was, the
+                // user sees the same text.
+            }
+        }
+        if (!accepted && failure == Failure::None)
+            failure = Failure::Unreachable;
+        if (accepted) {
+            IptvProfile profile;
+            profile.serverUrl = accepted->serverUrl;
+            profile.username = accepted->username;
+            profile.password = accepted->password;
+            profile.displayUsername = username;
+            profile.expiresAt = expiry;
+            try {
+                co_await services->store->save(profile);
+                co_await services->store->saveCatalog();
+                co_await services->store->clearSectionRefreshMarkers();
+                kept = profile;
+            } catch (...) {
+                failure = Failure::Unreachable;
+            }
+        }
+    }
+
+    if (!stillShown(self))
+        co_return;
+    if (kept)
+        navigator()->replace(this, new HomeScreen(services, {}, *kept));
+    else
+        navigator()->showMessage(QString::fromUtf8(failure == Failure::Refused ? kInvalidCredentials : kUnableToConnect));
+    if (isShown())
+        setBusy(false);
+}
+
+} // namespace tiravond

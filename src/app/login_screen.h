@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/app_services.h"
+#include "app/navigator.h"
+
+namespace tiravond {
+
+// Sign-in: resolves the candidate portals, authenticates against at most five of them in
+// order, stores the account, empties the catalog cache and opens the home screen.
+class LoginScreen : public Screen {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the application")
+    Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY usernameChanged)
+    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
+    Q_PROPERTY(bool busy READ isBusy NOTIFY busyChanged)
+    Q_PROPERTY(bool passwordHidden READ isPasswordHidden NOTIFY passwordHiddenChanged)
+public:
+    static constexpr const char *kEnterCredentials = "Enter username and password.";
+    static constexpr const char *kInvalidCredentials = "Invalid username or password";
+    static constexpr const char *kUnableToConnect = "Unable to connect to the server. Please try again.";
+
+    explicit LoginScreen(Services services, QObject *parent = nullptr);
+
+    QString username() const { return m_username; }
+    void setUsername(const QString &text);
+    QString password() const { return m_password; }
+    void setPassword(const QString &text);
+    bool isBusy() const { return m_busy; }
+    bool isPasswordHidden() const { return m_passwordHidden; }
+
+    Q_INVOKABLE void togglePasswordHidden();
+    // The "LOGIN" button; ignored while an attempt runs.
+    Q_INVOKABLE void login();
+
+    QCoro::Task<void> _login();
+
+signals:
+    void usernameChanged();
+    void passwordChanged();
+    void busyChanged();
+    void passwordHiddenChanged();
+
+private:
+    void setBusy(bool busy);
+
+    Services m_services;
+    QString m_username;
+    QString m_password;
+    bool m_busy = false;
+    bool m_passwordHidden = true;
+};
+
+} // namespace tiravond

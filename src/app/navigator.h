@@ -1,0 +1,192 @@
+#pragma once
+
+#include "core/models.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <coroutine>
+#include <functional>
+#include <memory>
+
+class QQuickWindow;
+class QQmlEngine;
+class QJSEngine;
+
+namespace tiravond {
+
+class Navigator;
+
+// Base of every screen view-model. A screen is "shown" while it is on a navigator's stack;
+// coroutines of a screen check that (through a QPointer to the screen) after every wait
+// before they touch state, navigate or show a message. The QML file named by qmlView draws
+// the screen and receives it in its "vm" property.
+class Screen : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Screens are created by view-models in C++")
+    Q_PROPERTY(QUrl qmlView READ qmlView CONSTANT)
+    Q_PROPERTY(bool shown READ isShown NOTIFY shownChanged)
+    Q_PROPERTY(bool topmost READ isTopmost NOTIFY topmostChanged)
+public:
+    explicit Screen(QUrl qmlView, QObject *parent = nullptr);
+    ~Screen() override;
+
+    QUrl qmlView() const { return m_qmlView; }
+    bool isShown() const { return m_navigator != nullptr; }
+    bool isTopmost() const;
+    // The navigator holding this screen; null when it is not shown.
+    Navigator *navigator() const { return m_navigator; }
+
+    // Removes this screen (and any screen above it) from the stack.
+    Q_INVOKABLE void close();
+
+signals:
+    void shownChanged();
+    void topmostChanged();
+    // The screen left the stack; the navigator deletes it a little later.
+    void closed();
+
+protected:
+    // Called once, after the first frame drawn with this screen on the stack (or on the next
+    // turn of the event loop when no window is attached, as in tests).
+    virtual void afterFirstFrame() {}
+
+private:
+    friend class Navigator;
+    QUrl m_qmlView;
+    QPointer<Navigator> m_navigator;
+    bool m_wasTopmost = false;
+    bool m_firstFrameDone = false;
+};
+
+// True while `self` still exists and is on a navigator's stack: the check after every wait.
+template<typename S>
+bool stillShown(const QPointer<S> &self)
+{
+    return self && self->isShown();
+}
+
+// One entry of a bottom sheet: a Material icon name ("logout"), a title and a subtitle.
+struct SheetEntry {
+    QString icon;
+    QString title;
+    QString subtitle;
+};
+
+// The window's navigation stack of screen view-models, the transient message bar and the
+// modal bottom sheet. Main.qml draws the stack with a StackView by following the change
+// signals below; everything else reads properties. One instance per window, exposed to QML
+// as the singleton "Navigator" (set with setQmlInstance before the QML engine loads).
+class Navigator : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(int depth READ depth NOTIFY depthChanged)
+    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    Q_PROPERTY(bool messageVisible READ messageVisible NOTIFY messageChanged)
+    Q_PROPERTY(bool sheetOpen READ sheetOpen NOTIFY sheetChanged)
+    Q_PROPERTY(QVariantList sheetEntries READ sheetEntries NOTIFY sheetChanged)
+public:
+    using Millis = std::chrono::milliseconds;
+    static constexpr Millis kMessageDuration{4000};
+    // Removed screens outlive their removal by this long, so the view can finish its
+    // transition while still bound to them.
+    static constexpr Millis kDisposeDelay{1000};
+
+    // No default constructor on purpose: QML then takes the instance from create() instead
+    // of constructing its own.
+    explicit Navigator(QObject *parent);
+    ~Navigator() override;
+
+    // --- stack
+    int depth() const { return int(m_stack.size()); }
+    Screen *top() const { return m_stack.isEmpty() ? nullptr : m_stack.last(); }
+    const QList<Screen *> &stack() const { return m_stack; }
+    int indexOf(const Screen *screen) const;
+
+    // Puts `screen` above the others (the navigator takes ownership) and completes when it
+    // has been closed again.
+    QCoro::Task<void> push(Screen *screen);
+    // Replaces `current` and every screen above it with `next`. When `current` is not shown
+    // nothing changes and `next` is deleted; returns whether the replacement happened.
+    bool replace(Screen *current, Screen *next);
+    // Removes the topmost screen (never the last one: the window always shows a screen).
+    Q_INVOKABLE void pop();
+    // Removes `screen` and every screen above it.
+    void remove(Screen *screen);
+    // Removes every screen and shows `screen` alone.
+    void clearAndShow(Screen *screen);
+
+    // --- transient message bar
+    QString message() const { return m_message; }
+    bool messageVisible() const { return m_messageVisible; }
+    // Shows `text` at the bottom of the window for messageDuration(), replacing any message.
+    Q_INVOKABLE void showMessage(const QString &text);
+    void setMessageDuration(Millis duration) { m_messageDuration = duration; }
+    Millis messageDuration() const { return m_messageDuration; }
+
+    // --- bottom sheet
+    bool sheetOpen() const { return m_sheetOpen; }
+    QVariantList sheetEntries() const;
+    // Opens a modal sheet with the entries; yields the chosen index, or -1 when the sheet is
+    // dismissed (or replaced by another sheet, or the navigator goes away).
+    QCoro::Task<int> showSheet(QList<SheetEntry> entries);
+    Q_INVOKABLE void chooseSheetEntry(int index);
+    Q_INVOKABLE void dismissSheet();
+
+    // --- window
+    // Frames of this window time the screens' afterFirstFrame().
+    void attachWindow(QQuickWindow *window);
+    void setDisposeDelay(Millis delay) { m_disposeDelay = delay; }
+    // Runs `callback` once after the next frame drawn in the attached window (on the next
+    // turn of the event loop without a window); dropped when `context` is destroyed first.
+    void afterNextFrame(QObject *context, std::function<void()> callback);
+
+    // --- QML singleton
+    static void setQmlInstance(Navigator *navigator);
+    static Navigator *create(QQmlEngine *, QJSEngine *);
+
+signals:
+    void depthChanged();
+    void messageChanged();
+    // A message was shown (also when the same text is shown again).
+    void messageShown(const QString &text);
+    void sheetChanged();
+    // For the view: apply these to the StackView in order.
+    void screenPushed(tiravond::Screen *screen);
+    // The screens from `index` upward were replaced by `screen`.
+    void screenReplaced(int index, tiravond::Screen *screen);
+    // The stack was cut down to `depth` screens.
+    void screensRemoved(int depth);
+    // The open sheet ended with the chosen index, or -1.
+    void sheetFinished(int index);
+
+private:
+    void adopt(Screen *screen);
+    void retire(QList<Screen *> screens);
+    void stackChangedFrom(int oldDepth);
+    void scheduleFirstFrame(Screen *screen);
+
+    QList<Screen *> m_stack;
+    QString m_message;
+    bool m_messageVisible = false;
+    QTimer m_messageTimer;
+    Millis m_messageDuration = kMessageDuration;
+    Millis m_disposeDelay = kDisposeDelay;
+    QPointer<QQuickWindow> m_window;
+
+    bool m_sheetOpen = false;
+    QList<SheetEntry> m_sheet;
+};
+
+} // namespace tiravond

@@ -1,0 +1,56 @@
+#include "app/splash_screen.h"
+
+#include "app/home_screen.h"
+#include "app/login_screen.h"
+#include "core/secure_profile_store.h"
+
+namespace tiravond {
+
+SplashScreen::SplashScreen(Services services, QObject *parent)
+    : Screen(QUrl(QStringLiteral("qrc:/Tiravond/Views/SplashScreen.qml")), parent)
+    , m_services(std::move(services))
+{
+    m_start.setSingleShot(true);
+    m_start.setInterval(m_services->timings.splashDelay);
+    connect(&m_start, &QTimer::timeout, this, [this] { _openSavedSession(); });
+    m_start.start();
+}
+
+QCoro::Task<void> SplashScreen::_openSavedSession()
+{
+    QPointer<SplashScreen> self(this);
+    const Services services = m_services;
+
+    std::optional<IptvProfile> stored;
+    try {
+        stored = co_await services->store->read();
+    } catch (...) {
+        stored.reset();
+    }
+    if (!self)
+        co_return;
+    if (!stored || !stored->isComplete()) {
+        _showLogin();
+        co_return;
+    }
+
+    QList<IptvItem> items;
+    try {
+        items = co_await services->store->readCatalog();
+    } catch (...) {
+        if (self)
+            _showLogin();
+        co_return;
+    }
+    if (!stillShown(self))
+        co_return;
+    navigator()->replace(this, new HomeScreen(services, std::move(items), *stored));
+}
+
+void SplashScreen::_showLogin()
+{
+    if (isShown())
+        navigator()->replace(this, new LoginScreen(m_services));
+}
+
+} // namespace tiravond

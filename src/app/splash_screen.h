@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/app_services.h"
+#include "app/navigator.h"
+
+#include <QTimer>
+
+namespace tiravond {
+
+// The first screen: the logo, then the saved session (home screen, no network request) or
+// the sign-in screen.
+class SplashScreen : public Screen {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the application")
+public:
+    explicit SplashScreen(Services services, QObject *parent = nullptr);
+
+    // Reads the stored profile and the cached catalog and replaces this screen.
+    QCoro::Task<void> _openSavedSession();
+
+private:
+    void _showLogin();
+
+    Services m_services;
+    QTimer m_start;
+};
+
+} // namespace tiravond

@@ -1,0 +1,73 @@
+import QtQuick
+import Tiravond.App
+
+// One entry of a section page's category list: the name, its count, and the highlight while
+// it is the page's category or has the focus.
+RemoteActivatable {
+    id: row
+    property string name
+    property int count: 0
+    property bool selected: false
+    property var selectAction
+
+    readonly property bool highlighted: selected || activeFocus
+
+    implicitHeight: 45
+    action: selectAction
+
+    Rectangle {
+        id: face
+        anchors.fill: parent
+        radius: 12
+        color: row.highlighted ? "white" : "transparent"
+        border.width: row.highlighted ? 2.2 : 1
+        border.color: row.highlighted ? QuelmTheme.secondary : "transparent"
+        Behavior on color { ColorAnimation { duration: 180 } }
+        Behavior on border.width { NumberAnimation { duration: 180 } }
+        layer.enabled: row.highlighted
+        layer.effect: QuelmGlow { focused: true }
+    }
+
+    Text {
+        anchors.left: parent.left
+        anchors.leftMargin: 14
+        anchors.right: countText.left
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        text: row.name
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        color: QuelmTheme.text
+        font.pointSize: 13.5 * 0.75 // 13.5 px
+        font.weight: row.selected ? Font.ExtraBold : Font.DemiBold
+    }
+
+    Text {
+        id: countText
+        objectName: "categoryCount"
+        anchors.right: parent.right
+        anchors.rightMargin: 14
+        anchors.verticalCenter: parent.verticalCenter
+        width: Math.min(implicitWidth, 56)
+        height: parent.height
+        verticalAlignment: Text.AlignVCenter
+        horizontalAlignment: Text.AlignRight
+        text: row.count
+        maximumLineCount: 1
+        // A long count shrinks to fit instead of being cut.
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: 7
+        color: QuelmTheme.text
+        font.pointSize: 13.5 * 0.75 // 13.5 px
+        font.weight: row.selected ? Font.ExtraBold : Font.DemiBold
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: {
+            row.forceActiveFocus()
+            row.activate()
+        }
+    }
+}

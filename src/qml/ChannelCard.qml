@@ -1,0 +1,289 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Qt5Compat.GraphicalEffects
+import Tiravond.App
+
+// One tile of a section grid: a channel tile for live channels, a poster otherwise, with the
+// optional corner button and the optional download overlay. Activation opens the entry when
+// it can be opened; a card that cannot still takes the focus.
+RemoteActivatable {
+    id: card
+    property string name
+    property string logoUrl
+    property bool poster: true
+    property var openAction
+    property var cornerAction
+    property string actionIcon
+    property string actionLabel
+    property bool hasDownload: false
+    property real downloadProgress: 0
+    property string downloadStatus
+    property bool downloadFailed: false
+    property bool downloadPaused: false
+    property var pauseResumeAction
+    property var deleteDownloadAction
+
+    readonly property bool focusLook: activeFocus
+
+    action: openAction
+    scale: focusLook ? 1.045 : 1
+    z: focusLook ? 2 : 0
+    Behavior on scale { NumberAnimation { duration: 140 } }
+
+    // Shadow: raised further while focused.
+    Rectangle {
+        anchors.fill: parent
+        radius: 14
+        color: "white"
+        layer.enabled: true
+        layer.effect: DropShadow {
+            horizontalOffset: 0
+            verticalOffset: card.focusLook ? 6 : 2
+            radius: card.focusLook ? 20 : 6
+            samples: 1 + radius * 2
+            color: card.focusLook ? "#55231E3C" : "#26231E3C"
+            transparentBorder: true
+        }
+    }
+
+    Item {
+        id: content
+        anchors.fill: parent
+        layer.enabled: true
+        layer.effect: OpacityMask {
+            maskSource: Rectangle { width: content.width; height: content.height; radius: 14 }
+        }
+
+        Rectangle { anchors.fill: parent; color: card.poster ? "#E9E6F2" : "white" }
+
+        Item {
+            id: imageArea
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: card.poster ? parent.bottom : nameStrip.top
+            anchors.margins: card.poster ? 0 : 10
+
+            Image {
+                id: picture
+                objectName: "cardImage"
+                anchors.fill: parent
+                source: card.logoUrl
+                asynchronous: true
+                cache: true
+                fillMode: card.poster ? Image.PreserveAspectCrop : Image.PreserveAspectFit
+                sourceSize.width: Math.ceil(width)
+                visible: status === Image.Ready
+            }
+
+            MaterialIcon {
+                objectName: "fallbackIcon"
+                anchors.centerIn: parent
+                name: card.poster ? "movie" : "tv"
+                size: 42
+                color: QuelmTheme.globe
+                visible: card.logoUrl === "" || picture.status === Image.Error
+            }
+        }
+
+        // Channel tile: the name on a strip under the logo.
+        Rectangle {
+            id: nameStrip
+            visible: !card.poster
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: card.poster ? 0 : Math.max(48, stripText.implicitHeight + 14)
+            color: "#ECE8F5"
+            Text {
+                id: stripText
+                anchors.fill: parent
+                anchors.margins: 6
+                text: card.name
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                color: QuelmTheme.text
+                font.pixelSize: 14
+                font.bold: true
+            }
+        }
+
+        // Poster: the name on a band fading to black.
+        Rectangle {
+            visible: card.poster
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: Math.max(64, posterText.implicitHeight + 28)
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: "transparent" }
+                GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.7) }
+            }
+            Text {
+                id: posterText
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 10
+                text: card.name
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                color: "white"
+                font.pixelSize: 14
+                font.bold: true
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 14
+        color: "transparent"
+        border.width: card.focusLook ? 3 : 0.8
+        border.color: card.focusLook ? QuelmTheme.secondary : "#D9D7E0"
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: card.openAction ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: {
+            card.forceActiveFocus()
+            card.activate()
+        }
+    }
+
+    // Corner button: removes the entry from the personal list shown.
+    RoundButton {
+        id: corner
+        objectName: "cornerButton"
+        visible: !!card.cornerAction
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 6
+        width: 36
+        height: 36
+        focusPolicy: Qt.NoFocus
+        ToolTip.visible: hovered
+        ToolTip.text: card.actionLabel
+        background: Rectangle {
+            radius: 18
+            color: Qt.rgba(1, 1, 1, 0.94)
+            layer.enabled: true
+            layer.effect: QuelmGlow { focused: false }
+        }
+        contentItem: MaterialIcon { name: card.actionIcon; size: 20; color: QuelmTheme.gradient[2] }
+        onClicked: card.cornerAction()
+    }
+
+    // Download overlay: status, pause/resume and delete, and the progress bar.
+    Rectangle {
+        id: overlay
+        objectName: "downloadOverlay"
+        visible: card.hasDownload
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 8
+        height: overlayColumn.implicitHeight + 12
+        radius: 10
+        color: Qt.rgba(1, 1, 1, 0.94)
+        layer.enabled: visible
+        layer.effect: QuelmGlow { focused: card.downloadFailed }
+
+        Column {
+            id: overlayColumn
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.margins: 8
+            spacing: 4
+
+            Row {
+                width: parent.width
+                spacing: 5
+                MaterialIcon {
+                    id: statusIcon
+                    objectName: "downloadStatusIcon"
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: card.downloadFailed ? "error" : "file_download"
+                    size: 14
+                    color: card.downloadFailed ? QuelmTheme.error : QuelmTheme.gradient[2]
+                }
+                Text {
+                    objectName: "downloadStatus"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - statusIcon.width - 5
+                           - (pauseButton.visible ? pauseButton.width + 5 : 0)
+                           - (deleteButton.visible ? deleteButton.width + 5 : 0)
+                    text: card.downloadStatus
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: QuelmTheme.text
+                    font.pointSize: 10.5 * 0.75 // 10.5 px
+                    font.bold: true
+                }
+                RoundButton {
+                    id: pauseButton
+                    objectName: "pauseResumeButton"
+                    visible: !!card.pauseResumeAction
+                    width: 26
+                    height: 26
+                    focusPolicy: Qt.NoFocus
+                    readonly property string glyph: card.downloadPaused || card.downloadFailed ? "play_arrow" : "pause"
+                    contentItem: MaterialIcon { name: pauseButton.glyph; size: 16; color: QuelmTheme.navy }
+                    onClicked: card.pauseResumeAction()
+                }
+                RoundButton {
+                    id: deleteButton
+                    objectName: "deleteDownloadButton"
+                    visible: (card.downloadPaused || card.downloadFailed) && !!card.deleteDownloadAction
+                    width: 26
+                    height: 26
+                    focusPolicy: Qt.NoFocus
+                    contentItem: MaterialIcon { name: "delete"; size: 16; color: QuelmTheme.navy }
+                    onClicked: card.deleteDownloadAction()
+                }
+            }
+
+            // Runs indeterminate until the first bytes are counted.
+            Rectangle {
+                id: bar
+                objectName: "downloadBar"
+                visible: !card.downloadFailed
+                readonly property bool indeterminate: !(card.downloadProgress > 0)
+                width: parent.width
+                height: 4
+                radius: 2
+                color: "#E4E0EE"
+                clip: true
+                Rectangle {
+                    visible: !bar.indeterminate
+                    width: parent.width * Math.min(1, card.downloadProgress)
+                    height: parent.height
+                    radius: 2
+                    color: QuelmTheme.secondary
+                }
+                Rectangle {
+                    id: runner
+                    visible: bar.indeterminate
+                    width: parent.width / 3
+                    height: parent.height
+                    radius: 2
+                    color: QuelmTheme.secondary
+                    NumberAnimation on x {
+                        running: bar.visible && bar.indeterminate
+                        from: -runner.width
+                        to: bar.width
+                        duration: 1100
+                        loops: Animation.Infinite
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,121 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tiravond.App
+
+// Home: brand header with settings, the three section cards, contact line and footer.
+FocusScope {
+    id: page
+    property HomeScreen vm
+
+    readonly property var accents: ["#F51B38", "#FF6A00", "#008DEB"]
+    readonly property var icons: ["live_tv", "play_circle_outline", "movie_creation"]
+
+    StackView.onActivated: cards.itemAt(0).forceActiveFocus()
+    Component.onCompleted: if (cards.count > 0) cards.itemAt(0).forceActiveFocus()
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 28
+        spacing: 18
+
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: logo.height
+            BrandLogo { id: logo; logoWidth: 220; anchors.centerIn: parent }
+            RemoteActivatable {
+                id: settings
+                objectName: "settingsButton"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: 48
+                height: 48
+                activeFocusOnTab: true
+                action: () => page.vm.showSettings()
+                KeyNavigation.down: cards.itemAt(2)
+                ToolTip.visible: settingsHover.hovered || activeFocus
+                ToolTip.text: "Settings"
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 24
+                    color: settings.activeFocus ? Qt.rgba(0xC9 / 255, 0, 0xB8 / 255, 0.12) : "transparent"
+                    border.width: settings.activeFocus ? 2 : 0
+                    border.color: QuelmTheme.secondary
+                }
+                MaterialIcon { anchors.centerIn: parent; name: "settings"; color: QuelmTheme.navy; size: 26 }
+                HoverHandler { id: settingsHover }
+                MouseArea { anchors.fill: parent; onClicked: settings.activate() }
+            }
+        }
+
+        Text {
+            text: "Choose what to watch"
+            color: QuelmTheme.navy
+            font.pixelSize: 28
+            font.bold: true
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 20
+            Repeater {
+                id: cards
+                model: page.vm ? page.vm.cards : []
+                delegate: HomeSectionCard {
+                    required property var modelData
+                    required property int index
+                    objectName: "card" + index
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.preferredHeight: 170
+                    title: modelData.title
+                    icon: page.icons[modelData.kind]
+                    accent: page.accents[modelData.kind]
+                    refreshing: modelData.refreshing
+                    progress: modelData.progress
+                    locked: modelData.locked
+                    openAction: () => page.vm.open(modelData.kind)
+                    refreshAction: () => page.vm.refresh(modelData.kind)
+                    KeyNavigation.left: index > 0 ? cards.itemAt(index - 1) : null
+                    KeyNavigation.right: index < 2 ? cards.itemAt(index + 1) : null
+                    KeyNavigation.up: settings
+                }
+            }
+        }
+
+        Item { Layout.fillHeight: true }
+
+        ContactInfo { Layout.fillWidth: true; compact: true }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 16
+            Text {
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                text: page.vm ? page.vm.userText : ""
+                color: QuelmTheme.grey
+                font.pixelSize: 12
+                elide: Text.ElideRight
+            }
+            Text {
+                objectName: "clockText"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                horizontalAlignment: Text.AlignHCenter
+                text: page.vm ? page.vm.timeText : ""
+                color: QuelmTheme.grey
+                font.pixelSize: 12
+            }
+            Text {
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                horizontalAlignment: Text.AlignRight
+                text: page.vm ? page.vm.expiryText : ""
+                color: QuelmTheme.grey
+                font.pixelSize: 12
+                elide: Text.ElideRight
+            }
+        }
+    }
+}

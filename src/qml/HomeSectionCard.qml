@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tiravond.App
+
+// One section card. The whole card opens the section; the corner button refreshes it.
+RemoteActivatable {
+    id: card
+    property string title
+    property string icon
+    property color accent
+    property bool refreshing: false
+    property int progress: 0
+    property bool locked: true
+    property var openAction
+    property var refreshAction
+
+    action: openAction
+    activeFocusOnTab: true
+    scale: activeFocus ? 1.035 : 1
+    z: activeFocus ? 1 : 0
+    Behavior on scale { NumberAnimation { duration: QuelmTheme.focusAnimationMs } }
+
+    Rectangle {
+        id: face
+        anchors.fill: parent
+        radius: QuelmTheme.cardRadius
+        border.width: card.activeFocus ? 3 : 0
+        border.color: "#FFFFFF"
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0.0; color: card.locked ? QuelmTheme.navy : card.accent }
+            GradientStop { position: 1.0; color: card.locked ? "#05060C" : QuelmTheme.primary }
+        }
+        layer.enabled: true
+        layer.effect: QuelmGlow { focused: card.activeFocus }
+    }
+
+    Column {
+        anchors.centerIn: parent
+        spacing: 6
+        MaterialIcon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: card.icon
+            size: 42
+            color: "white"
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: card.title
+            color: "white"
+            font.pixelSize: 20
+            font.bold: true
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: card.locked && !card.refreshing
+            text: "Tap to load"
+            color: "#E6FFFFFF"
+            font.pixelSize: 12
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: {
+            card.forceActiveFocus()
+            card.activate()
+        }
+    }
+
+    // Bottom-right corner: progress while refreshing, otherwise the refresh button.
+    Column {
+        visible: card.refreshing
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 12
+        spacing: 2
+        BusyIndicator {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 26
+            height: 26
+            running: card.refreshing
+        }
+        Text {
+            objectName: "progressText"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: card.progress + "%"
+            color: "white"
+            font.pixelSize: 12
+            font.bold: true
+        }
+    }
+
+    RemoteActivatable {
+        id: refreshButton
+        objectName: "refreshButton"
+        visible: !card.refreshing
+        width: 40
+        height: 40
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 8
+        activeFocusOnTab: true
+        action: card.refreshAction
+        ToolTip.visible: refreshHover.hovered || activeFocus
+        ToolTip.text: "Refresh " + card.title
+
+        Rectangle {
+            anchors.fill: parent
+            radius: 20
+            color: refreshButton.activeFocus ? "#40FFFFFF" : "#1FFFFFFF"
+            border.width: refreshButton.activeFocus ? 2 : 0
+            border.color: "white"
+        }
+        MaterialIcon { anchors.centerIn: parent; name: "refresh"; color: "white"; size: 22 }
+        HoverHandler { id: refreshHover }
+        MouseArea { anchors.fill: parent; onClicked: refreshButton.activate() }
+    }
+}

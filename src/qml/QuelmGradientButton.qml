@@ -1,0 +1,62 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Tiravond.App
+
+// The brand's primary button: the five-colour gradient, a magenta ring while focused.
+// Without an action it is disabled and ignores keys and pointer presses.
+//     QuelmGradientButton { action: () => vm.login(); Text { text: "LOGIN" } }
+RemoteActivatable {
+    id: root
+    default property alias child: holder.data
+
+    enabled: hasAction
+    activeFocusOnTab: true
+    implicitHeight: 52
+    implicitWidth: Math.max(160, holder.childrenRect.width + 48)
+
+    Rectangle {
+        id: face
+        anchors.fill: parent
+        radius: QuelmTheme.fieldRadius
+        border.width: root.activeFocus ? 3 : 0
+        border.color: QuelmTheme.secondary
+        opacity: root.enabled ? 1 : 0.6
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0.0; color: QuelmTheme.gradient[0] }
+            GradientStop { position: 0.25; color: QuelmTheme.gradient[1] }
+            GradientStop { position: 0.5; color: QuelmTheme.gradient[2] }
+            GradientStop { position: 0.75; color: QuelmTheme.gradient[3] }
+            GradientStop { position: 1.0; color: QuelmTheme.gradient[4] }
+        }
+        Behavior on border.width { NumberAnimation { duration: QuelmTheme.focusAnimationMs } }
+
+        layer.enabled: true
+        layer.effect: DropShadow {
+            horizontalOffset: 0
+            verticalOffset: 7
+            radius: root.activeFocus ? 24 : 16
+            samples: 1 + radius * 2
+            color: root.activeFocus ? Qt.rgba(0xC9 / 255, 0, 0xB8 / 255, 0.34) : QuelmTheme.softShadow
+            transparentBorder: true
+            Behavior on radius { NumberAnimation { duration: QuelmTheme.focusAnimationMs } }
+        }
+    }
+
+    Item {
+        id: holder
+        anchors.centerIn: parent
+        width: childrenRect.width
+        height: childrenRect.height
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        enabled: root.enabled
+        cursorShape: Qt.PointingHandCursor
+        onClicked: {
+            root.forceActiveFocus()
+            root.activate()
+        }
+    }
+}

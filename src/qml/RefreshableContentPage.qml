@@ -1,0 +1,78 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tiravond.App
+
+// Host of one section: shows the live, movie or series page for its items and adds nothing
+// of its own. Without section pages installed it shows the section's title and item count.
+FocusScope {
+    id: page
+    property RefreshableContentPage vm
+
+    readonly property var views: ["LiveTvPage.qml", "CatalogPage.qml", "SeriesCatalogPage.qml"]
+
+    Keys.onEscapePressed: page.vm.close()
+    Keys.onBackPressed: page.vm.close()
+    Component.onCompleted: {
+        if (page.vm && page.vm.section)
+            section.setSource(page.views[page.vm.kind], { "vm": page.vm.section })
+        else
+            section.sourceComponent = placeholder
+    }
+
+    Loader {
+        id: section
+        anchors.fill: parent
+        focus: true
+    }
+
+    Component {
+        id: placeholder
+
+        FocusScope {
+            Component.onCompleted: back.forceActiveFocus()
+
+            Rectangle {
+                id: titleBar
+                width: parent.width
+                height: 64
+                color: "white"
+
+                RemoteActivatable {
+                    id: back
+                    objectName: "backButton"
+                    anchors.left: parent.left
+                    anchors.leftMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 44
+                    height: 44
+                    activeFocusOnTab: true
+                    action: () => page.vm.close()
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 22
+                        color: back.activeFocus ? Qt.rgba(0xC9 / 255, 0, 0xB8 / 255, 0.12) : "transparent"
+                        border.width: back.activeFocus ? 2 : 0
+                        border.color: QuelmTheme.secondary
+                    }
+                    MaterialIcon { anchors.centerIn: parent; name: "arrow_back"; color: QuelmTheme.text }
+                    MouseArea { anchors.fill: parent; onClicked: back.activate() }
+                }
+                Text {
+                    anchors.centerIn: parent
+                    text: page.vm ? page.vm.title : ""
+                    color: QuelmTheme.text
+                    font.pixelSize: 20
+                    font.bold: true
+                }
+            }
+
+            Text {
+                objectName: "itemCount"
+                anchors.centerIn: parent
+                text: page.vm ? (page.vm.itemCount === 1 ? "1 item" : page.vm.itemCount + " items") : ""
+                color: QuelmTheme.grey
+                font.pixelSize: 16
+            }
+        }
+    }
+}

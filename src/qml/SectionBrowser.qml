@@ -1,0 +1,234 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tiravond.App
+import Tiravond.Browse as Browse
+
+// The two panels every section page shows: back control, logo, category search and the
+// category list on the left; the header, the optional item search and the grid on the right.
+// Focus starts on the "ALL" row. Right and Tab go from the list to the grid, Left (from the
+// first column) and Shift+Tab come back.
+FocusScope {
+    id: browser
+    property Browse.SectionPage vm
+    property bool itemSearch: true
+    property int columns: 4
+    property real rowSpacing: 20
+    property real columnSpacing: 28
+    // Tile width divided by tile height.
+    property real tileAspect: 0.7
+
+    // The grid reaches one column gap past the panel's margin, so each cell is a tile plus
+    // its gap and exactly `columns` cells fit.
+    readonly property real cellWidth: Math.floor(grid.width / columns)
+    readonly property real tileWidth: Math.max(40, cellWidth - columnSpacing)
+    readonly property real tileHeight: tileWidth / tileAspect
+
+    Component.onCompleted: focusAll()
+
+    // The "ALL" row takes the focus (the fourth row on the movie and series pages).
+    function focusAll() {
+        if (!vm || vm.categories.allRow < 0)
+            return
+        categoryList.currentIndex = vm.categories.allRow
+        categoryList.forceActiveFocus()
+    }
+
+    Connections {
+        target: browser.vm
+        function onScrollToTopRequested() {
+            grid.currentIndex = 0
+            grid.positionViewAtBeginning()
+        }
+    }
+
+    Rectangle {
+        id: left
+        width: 270
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        color: "white"
+
+        Row {
+            id: brandRow
+            x: 12
+            y: 12
+            spacing: 10
+            height: 48
+            RemoteActivatable {
+                id: back
+                objectName: "backButton"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 44
+                height: 44
+                activeFocusOnTab: true
+                action: () => browser.vm.close()
+                KeyNavigation.down: categorySearch.input
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 22
+                    color: back.activeFocus ? Qt.rgba(0xC9 / 255, 0, 0xB8 / 255, 0.12) : "transparent"
+                    border.width: back.activeFocus ? 2 : 0
+                    border.color: QuelmTheme.secondary
+                }
+                MaterialIcon { anchors.centerIn: parent; name: "arrow_back"; color: QuelmTheme.text }
+                MouseArea { anchors.fill: parent; onClicked: back.activate() }
+            }
+            BrandLogo { logoWidth: 168; anchors.verticalCenter: parent.verticalCenter }
+        }
+
+        SearchField {
+            id: categorySearch
+            objectName: "categorySearch"
+            anchors.top: brandRow.bottom
+            anchors.topMargin: 12
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.margins: 12
+            hint: browser.vm ? browser.vm.categorySearchHint : ""
+            text: browser.vm ? browser.vm.categoryQuery : ""
+            onEdited: (text) => browser.vm.setCategoryQuery(text)
+            input.KeyNavigation.down: categoryList
+            input.KeyNavigation.up: back
+        }
+
+        ListView {
+            id: categoryList
+            objectName: "categoryList"
+            anchors.top: categorySearch.bottom
+            anchors.topMargin: 12
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            clip: true
+            spacing: 6
+            activeFocusOnTab: true
+            keyNavigationWraps: false
+            highlightFollowsCurrentItem: true
+            highlightMoveDuration: 0
+            boundsBehavior: Flickable.StopAtBounds
+            model: browser.vm ? browser.vm.categories : null
+            KeyNavigation.priority: KeyNavigation.AfterItem
+            KeyNavigation.right: grid
+            KeyNavigation.tab: grid
+            KeyNavigation.up: categorySearch.input
+            delegate: CategoryRow {
+                id: categoryRow
+                required property int index
+                required name
+                required count
+                required selected
+                width: ListView.view.width
+                selectAction: () => {
+                    categoryList.currentIndex = categoryRow.index
+                    browser.vm.selectCategory(categoryRow.name)
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        id: right
+        anchors.left: left.right
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        color: "#EFEEF4"
+
+        CategoryHeader {
+            id: header
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.margins: 20
+            title: browser.vm ? browser.vm.selectedCategory : ""
+            summary: browser.vm ? browser.vm.headerSummary : ""
+        }
+
+        SearchField {
+            id: itemSearchField
+            objectName: "itemSearch"
+            visible: browser.itemSearch
+            anchors.top: header.bottom
+            anchors.topMargin: 12
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: 20
+            anchors.rightMargin: 20
+            height: browser.itemSearch ? implicitHeight : 0
+            hint: browser.vm ? browser.vm.itemSearchHint : ""
+            text: browser.vm ? browser.vm.itemQuery : ""
+            onEdited: (text) => browser.vm.setItemQuery(text)
+            input.KeyNavigation.down: grid
+        }
+
+        GridView {
+            id: grid
+            objectName: "cardGrid"
+            anchors.top: itemSearchField.bottom
+            anchors.topMargin: 16
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.leftMargin: 20
+            anchors.rightMargin: 20 - browser.columnSpacing
+            clip: true
+            activeFocusOnTab: true
+            cellWidth: browser.cellWidth
+            cellHeight: browser.tileHeight + browser.rowSpacing
+            // Room for the focused card to grow.
+            topMargin: 8
+            bottomMargin: 8
+            cacheBuffer: cellHeight * 2
+            boundsBehavior: Flickable.StopAtBounds
+            highlightMoveDuration: 0
+            model: browser.vm ? browser.vm.cards : null
+            KeyNavigation.priority: KeyNavigation.AfterItem
+            KeyNavigation.left: categoryList
+            KeyNavigation.backtab: categoryList
+            KeyNavigation.up: browser.itemSearch ? itemSearchField.input : null
+            delegate: FocusScope {
+                id: cell
+                required property int index
+                required property string name
+                required property string logoUrl
+                required property bool poster
+                required property bool canOpen
+                required property bool hasAction
+                required property string actionIcon
+                required property string actionLabel
+                required property bool hasDownload
+                required property real downloadProgress
+                required property string downloadStatus
+                required property bool downloadFailed
+                required property bool downloadPaused
+                width: grid.cellWidth
+                height: grid.cellHeight
+
+                ChannelCard {
+                    objectName: "channelCard"
+                    width: browser.tileWidth
+                    height: browser.tileHeight
+                    // The card takes the focus the grid gives its current cell.
+                    focus: true
+                    name: cell.name
+                    logoUrl: cell.logoUrl
+                    poster: cell.poster
+                    openAction: cell.canOpen ? () => browser.vm.openCard(cell.index) : undefined
+                    cornerAction: cell.hasAction ? () => browser.vm.cardAction(cell.index) : undefined
+                    actionIcon: cell.actionIcon
+                    actionLabel: cell.actionLabel
+                    hasDownload: cell.hasDownload
+                    downloadProgress: cell.downloadProgress
+                    downloadStatus: cell.downloadStatus
+                    downloadFailed: cell.downloadFailed
+                    downloadPaused: cell.downloadPaused
+                    pauseResumeAction: cell.hasDownload ? () => browser.vm.pauseOrResume(cell.index) : undefined
+                    deleteDownloadAction: cell.hasDownload ? () => browser.vm.deleteDownload(cell.index) : undefined
+                    onActiveFocusChanged: if (activeFocus) grid.currentIndex = cell.index
+                }
+            }
+        }
+    }
+}

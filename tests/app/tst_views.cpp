@@ -1,0 +1,228 @@
+// Loads the real views in a window and drives them with keys. Any QML warning fails.
+#include "app/home_screen.h"
+#include "app/login_screen.h"
+#include "app/splash_screen.h"
+
+#include "shell_fixture.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Tiravond_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Tiravond_ViewsPlugin)
+
+using namespace tiravond;
+using namespace tiravond::test;
+
+namespace {
+QStringList g_warnings;
+QtMessageHandler g_previous = nullptr;
+
+void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        g_warnings << text;
+    if (g_previous)
+        g_previous(type, context, text);
+}
+} // namespace
+
+class TestViews : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<ShellFixture> f;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow *window = nullptr;
+
+    // Pages created by the StackView are visual children only, so search the item tree.
+    static QQuickItem *findIn(QQuickItem *root, const QString &name)
+    {
+        for (QQuickItem *child : root->childItems()) {
+            if (child->objectName() == name && child->isVisible())
+                return child;
+            if (QQuickItem *found = findIn(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    QQuickItem *find(const QString &name) const { return findIn(window->contentItem(), name); }
+
+    // A home screen whose three sections hold cached items with fresh markers (unlocked),
+    // except the kinds in `locked`.
+    HomeScreen *showHome(const QList<MediaKind> &locked = {})
+    {
+        QList<IptvItem> items;
+        for (MediaKind kind : kSectionKinds) {
+            if (locked.contains(kind))
+                continue;
+            items << item(QStringLiteral("i%1").arg(int(kind)), kind);
+            if (!run(f->temp.store->saveSectionRefresh(kind, f->clockNow)).ok())
+                return nullptr;
+        }
+        IptvProfile profile = f->profileFor(QStringLiteral("p1"));
+        profile.displayUsername = QStringLiteral("demo");
+        profile.expiresAt = QDateTime(QDate(2026, 4, 18), QTime(10, 0));
+        auto *home = new HomeScreen(f->services, items, profile);
+        f->navigator.clearAndShow(home);
+        return home;
+    }
+
+    void grab(const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("TIRAVOND_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QTest::qWait(400); // let the page transition and the focus animations settle
+        QVERIFY(window->grabWindow().save(dir + QLatin1Char('/') + name));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // After QTest's own handler, so warnings reach both (QTest still prints them).
+        g_previous = qInstallMessageHandler(collectWarnings);
+        qWarning("warning net check");
+        QCOMPARE(g_warnings, QStringList{QStringLiteral("warning net check")});
+    }
+
+    void cleanupTestCase() { qInstallMessageHandler(g_previous); }
+
+    void init()
+    {
+        g_warnings.clear();
+        f = std::make_unique<ShellFixture>();
+        Navigator::setQmlInstance(&f->navigator);
+        engine = std::make_unique<QQmlApplicationEngine>();
+        engine->load(QUrl(QStringLiteral("qrc:/Tiravond/Views/Main.qml")));
+        QVERIFY(!engine->rootObjects().isEmpty());
+        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        QVERIFY(window);
+        QCOMPARE(window->title(), QStringLiteral("TIRAVOND"));
+        f->navigator.attachWindow(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+
+    void cleanup()
+    {
+        engine.reset();
+        f.reset();
+        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(QLatin1Char('\n'))));
+    }
+
+    void startUpShowsSignIn()
+    {
+        f->navigator.clearAndShow(new SplashScreen(f->services));
+        QVERIFY(find(QStringLiteral("splashLogo")));
+        QTRY_VERIFY_WITH_TIMEOUT(f->topAs<LoginScreen>(), ShellFixture::kWaitMs);
+        QTRY_VERIFY(find(QStringLiteral("loginButton")));
+    }
+
+    void enterInATextFieldDoesNotSignIn()
+    {
+        auto *login = new LoginScreen(f->services);
+        f->navigator.clearAndShow(login);
+        QSignalSpy messages(&f->navigator, &Navigator::messageShown);
+        auto *field = find(QStringLiteral("usernameField"));
+        QVERIFY(field);
+        auto *input = field->property("input").value<QQuickItem *>();
+        QTRY_VERIFY(input->hasActiveFocus()); // the user name field takes focus on open
+        for (char c : QByteArray("viewer"))
+            QTest::keyClick(window, c);
+        QCOMPARE(login->username(), QStringLiteral("viewer"));
+        QTest::keyClick(window, Qt::Key_Return);
+        QTest::keyClick(window, Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(messages.isEmpty());
+        QVERIFY(!login->isBusy());
+        grab(QStringLiteral("sign-in.png"));
+
+        // The button takes the same key and signs in (here: the password is missing).
+        find(QStringLiteral("loginButton"))->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().first().toString(), QString::fromUtf8(LoginScreen::kEnterCredentials));
+        QTRY_VERIFY(find(QStringLiteral("messageText"))); // the bar appears
+        QCOMPARE(find(QStringLiteral("messageText"))->property("text").toString(),
+                 QString::fromUtf8(LoginScreen::kEnterCredentials));
+    }
+
+    void activationKeysOpenAFocusedCard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << 0;
+        QTest::newRow("numeric Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+        QTest::newRow("Space") << int(Qt::Key_Space) << 0;
+        QTest::newRow("Select") << int(Qt::Key_Select) << 0;
+    }
+
+    void activationKeysOpenAFocusedCard()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        HomeScreen *home = showHome();
+        QVERIFY(home);
+        QTRY_VERIFY(home->reloadStateLoaded());
+        auto *card = find(QStringLiteral("card1"));
+        QVERIFY(card);
+        card->forceActiveFocus();
+        QVERIFY(card->hasActiveFocus());
+
+        QTest::keyRelease(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers)); // a key-up does nothing
+        QCOMPARE(f->navigator.depth(), 1);
+
+        QTest::keyPress(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(f->navigator.depth(), 2);
+        auto *page = f->topAs<RefreshableContentPage>();
+        QVERIFY(page);
+        QCOMPARE(page->kind(), MediaKind::movie);
+        QTRY_VERIFY(find(QStringLiteral("itemCount")));
+        QTest::keyRelease(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+        // Escape leaves the section page.
+        QTRY_VERIFY(find(QStringLiteral("backButton")) && find(QStringLiteral("backButton"))->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QCOMPARE(f->navigator.depth(), 1);
+    }
+
+    void homeLooksAndSettingsSheet()
+    {
+        HomeScreen *home = showHome({MediaKind::series});
+        QVERIFY(home);
+        QTRY_VERIFY(home->reloadStateLoaded());
+        QTRY_VERIFY(find(QStringLiteral("card0")));
+        find(QStringLiteral("card0"))->forceActiveFocus();
+        grab(QStringLiteral("home.png"));
+
+        auto *settings = find(QStringLiteral("settingsButton"));
+        settings->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(f->navigator.sheetOpen());
+        QTRY_VERIFY(!f->navigator.sheetEntries().isEmpty());
+        QTest::keyClick(window, Qt::Key_Escape); // dismissed like any sheet
+        QTRY_VERIFY(!f->navigator.sheetOpen());
+        QCOMPARE(f->navigator.top(), home);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir scratch;
+    qputenv("XDG_RUNTIME_DIR", scratch.path().toUtf8());
+    qputenv("XDG_CACHE_HOME", scratch.path().toUtf8());
+    qputenv("QML_DISABLE_DISK_CACHE", "1");
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") == QStringLiteral("offscreen"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    else
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    TestViews test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_views.moc"
