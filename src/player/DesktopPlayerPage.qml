@@ -1,0 +1,212 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tiravond.App
+import Tiravond.Player
+
+// The full-window player. Layers from the bottom: the picture (black once closed, the error
+// view after a failure, else the video with its subtitles and, for movies and episodes, the
+// control bar), the loading veil, the live controls, "Back" and the centre message. The
+// page holds the keyboard focus and hands every key to its view-model; in full screen the
+// control bar's own keys apply instead.
+Item {
+    id: page
+    objectName: "playerPage"
+    property DesktopPlayerPage vm
+
+    readonly property bool live: vm ? vm.live : false
+    readonly property bool fullScreen: !live && vm !== null && vm.controlBar.fullScreen
+    readonly property bool showingPicture: vm !== null && !vm.closedView && !vm.failed
+    readonly property var viewWindow: Window.window
+    // Set while this page has put the window into full screen.
+    property bool windowFullScreen: false
+    property int visibilityBeforeFullScreen: Window.Windowed
+
+    focus: true
+    Component.onCompleted: {
+        page.forceActiveFocus()
+        if (page.vm && page.viewWindow)
+            page.vm.setViewWindow(page.viewWindow)
+    }
+    Component.onDestruction: page.leaveWindowFullScreen()
+    StackView.onActivated: page.forceActiveFocus()
+    onViewWindowChanged: if (page.vm && page.viewWindow) page.vm.setViewWindow(page.viewWindow)
+    onFullScreenChanged: page.fullScreen ? page.enterWindowFullScreen() : page.leaveWindowFullScreen()
+
+    function enterWindowFullScreen() {
+        const w = page.viewWindow
+        if (!w || page.windowFullScreen)
+            return
+        page.visibilityBeforeFullScreen = w.visibility
+        page.windowFullScreen = true
+        w.showFullScreen()
+    }
+    function leaveWindowFullScreen() {
+        const w = page.viewWindow
+        if (!w || !page.windowFullScreen)
+            return
+        page.windowFullScreen = false
+        if (page.visibilityBeforeFullScreen === Window.Maximized)
+            w.showMaximized()
+        else
+            w.showNormal()
+    }
+
+    function within(item, ancestor) {
+        for (let i = item; i; i = i.parent) {
+            if (i === ancestor)
+                return true
+        }
+        return false
+    }
+    // Controls that hide take the focus with them: give it back to the page unless it has
+    // gone elsewhere (the sheet).
+    function reclaimFocus() {
+        if (page.activeFocus)
+            return
+        const current = page.Window.activeFocusItem
+        if (!current || page.within(current, page) || page.within(page, current))
+            page.forceActiveFocus()
+    }
+    // Up and Down move the focus between the page's controls.
+    function moveFocus(forward) {
+        const from = page.Window.activeFocusItem ?? page
+        const next = from.nextItemInFocusChain(forward)
+        if (next && next !== page && page.within(next, page))
+            next.forceActiveFocus()
+    }
+
+    Keys.onPressed: event => {
+        if (!page.vm)
+            return
+        if (page.fullScreen) {
+            event.accepted = page.vm.controlBar.handleFullScreenKey(event.key)
+            return
+        }
+        let handled = page.vm.handleKey(event.key, event.isAutoRepeat)
+        if (!handled && (event.key === Qt.Key_Up || event.key === Qt.Key_Down)) {
+            page.moveFocus(event.key === Qt.Key_Down)
+            handled = true
+        }
+        event.accepted = handled
+    }
+
+    Connections {
+        target: page.vm
+        function onStateChanged() {
+            if (page.live && !page.vm.controlsVisible)
+                page.reclaimFocus()
+        }
+    }
+    Connections {
+        target: page.vm ? page.vm.controlBar : null
+        function onShownChanged() {
+            if (!page.vm.controlBar.shown)
+                page.reclaimFocus()
+        }
+    }
+
+    // 1. The picture.
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
+    Loader {
+        id: picture
+        anchors.fill: parent
+        visible: page.showingPicture
+        sourceComponent: page.vm === null ? null : page.live ? livePicture : moviePicture
+    }
+    Component {
+        id: livePicture
+        Item {
+            PlayerPicture {
+                anchors.fill: parent
+                engine: page.vm.engine
+                aspectMode: page.vm.aspectMode
+            }
+            HoverHandler {
+                onPointChanged: if (hovered) page.vm.pointerActivity()
+            }
+            // A click that no control takes shows or hides the controls.
+            MouseArea {
+                objectName: "livePictureArea"
+                anchors.fill: parent
+                onClicked: page.vm.toggleControls()
+            }
+        }
+    }
+    Component {
+        id: moviePicture
+        MovieSeriesVideo { vm: page.vm }
+    }
+    Text {
+        objectName: "errorView"
+        anchors.centerIn: parent
+        visible: page.vm !== null && page.vm.failed && !page.vm.closedView
+        text: "Unable to play this stream."
+        color: Qt.rgba(1, 1, 1, 0.88)
+        font.pixelSize: 18
+    }
+
+    // 2. The loading veil; it takes no clicks.
+    Rectangle {
+        objectName: "loadingVeil"
+        anchors.fill: parent
+        visible: page.vm !== null && page.vm.loading && !page.vm.failed && !page.vm.closedView && !page.fullScreen
+        color: "#26000000"
+        BusyIndicator {
+            anchors.centerIn: parent
+            width: 64
+            height: 64
+            running: parent.visible
+            palette.dark: "#E9007F"
+        }
+    }
+
+    // 3. The live controls.
+    LiveControlsOverlay {
+        objectName: "liveControls"
+        anchors.fill: parent
+        vm: page.vm
+        visible: page.live && page.vm !== null && !page.vm.closedView && !page.vm.loading && !page.vm.failed
+                 && opacity > 0
+    }
+
+    // 4. "Back": always for live channels; for movies and episodes while their bar is not drawn.
+    PlayerRoundButton {
+        objectName: "pageBack"
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.margins: 16
+        visible: page.vm !== null && !page.fullScreen && (page.live || page.vm.loading || page.vm.failed)
+        symbol: "arrow_back"
+        tooltip: "Back"
+        action: () => page.vm.back()
+    }
+
+    // 5. The centre message.
+    Rectangle {
+        objectName: "centreMessage"
+        anchors.centerIn: parent
+        visible: page.vm !== null && page.vm.overlayMessage !== "" && !page.fullScreen
+        width: message.implicitWidth + 48
+        height: message.implicitHeight + 28
+        radius: 18
+        color: Qt.rgba(0, 0, 0, 0.65)
+        Text {
+            id: message
+            objectName: "centreMessageText"
+            anchors.centerIn: parent
+            text: page.vm ? page.vm.overlayMessage : ""
+            textFormat: Text.PlainText
+            color: "white"
+            font.pixelSize: 18
+            font.weight: Font.ExtraBold
+        }
+    }
+
+    AudioSubtitleSheet {
+        vm: page.vm
+        onClosed: page.forceActiveFocus()
+    }
+}

@@ -1,0 +1,167 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tiravond.App
+import Tiravond.Player
+
+// The live channel's controls: shade, name, favourite and screen size at the top, the large
+// play/pause in the middle, and the panel with the live marker, volume, audio and subtitles
+// and screen size at the bottom. Fades with the page's controlsVisible; takes no clicks
+// while hidden.
+Item {
+    id: overlay
+    property DesktopPlayerPage vm
+
+    opacity: vm && vm.controlsVisible ? 1 : 0
+    // Shown at once (the focus may move in), faded out before it goes.
+    visible: enabled || opacity > 0
+    enabled: vm !== null && vm.controlsVisible
+    Behavior on opacity { NumberAnimation { duration: 220 } }
+
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0.58) }
+            GradientStop { position: 0.5; color: "transparent" }
+            GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.68) }
+        }
+    }
+
+    Text {
+        objectName: "liveTitle"
+        anchors.top: parent.top
+        anchors.topMargin: 26
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: parent.width - 2 * (topButtons.width + 40)
+        horizontalAlignment: Text.AlignHCenter
+        text: overlay.vm ? overlay.vm.title : ""
+        color: "white"
+        font.pixelSize: 19
+        font.weight: Font.Black
+        elide: Text.ElideRight
+        maximumLineCount: 1
+    }
+
+    Row {
+        id: topButtons
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 16
+        spacing: 10
+        PlayerFavoriteButton { vm: overlay.vm }
+        PlayerRoundButton {
+            symbol: "aspect_ratio"
+            tooltip: "Screen size"
+            action: () => overlay.vm.cycleAspect()
+        }
+    }
+
+    PlayerRoundButton {
+        objectName: "livePlayPause"
+        anchors.centerIn: parent
+        diameter: 84
+        symbol: overlay.vm && overlay.vm.playing ? "pause" : "play_arrow"
+        tooltip: overlay.vm && overlay.vm.playing ? "Pause" : "Play"
+        action: () => overlay.vm.setPlayback(!overlay.vm.playing)
+    }
+
+    Rectangle {
+        id: panel
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 18
+        height: rows.implicitHeight + 24
+        radius: 22
+        color: Qt.rgba(0, 0, 0, 0.56)
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.14)
+
+        // Clicks on the panel itself belong to no control and do not toggle the controls.
+        MouseArea { anchors.fill: parent }
+
+        Column {
+            id: rows
+            anchors.fill: parent
+            anchors.margins: 12
+            spacing: 8
+
+            Row {
+                width: parent.width
+                spacing: 12
+                PlayerRoundButton {
+                    diameter: 40
+                    symbol: overlay.vm && overlay.vm.playing ? "pause" : "play_arrow"
+                    tooltip: overlay.vm && overlay.vm.playing ? "Pause" : "Play"
+                    action: () => overlay.vm.setPlayback(!overlay.vm.playing)
+                }
+                // The live marker in place of a seek bar.
+                Row {
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 10
+                    Rectangle {
+                        width: liveLabel.implicitWidth + 18
+                        height: 22
+                        radius: 11
+                        color: "#E53935"
+                        Text {
+                            id: liveLabel
+                            anchors.centerIn: parent
+                            text: "LIVE"
+                            color: "white"
+                            font.pixelSize: 12
+                            font.weight: Font.Black
+                        }
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Live channel"
+                        color: "#D0D0D0"
+                        font.pixelSize: 13
+                    }
+                }
+            }
+
+            Item {
+                width: parent.width
+                height: 40
+
+                Row {
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 10
+                    PlayerRoundButton {
+                        diameter: 40
+                        symbol: overlay.vm && overlay.vm.muted ? "volume_off" : "volume_up"
+                        tooltip: overlay.vm && overlay.vm.muted ? "Unmute" : "Mute"
+                        action: () => overlay.vm.toggleMute()
+                    }
+                    PlayerVolumeSlider {
+                        objectName: "liveVolume"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 150
+                        value: overlay.vm ? overlay.vm.volume : 0
+                        trackColor: Qt.rgba(1, 1, 1, 0.24)
+                        onMoved: overlay.vm.changeVolume(value)
+                    }
+                }
+
+                Row {
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 8
+                    PlayerTextButton {
+                        symbol: "subtitles"
+                        label: "Audio & Subtitles"
+                        action: () => overlay.vm.showAudioSubtitleOptions()
+                    }
+                    PlayerTextButton {
+                        objectName: "liveScreenSize"
+                        symbol: "aspect_ratio"
+                        label: overlay.vm ? overlay.vm.aspectLabel : ""
+                        action: () => overlay.vm.cycleAspect()
+                    }
+                }
+            }
+        }
+    }
+}

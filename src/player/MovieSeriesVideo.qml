@@ -1,0 +1,278 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tiravond.App
+import Tiravond.Player
+
+// The picture of a movie or episode carrying its control bar: the top row with the page's
+// buttons, the seek bar and the bottom row with play/pause, volume, position and full
+// screen. The bar shows while the mouse moves over the picture and hides by itself; what a
+// click, wheel or drag does is decided by the bar's view-model.
+Item {
+    id: root
+    property DesktopPlayerPage vm
+    readonly property MovieControlBar bar: vm ? vm.controlBar : null
+    readonly property QtObject engine: vm ? vm.engine : null
+
+    component BarButton: RemoteActivatable {
+        id: button
+        property string symbol
+        property string tooltip
+        width: 44
+        height: 44
+        activeFocusOnTab: true
+        Rectangle {
+            anchors.fill: parent
+            radius: width / 2
+            color: buttonMouse.containsMouse ? Qt.rgba(1, 1, 1, 0.14) : "transparent"
+            border.width: button.activeFocus ? 2.5 : 0
+            border.color: "#E9007F"
+        }
+        PlayerIcon { anchors.centerIn: parent; name: button.symbol; size: 28 }
+        MouseArea {
+            id: buttonMouse
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: button.activate()
+        }
+        ToolTip.visible: button.tooltip !== "" && (buttonMouse.containsMouse || button.activeFocus)
+        ToolTip.text: button.tooltip
+        ToolTip.delay: 500
+    }
+
+    PlayerPicture {
+        anchors.fill: parent
+        engine: root.engine
+        aspectMode: root.vm ? root.vm.aspectMode : 0
+        subtitleLift: root.bar ? root.bar.subtitleLift : 0
+    }
+
+    // Enter, movement and leave over the picture, its bar included.
+    HoverHandler {
+        id: hover
+        onHoveredChanged: {
+            if (hovered)
+                root.bar.pointerMoved()
+            else
+                root.bar.pointerLeft()
+        }
+        onPointChanged: {
+            if (!hovered)
+                return
+            root.vm.pointerActivity()
+            root.bar.pointerMoved()
+        }
+    }
+
+    // Clicks play or pause (two quick ones switch full screen); wheel and vertical drag set
+    // the volume. A press that moves is a drag, not a click.
+    MouseArea {
+        id: pictureArea
+        objectName: "pictureArea"
+        anchors.fill: parent
+        property real pressY
+        property real lastY
+        property bool dragged
+        property real wheelRest
+
+        onPressed: mouse => {
+            pressY = mouse.y
+            lastY = mouse.y
+            dragged = false
+        }
+        onPositionChanged: mouse => {
+            if (!dragged && Math.abs(mouse.y - pressY) < Qt.styleHints.startDragDistance)
+                return
+            dragged = true
+            const dy = mouse.y - lastY
+            lastY = mouse.y
+            if (dy !== 0)
+                root.bar.dragMoved(dy)
+        }
+        onReleased: mouse => {
+            if (!dragged && containsMouse)
+                root.bar.pictureClicked(mouse.y, height)
+        }
+        onWheel: wheel => {
+            wheelRest += wheel.angleDelta.y
+            const steps = Math.trunc(wheelRest / 120)
+            wheelRest -= steps * 120
+            if (steps !== 0)
+                root.bar.wheel(steps)
+        }
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        width: 64
+        height: 64
+        palette.dark: "white"
+        running: opacity > 0
+        opacity: root.engine && root.engine.playing && root.engine.buffering ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 220 } }
+    }
+
+    Item {
+        id: controls
+        objectName: "movieControlBar"
+        anchors.fill: parent
+        opacity: root.bar && root.bar.shown ? 1 : 0
+        visible: enabled || opacity > 0
+        enabled: root.bar !== null && root.bar.shown
+        Behavior on opacity { NumberAnimation { duration: 220 } }
+
+        Rectangle {
+            width: parent.width
+            height: parent.height / 5
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0.62) }
+                GradientStop { position: 1.0; color: "transparent" }
+            }
+        }
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: parent.height / 2
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: "transparent" }
+                GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.72) }
+            }
+        }
+
+        Item {
+            id: topRow
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.margins: 12
+            height: 56
+
+            PlayerRoundButton {
+                id: back
+                objectName: "barBack"
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                diameter: 46
+                symbol: "arrow_back"
+                tooltip: "Back"
+                action: () => root.bar.back()
+            }
+            Text {
+                anchors.left: back.right
+                anchors.right: topButtons.left
+                anchors.margins: 16
+                anchors.verticalCenter: parent.verticalCenter
+                horizontalAlignment: Text.AlignHCenter
+                text: root.vm ? root.vm.title : ""
+                color: "white"
+                font.pixelSize: 19
+                font.weight: Font.Black
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Row {
+                id: topButtons
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 10
+                PlayerFavoriteButton { vm: root.vm; diameter: 46 }
+                PlayerRoundButton {
+                    objectName: "barDownload"
+                    diameter: 46
+                    symbol: root.vm && root.vm.downloadStarting ? "downloading" : "file_download"
+                    tooltip: "Download"
+                    action: () => { if (!root.vm.downloadStarting) root.vm.download() }
+                }
+                PlayerRoundButton {
+                    objectName: "barAudioSubtitles"
+                    diameter: 46
+                    symbol: "subtitles"
+                    tooltip: "Audio & Subtitles"
+                    action: () => root.vm.showAudioSubtitleOptions()
+                }
+                PlayerRoundButton {
+                    diameter: 46
+                    symbol: "aspect_ratio"
+                    tooltip: "Screen size"
+                    action: () => root.vm.cycleAspect()
+                }
+            }
+        }
+
+        PlayerSeekBar {
+            objectName: "seekBar"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: bottomRow.top
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            bar: root.bar
+            engine: root.engine
+        }
+
+        Item {
+            id: bottomRow
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.leftMargin: 10
+            anchors.rightMargin: 10
+            height: 56
+
+            Row {
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 6
+
+                BarButton {
+                    objectName: "barPlayPause"
+                    symbol: root.engine && root.engine.playing ? "pause" : "play_arrow"
+                    tooltip: root.engine && root.engine.playing ? "Pause" : "Play"
+                    action: () => root.bar.togglePlayPause()
+                }
+
+                // The slider opens beside the volume button while the mouse is over either.
+                Row {
+                    id: volume
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 4
+                    HoverHandler { id: volumeHover }
+                    BarButton {
+                        objectName: "barVolume"
+                        symbol: root.bar ? root.bar.volumeIcon : "volume_up"
+                        tooltip: "Volume"
+                        action: () => root.bar.volumeButtonClicked()
+                    }
+                    PlayerVolumeSlider {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: volumeHover.hovered ? 52 : 0
+                        visible: width > 0
+                        padding: 0
+                        value: root.bar ? root.bar.volume : 0
+                        onMoved: root.bar.setVolumeFromSlider(value)
+                        Behavior on width { NumberAnimation { duration: 150 } }
+                    }
+                }
+
+                Text {
+                    objectName: "positionText"
+                    anchors.verticalCenter: parent.verticalCenter
+                    leftPadding: 8
+                    text: root.bar ? root.bar.positionText : ""
+                    color: "white"
+                    font.pixelSize: 12
+                }
+            }
+
+            BarButton {
+                objectName: "barFullScreen"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                symbol: root.bar && root.bar.fullScreen ? "fullscreen_exit" : "fullscreen"
+                tooltip: root.bar && root.bar.fullScreen ? "Exit full screen" : "Full screen"
+                action: () => root.bar.toggleFullScreen()
+            }
+        }
+    }
+}

@@ -1,0 +1,12 @@
+import QtQuick
+import Tiravond.Player
+
+// The favourite button: a filled magenta heart while the item is a favourite.
+PlayerRoundButton {
+    property DesktopPlayerPage vm
+
+    symbol: vm && vm.favorite ? "favorite" : "favorite_border"
+    symbolColor: vm && vm.favorite ? "#E9007F" : "white"
+    tooltip: vm && vm.favorite ? "Remove favorite" : "Add favorite"
+    action: () => vm.toggleFavorite()
+}

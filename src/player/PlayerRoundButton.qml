@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tiravond.App
+
+// The player's circular button: a symbol with a tooltip, a magenta ring while it has the
+// keyboard focus; clicks and the activation keys run its action. A click does not take the
+// focus, so the keys stay with the page.
+//     PlayerRoundButton { symbol: "arrow_back"; tooltip: "Back"; action: () => vm.back() }
+RemoteActivatable {
+    id: root
+    property string symbol
+    property string tooltip
+    property color symbolColor: "white"
+    property real diameter: 50
+
+    width: diameter
+    height: diameter
+    activeFocusOnTab: true
+
+    Rectangle {
+        anchors.fill: parent
+        radius: width / 2
+        color: root.activeFocus ? Qt.rgba(0, 0, 0, 0.70) : Qt.rgba(0, 0, 0, 0.45)
+        border.width: root.activeFocus ? 2.5 : 1
+        border.color: root.activeFocus ? "#E9007F" : Qt.rgba(1, 1, 1, 0.24)
+    }
+
+    PlayerIcon {
+        anchors.centerIn: parent
+        name: root.symbol
+        size: 25
+        color: root.symbolColor
+    }
+
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: root.activate()
+    }
+
+    ToolTip.visible: root.tooltip !== "" && (mouse.containsMouse || root.activeFocus)
+    ToolTip.text: root.tooltip
+    ToolTip.delay: 500
+}

@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tiravond.App
+
+// A text button with a symbol, for the live controls panel.
+RemoteActivatable {
+    id: root
+    property string symbol
+    property string label
+
+    implicitWidth: content.implicitWidth + 28
+    implicitHeight: 40
+    activeFocusOnTab: true
+
+    Rectangle {
+        anchors.fill: parent
+        radius: height / 2
+        color: root.activeFocus || mouse.containsMouse ? Qt.rgba(1, 1, 1, 0.16) : "transparent"
+        border.width: root.activeFocus ? 2.5 : 0
+        border.color: "#E9007F"
+    }
+
+    Row {
+        id: content
+        anchors.centerIn: parent
+        spacing: 8
+        PlayerIcon { name: root.symbol; size: 22; anchors.verticalCenter: parent.verticalCenter }
+        Text {
+            text: root.label
+            color: "white"
+            font.pixelSize: 14
+            font.weight: Font.DemiBold
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: root.activate()
+    }
+}

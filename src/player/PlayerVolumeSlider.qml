@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls.Basic
+
+// A slider from 0 to 100 in the player's colours: the set part blue, a white knob.
+Slider {
+    id: slider
+    property color trackColor: Qt.rgba(1, 1, 1, 0.24)
+
+    from: 0
+    to: 100
+    focusPolicy: Qt.NoFocus
+    implicitHeight: 28
+
+    background: Rectangle {
+        x: slider.leftPadding
+        y: slider.topPadding + slider.availableHeight / 2 - height / 2
+        width: slider.availableWidth
+        height: 4
+        radius: 2
+        color: slider.trackColor
+
+        Rectangle {
+            width: slider.visualPosition * parent.width
+            height: parent.height
+            radius: 2
+            color: "#58B8FF"
+        }
+    }
+
+    handle: Rectangle {
+        x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - width)
+        y: slider.topPadding + slider.availableHeight / 2 - height / 2
+        width: 14
+        height: 14
+        radius: 7
+        color: "white"
+        visible: slider.availableWidth > 0
+    }
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <exception>
+#include <optional>
+#include <string>
+
+namespace tiravond {
+
+// One audio or subtitle track of the current stream, as the engine lists it.
+struct EngineTrack {
+    QString id; // the engine's own identifier, as text
+    std::optional<QString> title;
+    std::optional<QString> language;
+
+    friend bool operator==(const EngineTrack &, const EngineTrack &) = default;
+};
+
+// A command or property change that the engine refused, or an engine that is gone.
+class EngineError : public std::exception {
+public:
+    EngineError(int code, QString message)
+        : m_code(code), m_message(std::move(message)), m_utf8(m_message.toStdString()) {}
+    int code() const noexcept { return m_code; }
+    const QString &message() const noexcept { return m_message; }
+    const char *what() const noexcept override { return m_utf8.c_str(); }
+
+private:
+    int m_code;
+    QString m_message;
+    std::string m_utf8;
+};
+
+// The media engine as the player page sees it: one instance per page. Every operation is a
+// coroutine that completes when the engine has answered and throws EngineError on refusal.
+// The engine's observed state is cached here, in one place, and announced through signals;
+// the playing and buffering flags are delivered only when they change.
+class Engine : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
+    Q_PROPERTY(bool buffering READ buffering NOTIFY bufferingChanged)
+    Q_PROPERTY(double position READ positionSeconds NOTIFY positionChanged)
+    Q_PROPERTY(double duration READ durationSeconds NOTIFY durationChanged)
+    Q_PROPERTY(double cacheTime READ cacheTimeSeconds NOTIFY cacheTimeChanged)
+    Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
+    Q_PROPERTY(QString subText READ subText NOTIFY subTextChanged)
+    Q_PROPERTY(int videoWidth READ videoWidth NOTIFY videoSizeChanged)
+    Q_PROPERTY(int videoHeight READ videoHeight NOTIFY videoSizeChanged)
+
+public:
+    explicit Engine(QObject *parent = nullptr) : QObject(parent) {}
+
+    // Loads one address with the given request header lines ("Name: value") for that file only,
+    // then unpauses. Completes once the engine has taken the file; a failure to connect comes
+    // later as error notifications.
+    virtual QCoro::Task<void> open(QString url, QStringList headerLines) = 0;
+    virtual QCoro::Task<void> setVolume(double volume) = 0; // 0 to 100
+    virtual QCoro::Task<void> seek(double seconds) = 0;     // absolute
+    virtual QCoro::Task<void> setPaused(bool paused) = 0;
+    // "auto", "no" or a track identifier.
+    virtual QCoro::Task<void> selectAudio(QString id) = 0;
+    virtual QCoro::Task<void> selectSubtitle(QString id) = 0;
+    // Loads an external subtitle file and selects it.
+    virtual QCoro::Task<void> addSubtitle(QString url, QString title, QString language) = 0;
+    // Stops playback and lets the engine go; no notification arrives afterwards. Idempotent.
+    virtual void release() = 0;
+
+    bool playing() const { return m_playing; }
+    bool buffering() const { return m_buffering; }
+    std::optional<double> position() const { return m_position; }
+    std::optional<double> duration() const { return m_duration; }
+    std::optional<double> cacheTime() const { return m_cacheTime; }
+    double volume() const { return m_volume; }
+    QString subText() const { return m_subText; }
+    QList<EngineTrack> audioTracks() const { return m_audioTracks; }
+    QList<EngineTrack> subtitleTracks() const { return m_subtitleTracks; }
+    bool isReleased() const { return m_released; }
+    // The picture's display size; 0 while unknown.
+    int videoWidth() const { return m_videoWidth; }
+    int videoHeight() const { return m_videoHeight; }
+
+    // Blanks the subtitle on screen until the engine reports the next one.
+    void clearSubtitleText() { updateSubText(QString()); }
+
+    // For the views: unknown values read as 0.
+    double positionSeconds() const { return m_position.value_or(0.0); }
+    double durationSeconds() const { return m_duration.value_or(0.0); }
+    double cacheTimeSeconds() const { return m_cacheTime.value_or(0.0); }
+
+signals:
+    void playingChanged(bool playing);
+    void bufferingChanged(bool buffering);
+    void errorMessage(const QString &text);
+    void positionChanged();
+    void durationChanged();
+    void cacheTimeChanged();
+    void volumeChanged();
+    void subTextChanged();
+    void tracksChanged();
+    void videoSizeChanged();
+
+protected:
+    // The one place where observed state changes; nothing is announced after release.
+    void updatePlaying(bool value);
+    void updateBuffering(bool value);
+    void reportError(const QString &text);
+    void updatePosition(std::optional<double> value);
+    void updateDuration(std::optional<double> value);
+    void updateCacheTime(std::optional<double> value);
+    void updateVolume(double value);
+    void updateSubText(const QString &value);
+    void updateTracks(QList<EngineTrack> audio, QList<EngineTrack> subtitles);
+    void updateVideoSize(int width, int height);
+    void markReleased() { m_released = true; }
+
+private:
+    bool m_released = false;
+    bool m_playing = false;
+    bool m_buffering = true;
+    std::optional<double> m_position;
+    std::optional<double> m_duration;
+    std::optional<double> m_cacheTime;
+    double m_volume = 100.0;
+    QString m_subText;
+    int m_videoWidth = 0;
+    int m_videoHeight = 0;
+    QList<EngineTrack> m_audioTracks;
+    QList<EngineTrack> m_subtitleTracks;
+};
+
+} // namespace tiravond

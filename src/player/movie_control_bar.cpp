@@ -1,0 +1,312 @@
+#include "player/movie_control_bar.h"
+
+#include "player/engine.h"
+#include "player/player_services.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tiravond {
+
+namespace {
+
+QString two(qint64 value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+enum class ClockForm { Minutes, Hours, Days };
+
+QString clockText(double seconds, ClockForm form)
+{
+    const qint64 total = std::max<qint64>(0, qint64(std::floor(seconds)));
+    const qint64 s = total % 60;
+    const qint64 m = total / 60 % 60;
+    const qint64 h = total / 3600 % 24;
+    const qint64 d = total / 86400;
+    switch (form) {
+    case ClockForm::Minutes:
+        return two(total / 60) + QLatin1Char(':') + two(s);
+    case ClockForm::Hours:
+        return two(total / 3600) + QLatin1Char(':') + two(m) + QLatin1Char(':') + two(s);
+    case ClockForm::Days:
+        return QStringLiteral("%1").arg(d, 3, 10, QLatin1Char('0')) + QLatin1Char(':') + two(h) + QLatin1Char(':')
+               + two(m) + QLatin1Char(':') + two(s);
+    }
+    return {};
+}
+
+} // namespace
+
+MovieControlBar::MovieControlBar(Engine *engine, const PlayerTimings &timings, Hooks hooks, QObject *parent)
+    : QObject(parent)
+    , m_engine(engine)
+    , m_hooks(std::move(hooks))
+    , m_doubleClickMs(timings.doubleClick.count())
+{
+    m_hideTimer.setSingleShot(true);
+    m_hideTimer.setInterval(timings.barHide);
+    connect(&m_hideTimer, &QTimer::timeout, this, &MovieControlBar::hide);
+    if (engine) {
+        connect(engine, &Engine::positionChanged, this, &MovieControlBar::positionTextChanged);
+        connect(engine, &Engine::durationChanged, this, &MovieControlBar::positionTextChanged);
+        connect(engine, &Engine::volumeChanged, this, &MovieControlBar::volumeChanged);
+    }
+}
+
+QString MovieControlBar::_positionText(double positionSeconds, double durationSeconds)
+{
+    const ClockForm form = durationSeconds > 86400 ? ClockForm::Days
+                           : durationSeconds > 3600 ? ClockForm::Hours
+                                                    : ClockForm::Minutes;
+    return clockText(positionSeconds, form) + QStringLiteral(" / ") + clockText(durationSeconds, form);
+}
+
+QString MovieControlBar::positionText() const
+{
+    if (!m_engine)
+        return _positionText(0, 0);
+    return _positionText(m_engine->positionSeconds(), m_engine->durationSeconds());
+}
+
+double MovieControlBar::volume() const
+{
+    return m_engine ? m_engine->volume() : 0.0;
+}
+
+QString MovieControlBar::volumeIcon() const
+{
+    const double v = volume();
+    if (v <= 0)
+        return QStringLiteral("volume_off");
+    return v < 50 ? QStringLiteral("volume_down") : QStringLiteral("volume_up");
+}
+
+void MovieControlBar::start()
+{
+    show();
+    restartHideTimer();
+}
+
+void MovieControlBar::show()
+{
+    if (m_shown)
+        return;
+    m_shown = true;
+    emit shownChanged();
+}
+
+void MovieControlBar::hide()
+{
+    m_hideTimer.stop();
+    if (!m_shown)
+        return;
+    m_shown = false;
+    emit shownChanged();
+}
+
+void MovieControlBar::restartHideTimer()
+{
+    // While the seek bar is held the bar stays up; releasing it starts the timer again.
+    if (m_dragging)
+        m_hideTimer.stop();
+    else
+        m_hideTimer.start();
+}
+
+void MovieControlBar::pointerMoved()
+{
+    show();
+    restartHideTimer();
+}
+
+void MovieControlBar::pointerLeft()
+{
+    if (m_dragging)
+        return;
+    hide();
+}
+
+void MovieControlBar::pictureClicked(double y, double height)
+{
+    if (m_shown && y >= height - kClickExclusion)
+        return;
+    togglePlayPause();
+    const qint64 now = m_hooks.clockMs ? m_hooks.clockMs() : 0;
+    if (m_lastClickMs && now - *m_lastClickMs <= m_doubleClickMs) {
+        m_lastClickMs.reset(); // a third click starts a new pair
+        toggleFullScreen();
+    } else {
+        m_lastClickMs = now;
+    }
+}
+
+void MovieControlBar::wheel(int steps)
+{
+    if (steps != 0)
+        changeVolume(volume() + kVolumeStep * steps);
+}
+
+void MovieControlBar::dragMoved(double dy)
+{
+    if (dy > 0)
+        changeVolume(volume() - kVolumeStep);
+    else if (dy < 0)
+        changeVolume(volume() + kVolumeStep);
+}
+
+void MovieControlBar::seekHover(double fraction)
+{
+    m_hover = std::clamp(fraction, 0.0, 1.0);
+    emit seekBarChanged();
+}
+
+void MovieControlBar::seekHoverEnd()
+{
+    m_hover.reset();
+    emit seekBarChanged();
+}
+
+void MovieControlBar::seekPressed(double fraction)
+{
+    m_dragging = true;
+    m_dragFraction = std::clamp(fraction, 0.0, 1.0);
+    m_hideTimer.stop();
+    show();
+    emit seekBarChanged();
+}
+
+void MovieControlBar::seekMoved(double fraction)
+{
+    if (!m_dragging)
+        return;
+    m_dragFraction = std::clamp(fraction, 0.0, 1.0);
+    emit seekBarChanged();
+    seekToFraction(m_dragFraction);
+}
+
+void MovieControlBar::seekReleased(double fraction)
+{
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    m_dragFraction = std::clamp(fraction, 0.0, 1.0);
+    emit seekBarChanged();
+    seekToFraction(m_dragFraction);
+    restartHideTimer();
+}
+
+void MovieControlBar::seekToFraction(double fraction)
+{
+    // No progress save here: the page's periodic save records the new position.
+    if (m_engine && m_engine->durationSeconds() > 0)
+        m_engine->seek(std::clamp(fraction, 0.0, 1.0) * m_engine->durationSeconds());
+}
+
+void MovieControlBar::seekBy(double seconds)
+{
+    // Not clamped here: the engine clamps to the stream.
+    if (m_engine)
+        m_engine->seek(m_engine->positionSeconds() + seconds);
+}
+
+void MovieControlBar::togglePlayPause()
+{
+    if (m_engine && m_hooks.setPlayback)
+        m_hooks.setPlayback(!m_engine->playing());
+}
+
+void MovieControlBar::volumeButtonClicked()
+{
+    const double current = volume();
+    if (current > 0) {
+        m_volumeBeforeMute = current;
+        setVolume(0);
+    } else if (m_volumeBeforeMute) {
+        setVolume(*std::exchange(m_volumeBeforeMute, std::nullopt));
+    } else {
+        setVolume(100);
+    }
+}
+
+void MovieControlBar::setVolumeFromSlider(double volume)
+{
+    changeVolume(volume);
+}
+
+void MovieControlBar::changeVolume(double volume)
+{
+    // A volume reached any other way than the button's mute is not restored by the button.
+    m_volumeBeforeMute.reset();
+    setVolume(volume);
+}
+
+void MovieControlBar::setVolume(double volume)
+{
+    if (m_engine)
+        m_engine->setVolume(std::clamp(volume, 0.0, 100.0)); // a refusal changes nothing on screen
+}
+
+void MovieControlBar::toggleFullScreen()
+{
+    m_fullScreen = !m_fullScreen;
+    emit fullScreenChanged();
+}
+
+void MovieControlBar::back()
+{
+    if (m_fullScreen)
+        toggleFullScreen();
+    if (m_hooks.close)
+        m_hooks.close();
+}
+
+bool MovieControlBar::handleFullScreenKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Space:
+    case Qt::Key_MediaTogglePlayPause:
+        togglePlayPause();
+        return true;
+    case Qt::Key_MediaPlay:
+        if (m_hooks.setPlayback)
+            m_hooks.setPlayback(true);
+        return true;
+    case Qt::Key_MediaPause:
+        if (m_hooks.setPlayback)
+            m_hooks.setPlayback(false);
+        return true;
+    case Qt::Key_Left:
+        seekBy(-kKeySeekShort);
+        return true;
+    case Qt::Key_Right:
+        seekBy(kKeySeekShort);
+        return true;
+    case Qt::Key_J:
+        seekBy(-kKeySeekLong);
+        return true;
+    case Qt::Key_I:
+        seekBy(kKeySeekLong);
+        return true;
+    case Qt::Key_Up:
+        changeVolume(volume() + kVolumeStep);
+        return true;
+    case Qt::Key_Down:
+        changeVolume(volume() - kVolumeStep);
+        return true;
+    case Qt::Key_F:
+        toggleFullScreen();
+        return true;
+    case Qt::Key_Escape:
+        if (m_fullScreen)
+            toggleFullScreen();
+        return true;
+    case Qt::Key_MediaNext:
+    case Qt::Key_MediaPrevious:
+        return true; // one item only: nothing to move to
+    default:
+        return false;
+    }
+}
+
+} // namespace tiravond

@@ -1,0 +1,59 @@
+#include "player/player_services.h"
+
+#include "core/downloads/download_manager.h"
+#include "core/iptv_repository.h"
+#include "core/personal_lists.h"
+#include "core/platform/wake_lock.h"
+#include "core/secure_profile_store.h"
+#include "player/mpv_engine.h"
+
+#include <QElapsedTimer>
+
+namespace tiravond {
+
+namespace {
+
+// The client lives as long as the request: the coroutine frame owns it.
+QCoro::Task<QList<SubtitleTrack>> fetchMovieSubtitles(std::unique_ptr<NetworkIptvRepository> repository,
+                                                      IptvProfile profile, QString movieId)
+{
+    co_return co_await repository->movieSubtitles(std::move(profile), std::move(movieId));
+}
+
+qint64 monotonicMs()
+{
+    static QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return timer.elapsed();
+}
+
+} // namespace
+
+std::shared_ptr<const PlayerServices> PlayerServices::forProduct()
+{
+    auto services = std::make_shared<PlayerServices>();
+    services->makeEngine = [] { return std::make_unique<MpvEngine>(); };
+    services->makeWakeLock = [] { return std::make_unique<ScreenWakeLock>(); };
+    services->readResumePosition = [](IptvItem item) {
+        return SecureProfileStore::instance().readResumePosition(std::move(item));
+    };
+    services->savePlaybackProgress = [](IptvItem item, Millis position, Millis duration) {
+        return SecureProfileStore::instance().savePlaybackProgress(std::move(item), position, duration);
+    };
+    services->isFavorite = [](IptvItem item) { return SecureProfileStore::instance().isFavorite(std::move(item)); };
+    services->toggleFavorite = [](IptvItem item) {
+        return SecureProfileStore::instance().toggleFavorite(std::move(item));
+    };
+    services->notifyPersonalLibraryChanged = [] { _notifyPersonalLibraryChanged(); };
+    services->startDownload = [](IptvItem item) { DownloadManager::instance().start(std::move(item)); };
+    services->movieSubtitles = [](IptvProfile profile, QString movieId) {
+        return fetchMovieSubtitles(std::make_unique<NetworkIptvRepository>(), std::move(profile), std::move(movieId));
+    };
+    services->clockMs = &monotonicMs;
+    return services;
+}
+
+} // namespace tiravond

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/models.h"
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tiravond {
+
+class Engine;
+class WakeLock;
+
+// Every period and wait of the player. Production values are the defaults; tests shorten them.
+struct PlayerTimings {
+    Millis progressSave{12000};         // periodic progress save
+    Millis controlsHide{4000};          // live controls overlay auto-hide
+    Millis overlayMessage{950};         // centre message
+    Millis resumeWait{450};             // before the duration is read for a resume
+    Millis retryPoll{20};               // live fall-back waits for a running open this often
+    Millis downloadControlsHide{850};   // controls hide after "Download"
+    Millis downloadCooldown{2000};      // a second download request is ignored this long
+    Millis backKeyGuard{650};           // back keys closer together close once
+    Millis pointerActivity{900};        // mouse movement shows hidden controls this often
+    Millis closeFrameLimit{500};        // longest wait for the black frame before closing
+    Millis barHide{4000};               // movie control bar auto-hide
+    Millis doubleClick{400};            // two releases this close are a double click
+};
+
+// What the player uses from the rest of the system; tests replace any of it.
+struct PlayerServices {
+    std::function<std::unique_ptr<Engine>()> makeEngine;
+    std::function<std::unique_ptr<WakeLock>()> makeWakeLock;
+    std::function<QCoro::Task<std::optional<Millis>>(IptvItem)> readResumePosition;
+    std::function<QCoro::Task<void>(IptvItem, Millis, Millis)> savePlaybackProgress;
+    std::function<QCoro::Task<bool>(IptvItem)> isFavorite;
+    std::function<QCoro::Task<bool>(IptvItem)> toggleFavorite;
+    std::function<void()> notifyPersonalLibraryChanged;
+    // Starts a download without waiting for it.
+    std::function<void(IptvItem)> startDownload;
+    // The external subtitles of a movie, through a player API client of the caller's own.
+    std::function<QCoro::Task<QList<SubtitleTrack>>(IptvProfile, QString)> movieSubtitles;
+    PlayerTimings timings;
+    // A monotonic clock in milliseconds (key guard, pointer activity, double clicks).
+    std::function<qint64()> clockMs;
+
+    // The real engine, wake lock, store, download manager and player API.
+    static std::shared_ptr<const PlayerServices> forProduct();
+};
+
+using PlayerServicesPtr = std::shared_ptr<const PlayerServices>;
+
+} // namespace tiravond

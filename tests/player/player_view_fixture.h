@@ -1,0 +1,79 @@
+#pragma once
+
+#include "player_fixture.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+
+namespace tiravond::test {
+
+// Every warning printed while a view test runs; the tests require none.
+struct WarningLog {
+    static QStringList &lines()
+    {
+        static QStringList list;
+        return list;
+    }
+    static inline QtMessageHandler previous = nullptr;
+
+    static void collect(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            lines() << text;
+        if (previous)
+            previous(type, context, text);
+    }
+    static void install() { previous = qInstallMessageHandler(&WarningLog::collect); }
+    static void uninstall() { qInstallMessageHandler(previous); }
+};
+
+// The application frame (Main.qml) over a player fixture's navigator, with a plain page at
+// the bottom of the stack for the player to open above.
+struct PlayerWindow {
+    PlayerFixture &fixture;
+    std::unique_ptr<QQmlApplicationEngine> engine = std::make_unique<QQmlApplicationEngine>();
+    QQuickWindow *window = nullptr;
+    QPointer<Screen> base;
+
+    // Once per process, before the first window.
+    static void prepare() { QQuickStyle::setStyle(QStringLiteral("Basic")); }
+
+    explicit PlayerWindow(PlayerFixture &f) : fixture(f)
+    {
+        Navigator::setQmlInstance(f.navigator.get());
+        engine->load(QUrl(QStringLiteral("qrc:/Tiravond/Views/Main.qml")));
+        if (engine->rootObjects().isEmpty())
+            return;
+        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        if (!window)
+            return;
+        f.navigator->attachWindow(window);
+        base = new Screen(QUrl(QStringLiteral("qrc:/test/BasePage.qml")));
+        f.navigator->clearAndShow(base);
+    }
+
+    // Ready once the window is exposed and the base page is drawn.
+    bool ready() const
+    {
+        return window && QTest::qWaitForWindowExposed(window)
+               && QTest::qWaitFor([this] { return find(QStringLiteral("basePage")) != nullptr; });
+    }
+
+    // The visible item of that object name (pages are visual children of the stack only).
+    QQuickItem *find(const QString &name) const { return window ? findIn(window->contentItem(), name) : nullptr; }
+
+    static QQuickItem *findIn(QQuickItem *root, const QString &name)
+    {
+        for (QQuickItem *child : root->childItems()) {
+            if (child->objectName() == name && child->isVisible())
+                return child;
+            if (QQuickItem *found = findIn(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+};
+
+} // namespace tiravond::test

@@ -1,0 +1,212 @@
+#include "player/movie_control_bar.h"
+#include "player/player_services.h"
+#include "support/fake_engine.h"
+
+#include <QtTest>
+
+using namespace tiravond;
+using namespace tiravond::test;
+
+namespace {
+
+struct Bar {
+    FakeEngine engine;
+    QList<bool> playback; // what the page was asked for
+    int closes = 0;
+    qint64 now = 1000;
+    std::unique_ptr<MovieControlBar> bar;
+
+    Bar()
+    {
+        PlayerTimings t;
+        t.barHide = Millis(60);
+        bar = std::make_unique<MovieControlBar>(&engine, t,
+                                                MovieControlBar::Hooks{
+                                                    [this](bool play) {
+                                                        playback.append(play);
+                                                        engine.setPlaying(play);
+                                                    },
+                                                    [this] { ++closes; },
+                                                    [this] { return now; },
+                                                });
+        engine.setDuration(2700);
+        engine.setPosition(600);
+        engine.setPlaying(true);
+        bar->start();
+    }
+};
+
+} // namespace
+
+class TestMovieControlBar : public QObject {
+    Q_OBJECT
+
+private slots:
+    void positionText_data()
+    {
+        QTest::addColumn<double>("position");
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("45 minutes") << 724.0 << 2700.0 << "12:04 / 45:00";
+        QTest::newRow("exactly an hour") << 59.0 << 3600.0 << "00:59 / 60:00";
+        QTest::newRow("2 hours") << 724.0 << 7200.0 << "00:12:04 / 02:00:00";
+        QTest::newRow("a day") << 724.0 << 86400.0 << "00:12:04 / 24:00:00";
+        QTest::newRow("beyond a day") << 90061.0 << 200000.0 << "001:01:01:01 / 002:07:33:20";
+        QTest::newRow("unknown") << 0.0 << 0.0 << "00:00 / 00:00";
+    }
+
+    void positionText()
+    {
+        QFETCH(double, position);
+        QFETCH(double, duration);
+        QFETCH(QString, text);
+        QCOMPARE(MovieControlBar::_positionText(position, duration), text);
+    }
+
+    void showsAtStartAndHidesByItself()
+    {
+        Bar b;
+        QVERIFY(b.bar->isShown());
+        QCOMPARE(b.bar->subtitleLift(), MovieControlBar::kRowHeight);
+        QTRY_VERIFY(!b.bar->isShown());
+        QCOMPARE(b.bar->subtitleLift(), 0);
+        b.bar->pointerMoved();
+        QVERIFY(b.bar->isShown());
+        b.bar->pointerLeft();
+        QVERIFY(!b.bar->isShown());
+        QVERIFY(!b.bar->hideTimerActive());
+    }
+
+    void holdingTheSeekBarKeepsTheBarUp()
+    {
+        Bar b;
+        b.bar->seekPressed(0.5);
+        QTest::qWait(150);
+        QVERIFY(b.bar->isShown());
+        b.bar->seekMoved(0.25);
+        b.bar->seekReleased(0.75);
+        QCOMPARE(b.engine.seeks, (QList<double>{675.0, 2025.0}));
+        QVERIFY(b.bar->hideTimerActive());
+        QTRY_VERIFY(!b.bar->isShown());
+    }
+
+    void clicks_data()
+    {
+        QTest::addColumn<bool>("barShown");
+        QTest::addColumn<double>("y");
+        QTest::addColumn<bool>("toggles");
+        QTest::newRow("middle") << true << 300.0 << true;
+        QTest::newRow("bottom row while shown") << true << 640.0 << false;
+        QTest::newRow("bottom row edge") << true << 700.0 - 66 << false;
+        QTest::newRow("bottom row while hidden") << false << 690.0 << true;
+    }
+
+    void clicks()
+    {
+        QFETCH(bool, barShown);
+        QFETCH(double, y);
+        QFETCH(bool, toggles);
+        Bar b;
+        if (!barShown)
+            b.bar->pointerLeft();
+        b.bar->pictureClicked(y, 700);
+        QCOMPARE(b.playback, toggles ? QList<bool>{false} : QList<bool>{});
+    }
+
+    void doubleClickSwitchesFullScreenAndKeepsPlayback()
+    {
+        Bar b;
+        b.bar->pictureClicked(300, 700);
+        b.now += 399;
+        b.bar->pictureClicked(300, 700);
+        QVERIFY(b.bar->isFullScreen());
+        QCOMPARE(b.playback, (QList<bool>{false, true}));
+        QVERIFY(b.engine.playing());
+        b.now += 500;
+        b.bar->pictureClicked(300, 700);
+        b.now += 401;
+        b.bar->pictureClicked(300, 700);
+        QVERIFY(b.bar->isFullScreen()); // too slow: two single clicks
+    }
+
+    void wheelAndDragChangeTheVolume()
+    {
+        Bar b;
+        b.bar->wheel(-2);
+        QCOMPARE(b.engine.volume(), 90.0);
+        b.bar->wheel(5);
+        QCOMPARE(b.engine.volume(), 100.0);
+        b.bar->dragMoved(3);
+        b.bar->dragMoved(4);
+        QCOMPARE(b.engine.volume(), 90.0);
+        b.bar->dragMoved(-1);
+        QCOMPARE(b.engine.volume(), 95.0);
+    }
+
+    void volumeButton()
+    {
+        Bar b;
+        b.bar->setVolumeFromSlider(40);
+        QCOMPARE(b.bar->volumeIcon(), QString("volume_down"));
+        b.bar->volumeButtonClicked();
+        QCOMPARE(b.engine.volume(), 0.0);
+        QCOMPARE(b.bar->volumeIcon(), QString("volume_off"));
+        b.bar->volumeButtonClicked();
+        QCOMPARE(b.engine.volume(), 40.0);
+        // At 0 by the slider, the button sets 100.
+        b.bar->setVolumeFromSlider(0);
+        b.bar->volumeButtonClicked();
+        QCOMPARE(b.engine.volume(), 100.0);
+        QCOMPARE(b.bar->volumeIcon(), QString("volume_up"));
+    }
+
+    void fullScreenKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QList<double>>("seeks");
+        QTest::addColumn<double>("volume");
+        QTest::addColumn<QList<bool>>("playback");
+        QTest::newRow("left") << int(Qt::Key_Left) << QList<double>{598} << 100.0 << QList<bool>{};
+        QTest::newRow("right") << int(Qt::Key_Right) << QList<double>{602} << 100.0 << QList<bool>{};
+        QTest::newRow("J") << int(Qt::Key_J) << QList<double>{590} << 100.0 << QList<bool>{};
+        QTest::newRow("I") << int(Qt::Key_I) << QList<double>{610} << 100.0 << QList<bool>{};
+        QTest::newRow("down") << int(Qt::Key_Down) << QList<double>{} << 95.0 << QList<bool>{};
+        QTest::newRow("up stays at 100") << int(Qt::Key_Up) << QList<double>{} << 100.0 << QList<bool>{};
+        QTest::newRow("space") << int(Qt::Key_Space) << QList<double>{} << 100.0 << QList<bool>{false};
+        QTest::newRow("play") << int(Qt::Key_MediaPlay) << QList<double>{} << 100.0 << QList<bool>{true};
+        QTest::newRow("pause") << int(Qt::Key_MediaPause) << QList<double>{} << 100.0 << QList<bool>{false};
+        QTest::newRow("next") << int(Qt::Key_MediaNext) << QList<double>{} << 100.0 << QList<bool>{};
+    }
+
+    void fullScreenKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(QList<double>, seeks);
+        QFETCH(double, volume);
+        QFETCH(QList<bool>, playback);
+        Bar b;
+        b.bar->toggleFullScreen();
+        QVERIFY(b.bar->handleFullScreenKey(key));
+        QCOMPARE(b.engine.seeks, seeks);
+        QCOMPARE(b.engine.volume(), volume);
+        QCOMPARE(b.playback, playback);
+        QVERIFY(b.bar->isFullScreen());
+    }
+
+    void fullScreenLeavesWithEscapeOrFAndBackCloses()
+    {
+        Bar b;
+        QVERIFY(b.bar->handleFullScreenKey(Qt::Key_F));
+        QVERIFY(b.bar->isFullScreen());
+        QVERIFY(b.bar->handleFullScreenKey(Qt::Key_Escape));
+        QVERIFY(!b.bar->isFullScreen());
+        QVERIFY(!b.bar->handleFullScreenKey(Qt::Key_Tab));
+        b.bar->toggleFullScreen();
+        b.bar->back();
+        QVERIFY(!b.bar->isFullScreen());
+        QCOMPARE(b.closes, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMovieControlBar)
+#include "tst_movie_control_bar.moc"

@@ -1,0 +1,187 @@
+#include "player/mpv_engine.h"
+#include "player_fixture.h"
+#include "support/test_http_server.h"
+#include "support/test_util.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace tiravond;
+using namespace tiravond::test;
+
+namespace {
+
+// Generous: a loaded CI machine decodes slowly; nothing waits this long when all is well.
+constexpr int kEngineWaitMs = 15000;
+
+const QStringList kHeaders{"User-Agent: VLC/3.0.20", "Accept: */*", "Connection: keep-alive", "Icy-MetaData: 1"};
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool ffmpeg(const QString &dir, const QStringList &args)
+{
+    QProcess process;
+    process.setWorkingDirectory(dir);
+    process.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
+    return process.waitForFinished(60000) && process.exitCode() == 0;
+}
+
+TestReply media(const QByteArray &body, const QByteArray &type)
+{
+    TestReply reply;
+    reply.body = body;
+    reply.headers = {{"Content-Type", type}};
+    return reply;
+}
+
+} // namespace
+
+class TestMpvEngine : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    TestHttpServer m_server;
+
+    std::unique_ptr<MpvEngine> headless()
+    {
+        return std::make_unique<MpvEngine>(MpvEngine::Options{MpvEngine::VideoOutput::None, false});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+            QSKIP("ffmpeg is not installed");
+        QVERIFY(m_dir.isValid());
+        const QString d = m_dir.path();
+        QFile srt(m_dir.filePath("embedded.srt"));
+        QVERIFY(srt.open(QIODevice::WriteOnly));
+        srt.write("1\n00:00:00,000 --> 00:00:02,000\nHello embedded\n");
+        srt.close();
+        QFile external(m_dir.filePath("external.srt"));
+        QVERIFY(external.open(QIODevice::WriteOnly));
+        external.write("1\n00:00:00,000 --> 00:00:02,000\nHello external\n");
+        external.close();
+
+        QVERIFY(ffmpeg(d, {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t", "2", "-c:v", "mpeg2video",
+                           "-f", "mpegts", "clip.ts"}));
+        QVERIFY(ffmpeg(d, {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-f", "lavfi", "-i",
+                           "sine=frequency=440", "-f", "lavfi", "-i", "sine=frequency=880", "-i", "embedded.srt",
+                           "-map", "0:v", "-map", "1:a", "-map", "2:a", "-map", "3:s", "-t", "2", "-c:v", "mpeg4",
+                           "-c:a", "mp2", "-c:s", "srt", "-metadata:s:a:0", "language=eng", "-metadata:s:a:1",
+                           "language=fra", "-metadata:s:a:1", "title=Commentary", "-metadata:s:s:0",
+                           "language=eng", "multi.mkv"}));
+        QVERIFY(ffmpeg(d, {"-i", "clip.ts", "-c", "copy", "-f", "hls", "-hls_time", "1", "-hls_list_size", "0",
+                           "-hls_segment_filename", "7_%d.ts", "7.m3u8"}));
+
+        m_server.route("/movie/u/p/clip.ts", media(readFile(m_dir.filePath("clip.ts")), "video/mp2t"));
+        m_server.route("/movie/u/p/multi.mkv", media(readFile(m_dir.filePath("multi.mkv")), "video/x-matroska"));
+        m_server.route("/subs/external.srt", media(readFile(m_dir.filePath("external.srt")), "application/x-subrip"));
+        m_server.route("/live/u/p/7.ts", TestReply{404, {}, "not here"});
+        m_server.route("/live/u/p/7.m3u8", media(readFile(m_dir.filePath("7.m3u8")), "application/vnd.apple.mpegurl"));
+        for (const QString &segment : QDir(d).entryList({"7_*.ts"}))
+            m_server.route("/live/u/p/" + segment, media(readFile(m_dir.filePath(segment)), "video/mp2t"));
+    }
+
+    void theFourHeadersArrive()
+    {
+        auto engine = headless();
+        const QString path = QStringLiteral("/movie/u/p/clip.ts");
+        QVERIFY(run(engine->open(m_server.baseUrl() + path, kHeaders)).ok());
+        QTRY_VERIFY_WITH_TIMEOUT(engine->playing(), kEngineWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->duration().value_or(0) > 1.5, kEngineWaitMs);
+        const auto requests = m_server.requestsFor(path);
+        QVERIFY(!requests.isEmpty());
+        for (const RecordedRequest &request : requests) {
+            QCOMPARE(request.header("User-Agent"), QByteArray("VLC/3.0.20"));
+            QCOMPARE(request.header("Accept"), QByteArray("*/*"));
+            QCOMPARE(request.header("Connection"), QByteArray("keep-alive"));
+            QCOMPARE(request.header("Icy-MetaData"), QByteArray("1"));
+        }
+        // Seeking and pausing answer; the end keeps the last frame and reports not playing.
+        QVERIFY(run(engine->seek(1.9)).ok());
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->playing(), kEngineWaitMs);
+        engine->release();
+        QVERIFY(!run(engine->seek(0)).ok()); // released: refused, never hangs
+    }
+
+    void aMissingAddressReportsAnError()
+    {
+        auto engine = headless();
+        QSignalSpy errors(engine.get(), &Engine::errorMessage);
+        QVERIFY(run(engine->open(m_server.baseUrl() + "/nothing/here.ts", kHeaders)).ok());
+        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), kEngineWaitMs);
+        QVERIFY(!engine->playing());
+    }
+
+    void liveChannelWhoseFirstAddressGives404PlaysTheNext()
+    {
+        PlayerFixture f;
+        auto library = f.library;
+        auto base = f.services();
+        auto services = std::make_shared<PlayerServices>(*base);
+        services->makeEngine = [] {
+            return std::unique_ptr<Engine>(
+                std::make_unique<MpvEngine>(MpvEngine::Options{MpvEngine::VideoOutput::None, false}));
+        };
+        m_server.clearRequests();
+        QPointer<DesktopPlayerPage> page =
+            new DesktopPlayerPage(live(m_server.baseUrl() + "/live/u/p/7.ts"), IptvProfile{}, services);
+        f.navigator->push(page);
+        QTRY_VERIFY_WITH_TIMEOUT(page->playing(), kEngineWaitMs);
+        QVERIFY(!page->failed());
+        QVERIFY(!m_server.requestsFor("/live/u/p/7.ts").isEmpty());
+        const auto playlist = m_server.requestsFor("/live/u/p/7.m3u8");
+        QVERIFY(!playlist.isEmpty());
+        QCOMPARE(playlist.first().header("User-Agent"), QByteArray("VLC/3.0.20"));
+        QVERIFY(m_server.requestsFor("/live/u/p/7/index.m3u8").isEmpty());
+        const auto segment = m_server.requestsFor("/live/u/p/7_0.ts");
+        QVERIFY(!segment.isEmpty());
+        QCOMPARE(segment.first().header("Icy-MetaData"), QByteArray("1"));
+        QCOMPARE(page->candidateIndex(), 2);
+        page->_closeDesktopPlayer();
+        QTRY_COMPARE(f.navigator->depth(), 1);
+    }
+
+    void tracksAreListedAndSelectable()
+    {
+        auto engine = headless();
+        QVERIFY(run(engine->open(m_server.baseUrl() + "/movie/u/p/multi.mkv", kHeaders)).ok());
+        QTRY_COMPARE_WITH_TIMEOUT(engine->audioTracks().size(), 2, kEngineWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->subtitleTracks().size(), 1, kEngineWaitMs);
+        QCOMPARE(engine->audioTracks().at(0).language, std::optional<QString>("eng"));
+        QCOMPARE(engine->audioTracks().at(1).title, std::optional<QString>("Commentary"));
+        QCOMPARE(_desktopAudioLabel(audioOptions(engine->audioTracks()).at(3)), QString("Commentary"));
+        QCOMPARE(engine->subtitleTracks().at(0).language, std::optional<QString>("eng"));
+
+        QVERIFY(run(engine->setPaused(true)).ok());
+        QVERIFY(run(engine->selectAudio(engine->audioTracks().at(1).id)).ok());
+        QCOMPARE(engine->propertyText("aid"), engine->audioTracks().at(1).id);
+        QVERIFY(!run(engine->selectAudio("99")).ok() || engine->propertyText("aid") != "99");
+
+        QVERIFY(run(engine->selectSubtitle(engine->subtitleTracks().at(0).id)).ok());
+        QVERIFY(run(engine->seek(0.5)).ok());
+        QTRY_COMPARE_WITH_TIMEOUT(engine->subText(), QString("Hello embedded"), kEngineWaitMs);
+
+        // The external file is fetched asynchronously: the loop keeps serving meanwhile.
+        QVERIFY(run(engine->addSubtitle(m_server.baseUrl() + "/subs/external.srt", "External", "auto")).ok());
+        QTRY_COMPARE_WITH_TIMEOUT(engine->subtitleTracks().size(), 2, kEngineWaitMs);
+        QCOMPARE(engine->subtitleTracks().at(1).title, std::optional<QString>("External"));
+        QCOMPARE(engine->propertyText("sid"), engine->subtitleTracks().at(1).id);
+        QVERIFY(run(engine->seek(0.6)).ok());
+        QTRY_COMPARE_WITH_TIMEOUT(engine->subText(), QString("Hello external"), kEngineWaitMs);
+        QCOMPARE(m_server.requestsFor("/subs/external.srt").size(), 1);
+
+        QVERIFY(run(engine->selectSubtitle("no")).ok());
+        QCOMPARE(engine->propertyText("sid"), QString("no"));
+    }
+};
+
+QTEST_MAIN(TestMpvEngine)
+#include "tst_mpv_engine.moc"

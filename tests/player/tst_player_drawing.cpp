@@ -1,0 +1,120 @@
+// The real player page drawing a real engine under a display (xvfb-run): a clip that ffmpeg
+// makes at test time, served by the loopback server, appears in the window. Set
+// TIRAVOND_SCREENSHOT_DIR to keep a screenshot of the playing movie with its control bar.
+#include "player/mpv_engine.h"
+#include "player_view_fixture.h"
+#include "support/test_http_server.h"
+
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Tiravond_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Tiravond_ViewsPlugin)
+Q_IMPORT_QML_PLUGIN(Tiravond_BrowsePlugin)
+Q_IMPORT_QML_PLUGIN(Tiravond_PlayerPlugin)
+
+using namespace tiravond;
+using namespace tiravond::test;
+
+namespace {
+
+// Generous: a loaded machine decodes slowly under software OpenGL; a healthy run takes ~1 s.
+constexpr int kDrawWaitMs = 20000;
+
+// Distinct colours in a horizontal band of the image (fractions of its height).
+int coloursInBand(const QImage &image, double top, double bottom)
+{
+    QSet<QRgb> colours;
+    for (int y = int(image.height() * top); y < int(image.height() * bottom); y += 3) {
+        for (int x = 0; x < image.width(); x += 3)
+            colours.insert(image.pixel(x, y) & 0xFFFFFF);
+    }
+    return int(colours.size());
+}
+
+} // namespace
+
+class TestPlayerDrawing : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    TestHttpServer m_server;
+
+private slots:
+    void initTestCase()
+    {
+        // mpv draws through OpenGL: chosen before the first window exists.
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        WarningLog::install();
+        PlayerWindow::prepare();
+        if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+            QSKIP("ffmpeg is not installed");
+        QVERIFY(m_dir.isValid());
+        QProcess ffmpeg;
+        ffmpeg.setWorkingDirectory(m_dir.path());
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                      "testsrc2=size=640x360:rate=25", "-t", "30", "-c:v", "mpeg4", "-q:v", "5", "clip.mkv"});
+        QVERIFY(ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0);
+        QFile clip(m_dir.filePath(QStringLiteral("clip.mkv")));
+        QVERIFY(clip.open(QIODevice::ReadOnly));
+        TestReply reply;
+        reply.body = clip.readAll();
+        reply.headers = {{"Content-Type", "video/x-matroska"}};
+        m_server.route("/movie/u/p/clip.mkv", reply);
+    }
+
+    void cleanupTestCase() { WarningLog::uninstall(); }
+
+    void aPlayingMovieIsDrawn()
+    {
+        PlayerFixture f;
+        f.timings.barHide = Millis(60000); // the bar stays up for the screenshot
+        auto services = std::make_shared<PlayerServices>(*f.services());
+        services->makeEngine = [] {
+            return std::unique_ptr<Engine>(
+                std::make_unique<MpvEngine>(MpvEngine::Options{MpvEngine::VideoOutput::Render, false}));
+        };
+        PlayerWindow w(f);
+        QVERIFY(w.window);
+        w.window->resize(1280, 720);
+        QVERIFY(w.ready());
+
+        IptvItem item = movie(m_server.baseUrl() + "/movie/u/p/clip.mkv");
+        item.name = QStringLiteral("Test Pattern — The Movie");
+        QPointer<DesktopPlayerPage> page = new DesktopPlayerPage(item, IptvProfile{"http://portal", "u", "p"}, services);
+        f.navigator->push(page);
+
+        // The engine opens only once the video item's render context exists.
+        QTRY_VERIFY_WITH_TIMEOUT(page->playing() && !page->loading(), kDrawWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(page->engine()->positionSeconds() > 1.0, kDrawWaitMs);
+        QVERIFY(!m_server.requestsFor("/movie/u/p/clip.mkv").isEmpty());
+
+        // Between the top shade and the bottom shade only the picture is drawn: black there
+        // means no frame reached the window. The test pattern has hundreds of colours.
+        QImage frame;
+        QTRY_VERIFY_WITH_TIMEOUT((frame = w.window->grabWindow(), coloursInBand(frame, 0.22, 0.45) > 50), kDrawWaitMs);
+
+        // The picture keeps its aspect ratio in "Auto": a 16:9 clip fills a 16:9 window.
+        QQuickItem *video = w.find(QStringLiteral("videoSurface"));
+        QVERIFY(video);
+        QCOMPARE(video->size(), QSizeF(1280, 720));
+
+        const QString dir = qEnvironmentVariable("TIRAVOND_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(page->engine()->positionSeconds() > 4.0, kDrawWaitMs);
+            QTest::qWait(300); // let the centre message and fades settle
+            QVERIFY(w.window->grabWindow().save(dir + QStringLiteral("/player.png")));
+        }
+
+        page->back();
+        QTRY_COMPARE(f.navigator->depth(), 1);
+        QVERIFY2(WarningLog::lines().isEmpty(), qPrintable(WarningLog::lines().join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(TestPlayerDrawing)
+#include "tst_player_drawing.moc"
