@@ -37,10 +37,18 @@ GroupMap _itemsByGroup(const QList<IptvItem> &items)
 {
     GroupMap groups;
     groups.listFor(kAllCategory) = items;
+    _groupInto(groups, items, 0, items.size());
+    return groups;
+}
+
+void _groupInto(GroupMap &groups, const QList<IptvItem> &items, qsizetype from, qsizetype to)
+{
+    groups.listFor(kAllCategory); // "ALL" stays the first key
     // Catalog groups repeat the same few strings: remember the last one to skip most hash lookups.
     QString lastGroup;
     QList<IptvItem> *lastList = nullptr;
-    for (const IptvItem &item : items) {
+    for (qsizetype i = from; i < to; ++i) {
+        const IptvItem &item = items.at(i);
         QString key = item.group ? item.group->trimmed() : QString();
         if (key.isEmpty())
             key = kUncategorized;
@@ -52,7 +60,6 @@ GroupMap _itemsByGroup(const QList<IptvItem> &items)
         }
         lastList->append(item);
     }
-    return groups;
 }
 
 CountMap _groupCounts(const GroupMap &groups)

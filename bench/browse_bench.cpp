@@ -1,0 +1,226 @@
+// Opens the movie page for 250k generated movies in 2,000 categories and selects a provider
+// category, each timed to its first drawn frame, beside the time to copy the 250k-item list
+// once in the same run (the floor). A 1 ms probe timer measures the longest stretch during
+// which the event loop could not run. Prints figures and ratios only.
+//
+// Goals: opening <= 8 x the floor; no stretch over 50 ms.
+
+#include "app/navigator.h"
+#include "browse/browse_services.h"
+#include "browse/poster_page.h"
+#include "core/category_ordering.h"
+#include "core/secure_profile_store.h"
+
+#include "support/temp_store.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQuickView>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+Q_IMPORT_QML_PLUGIN(Tiravond_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Tiravond_ViewsPlugin)
+Q_IMPORT_QML_PLUGIN(Tiravond_BrowsePlugin)
+
+using namespace tiravond;
+
+namespace {
+
+constexpr int kMovies = 250000;
+constexpr int kCategories = 2000;
+
+QList<IptvItem> generateMovies()
+{
+    static const char *const kinds[] = {"EN | Action", "Hindi", "PK Drama", "Kids", "Hollywood", "Punjabi",
+                                        "Documentary", "Bollywood", "Comedy", "UK Crime"};
+    QList<IptvItem> items;
+    items.reserve(kMovies);
+    for (int i = 0; i < kMovies; ++i) {
+        IptvItem item;
+        item.id = QString::number(100000 + (i * 7919) % kMovies);
+        item.name = QStringLiteral("Generated Movie Title %1").arg(i);
+        item.kind = MediaKind::movie;
+        item.streamUrl = QStringLiteral("http://provider.example.test:8080/movie/user/pass/%1.mkv").arg(i);
+        item.logoUrl = QStringLiteral("http://127.0.0.1:9/poster/%1.jpg").arg(i); // refused at once
+        const int category = (i * 31) % kCategories;
+        item.group = QStringLiteral("%1 %2 %3").arg(QLatin1String(kinds[category % 10])).arg(category).arg(1990 + category % 35);
+        items.append(item);
+    }
+    return items;
+}
+
+// Records the longest gap between two ticks of a 1 ms timer while it runs.
+struct StallProbe {
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+
+    StallProbe()
+    {
+        timer.setInterval(1);
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+    }
+    void start()
+    {
+        longest = 0;
+        clock.start();
+        last = 0;
+        timer.start();
+    }
+    double stopMs()
+    {
+        timer.stop();
+        longest = std::max(longest, clock.nsecsElapsed() - last);
+        return double(longest) / 1e6;
+    }
+};
+
+// Runs `work` from the event loop and returns the milliseconds until the window has drawn a
+// frame after it.
+double untilFrame(QQuickWindow &window, const std::function<void()> &work)
+{
+    QEventLoop loop;
+    QElapsedTimer clock;
+    auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer::singleShot(0, [&] {
+        clock.start();
+        work();
+        window.update();
+    });
+    loop.exec();
+    QObject::disconnect(connection);
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Under a display (xvfb-run) the scene graph renders on its own thread as in the product;
+    // offscreen it rasterises on this thread, which adds to the stretches.
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    else
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    test::TempStore temp;
+    Navigator navigator(nullptr);
+    Navigator::setQmlInstance(&navigator);
+    auto services = std::make_shared<BrowseServices>();
+    services->store = temp.store.get();
+    services->makePlayer = [](IptvItem, IptvProfile) -> Screen * { return new Screen(QUrl()); };
+
+    const QList<IptvItem> catalog = generateMovies();
+
+    // The floor: one copy of every item.
+    QElapsedTimer floorClock;
+    floorClock.start();
+    QList<IptvItem> copy;
+    copy.reserve(catalog.size());
+    for (const IptvItem &item : catalog)
+        copy.append(item);
+    const double floorMs = double(floorClock.nsecsElapsed()) / 1e6;
+    copy.clear();
+
+    QQuickView view;
+    view.resize(1180, 760);
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setColor(Qt::white);
+    view.show();
+    settle(50);
+    StallProbe probe;
+
+    // Warm-up: the home screen has loaded the theme, controls and fonts before a section
+    // opens; a small section loads them here so the figures below are the section's own.
+    {
+        auto *warmHost = new Screen(QUrl());
+        auto *warmPage = new CatalogPage(warmHost, catalog.mid(0, 50), QStringLiteral("Movies"), IptvProfile{}, services);
+        [[maybe_unused]] auto shown = navigator.push(warmHost);
+        probe.start();
+        const double coldMs = untilFrame(view, [&] {
+            view.setInitialProperties({{QStringLiteral("vm"), QVariant::fromValue(static_cast<QObject *>(warmPage))}});
+            view.setSource(QUrl(QStringLiteral("qrc:/Tiravond/Views/CatalogPage.qml")));
+        });
+        std::printf("warm-up: first view in the process (50 movies) %.1f ms, longest stretch %.1f ms\n", coldMs,
+                    probe.stopMs());
+        view.setSource(QUrl());
+        warmHost->close();
+        settle(50);
+    }
+
+    // Opening: the page prepares the section, the view draws it for the first time.
+    auto *host = new Screen(QUrl());
+    CatalogPage *page = nullptr;
+    QElapsedTimer clock;
+    clock.start();
+    probe.start();
+    double prepareMs = 0;
+    const double openMs = untilFrame(view, [&] {
+        QElapsedTimer step;
+        step.start();
+        page = new CatalogPage(host, catalog, QStringLiteral("Movies"), IptvProfile{}, services);
+        [[maybe_unused]] auto shown = navigator.push(host);
+        prepareMs = double(step.nsecsElapsed()) / 1e6;
+        view.setInitialProperties({{QStringLiteral("vm"), QVariant::fromValue(static_cast<QObject *>(page))}});
+        view.setSource(QUrl(QStringLiteral("qrc:/Tiravond/Views/CatalogPage.qml")));
+    });
+    const double firstFrameStallMs = probe.stopMs();
+    // The provider's categories, grouped a slice per turn after the first frame.
+    probe.start();
+    QEventLoop grouping;
+    QObject::connect(page, &SectionPage::prepared, &grouping, &QEventLoop::quit);
+    if (page->preparing())
+        grouping.exec();
+    const double groupedMs = double(clock.nsecsElapsed()) / 1e6;
+    const double groupingStallMs = probe.stopMs();
+    settle(100); // the personal lists arrive
+    if (view.status() != QQuickView::Ready || page->cards()->count() != kMovies) {
+        std::fprintf(stderr, "the page did not open: status %d, %d cards\n", int(view.status()), page->cards()->count());
+        return 1;
+    }
+
+    // Selecting a provider category: sorted newest first on its first showing.
+    const QString category = page->baseCategoryNames().at(page->baseCategoryNames().size() / 2);
+    probe.start();
+    const double selectMs = untilFrame(view, [&] { page->selectCategory(category); });
+    const double selectStallMs = probe.stopMs();
+
+    // Rebuild as a download notification would cause it, in "ALL".
+    page->selectCategory(kAllCategory);
+    settle(20);
+    probe.start();
+    const double rebuildMs = untilFrame(view, [&] { page->_onDownloadProgressChanged(); });
+    const double rebuildStallMs = probe.stopMs();
+
+    std::printf("movies %d in %lld categories\n", kMovies, qlonglong(page->baseGroups().size() - 1));
+    std::printf("floor: copy of the item list   %8.1f ms\n", floorMs);
+    std::printf("open movie page to first frame %8.1f ms  %5.2f x floor (goal <= 8)\n", openMs, openMs / floorMs);
+    std::printf("  of which the page's own setup %8.1f ms\n", prepareMs);
+    std::printf("all categories grouped after   %8.1f ms  %5.2f x floor\n", groupedMs, groupedMs / floorMs);
+    std::printf("select \"%s\" (%lld items)      %8.1f ms  %5.2f x floor\n", qPrintable(category),
+                qlonglong(page->cards()->count() ? page->catalogByGroup().items(category).size() : 0), selectMs,
+                selectMs / floorMs);
+    std::printf("rebuild on a download change   %8.1f ms  %5.2f x floor\n", rebuildMs, rebuildMs / floorMs);
+    std::printf("longest stretch (goal <= 50 ms): open to first frame %.1f ms, grouping %.1f ms, select %.1f ms, "
+                "rebuild %.1f ms\n",
+                firstFrameStallMs, groupingStallMs, selectStallMs, rebuildStallMs);
+    return 0;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/models.h"
+
+#include <functional>
+#include <memory>
+
+namespace tiravond {
+
+class DownloadManager;
+class NetworkIptvRepository;
+class Screen;
+class SecureProfileStore;
+
+// What the browsing pages use from the rest of the system. The product's instance uses the
+// process-wide store and download manager and the real player; tests replace any of it.
+struct BrowseServices {
+    SecureProfileStore *store = nullptr;
+    // Absent on pages that never show downloads.
+    DownloadManager *downloads = nullptr;
+    // The player page for an item (playerFor in the product).
+    std::function<Screen *(IptvItem, IptvProfile)> makePlayer;
+    // A player API client with an HTTP client of its own (series episodes).
+    std::function<std::unique_ptr<NetworkIptvRepository>()> makeRepository;
+    // Sections larger than this are grouped this many items per turn of the event loop, so
+    // opening 250k movies never holds the loop for long.
+    qsizetype preparationSlice = 10000;
+
+    static std::shared_ptr<const BrowseServices> forProduct();
+};
+
+using BrowseServicesPtr = std::shared_ptr<const BrowseServices>;
+
+// Makes RefreshableContentPage host the live, movie and series pages, built with `services`.
+// Called once at start-up, before the first section opens.
+void installBrowsePages(BrowseServicesPtr services);
+
+} // namespace tiravond

@@ -1,0 +1,253 @@
+#include "browse/card_models.h"
+
+#include "core/category_ordering.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tiravond {
+
+namespace {
+
+// Lists this long or shorter are compared row by row; longer ones only by identity (a new
+// 250k list is a new category or a new catalog, never the same rows again).
+constexpr qsizetype kRowCompareLimit = 512;
+
+bool sameRows(const QList<IptvItem> &a, const QList<IptvItem> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.constData() == b.constData())
+        return true;
+    return a.size() <= kRowCompareLimit && std::equal(a.begin(), a.end(), b.begin());
+}
+
+bool sameLook(const ActiveDownload &a, const ActiveDownload &b)
+{
+    return a.progress == b.progress && a.status == b.status && bool(a.error) == bool(b.error) && a.paused == b.paused;
+}
+
+bool sameDownloads(const DownloadSnapshot &a, const DownloadSnapshot &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (auto it = a.cbegin(); it != a.cend(); ++it) {
+        const auto other = b.constFind(it.key());
+        if (other == b.cend() || !sameLook(*it, *other))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// --- CategoryListModel
+
+int CategoryListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+QVariant CategoryListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_entries.size())
+        return {};
+    const CategoryEntry &entry = m_entries[index.row()];
+    switch (role) {
+    case NameRole:
+        return entry.name;
+    case CountRole:
+        return qlonglong(entry.count);
+    case SelectedRole:
+        return entry.name == m_selected;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> CategoryListModel::roleNames() const
+{
+    return {{NameRole, "name"}, {CountRole, "count"}, {SelectedRole, "selected"}};
+}
+
+void CategoryListModel::update(QList<CategoryEntry> entries, const QString &selected)
+{
+    const bool sameNames = entries.size() == m_entries.size()
+        && std::equal(entries.begin(), entries.end(), m_entries.begin(),
+                      [](const CategoryEntry &a, const CategoryEntry &b) { return a.name == b.name; });
+    if (!sameNames) {
+        beginResetModel();
+        m_entries = std::move(entries);
+        m_selected = selected;
+        endResetModel();
+        emit countChanged();
+        return;
+    }
+    const QString oldSelected = m_selected;
+    m_selected = selected;
+    for (qsizetype row = 0; row < entries.size(); ++row) {
+        QList<int> roles;
+        if (entries[row].count != m_entries[row].count) {
+            m_entries[row].count = entries[row].count;
+            roles.append(CountRole);
+        }
+        const QString &name = m_entries[row].name;
+        if ((name == oldSelected) != (name == selected))
+            roles.append(SelectedRole);
+        if (!roles.isEmpty())
+            emit dataChanged(index(int(row)), index(int(row)), roles);
+    }
+}
+
+int CategoryListModel::allRow() const
+{
+    for (qsizetype row = 0; row < m_entries.size(); ++row) {
+        if (m_entries[row].name == kAllCategory)
+            return int(row);
+    }
+    return -1;
+}
+
+QStringList CategoryListModel::names() const
+{
+    QStringList names;
+    names.reserve(m_entries.size());
+    for (const CategoryEntry &entry : m_entries)
+        names.append(entry.name);
+    return names;
+}
+
+// --- CardGridModel
+
+int CardGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_items.size());
+}
+
+std::optional<ActiveDownload> CardGridModel::downloadFor(const IptvItem &item) const
+{
+    if (!m_rules.showDownloads || m_downloads.isEmpty())
+        return std::nullopt;
+    const auto found = m_downloads.constFind(DownloadManager::_key(item));
+    if (found == m_downloads.cend())
+        return std::nullopt;
+    return *found;
+}
+
+std::optional<ActiveDownload> CardGridModel::downloadAt(int row) const
+{
+    if (row < 0 || row >= m_items.size())
+        return std::nullopt;
+    return downloadFor(m_items[row]);
+}
+
+bool CardGridModel::canOpen(int row) const
+{
+    if (row < 0 || row >= m_items.size())
+        return false;
+    return m_rules.openWithoutStream || m_items[row].streamUrl.has_value();
+}
+
+bool CardGridModel::hasAction(int row) const
+{
+    return row >= 0 && row < m_items.size() && m_rules.removable && !downloadFor(m_items[row]);
+}
+
+QVariant CardGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_items.size())
+        return {};
+    const int row = index.row();
+    const IptvItem &item = m_items[row];
+    switch (role) {
+    case NameRole:
+        return item.name;
+    case LogoUrlRole:
+        return item.logoUrl.value_or(QString());
+    case PosterRole:
+        return item.kind != MediaKind::live;
+    case CanOpenRole:
+        return canOpen(row);
+    case HasActionRole:
+        return hasAction(row);
+    case ActionIconRole:
+        return m_rules.actionIcon;
+    case ActionLabelRole:
+        return m_rules.actionLabel;
+    default:
+        break;
+    }
+    const std::optional<ActiveDownload> download = downloadFor(item);
+    switch (role) {
+    case HasDownloadRole:
+        return download.has_value();
+    case DownloadProgressRole:
+        // A progress that is not a number shows as 0: the bar then runs indeterminate.
+        return download && std::isfinite(download->progress) ? download->progress : 0.0;
+    case DownloadStatusRole:
+        return download ? download->status : QString();
+    case DownloadFailedRole:
+        return download && download->error != nullptr;
+    case DownloadPausedRole:
+        return download && download->paused;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> CardGridModel::roleNames() const
+{
+    return {
+        {NameRole, "name"},
+        {LogoUrlRole, "logoUrl"},
+        {PosterRole, "poster"},
+        {CanOpenRole, "canOpen"},
+        {HasActionRole, "hasAction"},
+        {ActionIconRole, "actionIcon"},
+        {ActionLabelRole, "actionLabel"},
+        {HasDownloadRole, "hasDownload"},
+        {DownloadProgressRole, "downloadProgress"},
+        {DownloadStatusRole, "downloadStatus"},
+        {DownloadFailedRole, "downloadFailed"},
+        {DownloadPausedRole, "downloadPaused"},
+    };
+}
+
+void CardGridModel::update(QList<IptvItem> items, CardRules rules, DownloadSnapshot downloads)
+{
+    if (!sameRows(items, m_items)) {
+        beginResetModel();
+        m_items = std::move(items);
+        m_rules = std::move(rules);
+        m_downloads = std::move(downloads);
+        endResetModel();
+        emit countChanged();
+        return;
+    }
+    m_items = std::move(items);
+    QList<int> roles;
+    if (!(rules == m_rules))
+        roles << CanOpenRole << HasActionRole << ActionIconRole << ActionLabelRole;
+    if (!(rules == m_rules) || !sameDownloads(downloads, m_downloads))
+        roles << HasActionRole << HasDownloadRole << DownloadProgressRole << DownloadStatusRole
+              << DownloadFailedRole << DownloadPausedRole;
+    m_rules = std::move(rules);
+    m_downloads = std::move(downloads);
+    // Views refresh only the delegates they hold, so the whole range costs what is on screen.
+    if (!roles.isEmpty() && !m_items.isEmpty())
+        emit dataChanged(index(0), index(int(m_items.size()) - 1), roles);
+}
+
+DownloadSnapshot unfinishedDownloads(const DownloadManager *manager)
+{
+    DownloadSnapshot snapshot;
+    if (!manager)
+        return snapshot;
+    for (const ActiveDownload &task : manager->tasks()) {
+        if (!task.offlineItem)
+            snapshot.insert(DownloadManager::_key(task.item), task);
+    }
+    return snapshot;
+}
+
+} // namespace tiravond

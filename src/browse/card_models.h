@@ -1,0 +1,130 @@
+#pragma once
+
+#include "core/downloads/download_manager.h"
+#include "core/models.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace tiravond {
+
+// One entry of a page's category list.
+struct CategoryEntry {
+    QString name;
+    qsizetype count = 0;
+
+    friend bool operator==(const CategoryEntry &, const CategoryEntry &) = default;
+};
+
+// The category list on the left of a section page: one CategoryRow per entry. Updates keep
+// the rows (and the view's focus) when only counts or the selection change.
+class CategoryListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by a section page")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(int allRow READ allRow NOTIFY countChanged)
+public:
+    enum Role { NameRole = Qt::UserRole + 1, CountRole, SelectedRole };
+    Q_ENUM(Role)
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    void update(QList<CategoryEntry> entries, const QString &selected);
+    const QList<CategoryEntry> &entries() const { return m_entries; }
+    int count() const { return int(m_entries.size()); }
+    // The row of "ALL", or -1 when the search hides it.
+    int allRow() const;
+    QStringList names() const;
+
+signals:
+    void countChanged();
+
+private:
+    QList<CategoryEntry> m_entries;
+    QString m_selected;
+};
+
+// How every card of the grid behaves for the current category.
+struct CardRules {
+    // Cards open without a stream address (series entries open their episode list).
+    bool openWithoutStream = false;
+    // A personal list: each card without an unfinished download has the corner button.
+    bool removable = false;
+    QString actionIcon;  // pictogram name: "favorite" or "delete"
+    QString actionLabel; // the corner button's tooltip
+    // Cards look up their unfinished download.
+    bool showDownloads = false;
+
+    friend bool operator==(const CardRules &, const CardRules &) = default;
+};
+
+// Unfinished download tasks by DownloadManager::_key.
+using DownloadSnapshot = QHash<QString, ActiveDownload>;
+
+// The item grid of a section page: one ChannelCard per shown item. A row's values are worked
+// out when the view asks for them, so a list of 250k items costs one shared list. While the
+// shown list stays the same, an update only tells the view which roles changed (progress
+// every 600 ms while a download runs), so the delegates on screen stay where they are.
+class CardGridModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by a section page")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+public:
+    enum Role {
+        NameRole = Qt::UserRole + 1,
+        LogoUrlRole,
+        PosterRole,
+        CanOpenRole,
+        HasActionRole,
+        ActionIconRole,
+        ActionLabelRole,
+        HasDownloadRole,
+        DownloadProgressRole,
+        DownloadStatusRole,
+        DownloadFailedRole,
+        DownloadPausedRole,
+    };
+    Q_ENUM(Role)
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    void update(QList<IptvItem> items, CardRules rules, DownloadSnapshot downloads);
+
+    int count() const { return int(m_items.size()); }
+    const QList<IptvItem> &items() const { return m_items; }
+    const CardRules &rules() const { return m_rules; }
+    // Row values, as the card gets them.
+    bool canOpen(int row) const;
+    bool hasAction(int row) const;
+    std::optional<ActiveDownload> downloadAt(int row) const;
+
+signals:
+    void countChanged();
+
+private:
+    std::optional<ActiveDownload> downloadFor(const IptvItem &item) const;
+
+    QList<IptvItem> m_items;
+    CardRules m_rules;
+    DownloadSnapshot m_downloads;
+};
+
+// The unfinished tasks of the manager (none without one).
+DownloadSnapshot unfinishedDownloads(const DownloadManager *manager);
+
+} // namespace tiravond

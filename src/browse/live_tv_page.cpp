@@ -1,0 +1,85 @@
+#include "browse/live_tv_page.h"
+
+#include "app/navigator.h"
+#include "core/personal_lists.h"
+#include "core/secure_profile_store.h"
+
+namespace tiravond {
+
+LiveTvPage::LiveTvPage(Screen *host, QList<IptvItem> items, IptvProfile profile, BrowseServicesPtr services)
+    : SectionPage(MediaKind::live, host, std::move(items), std::move(profile), std::move(services))
+{
+    initialise();
+}
+
+void LiveTvPage::setCategoryQuery(const QString &text)
+{
+    if (text == _query)
+        return;
+    _query = text;
+    rebuild();
+}
+
+void LiveTvPage::_prepareLiveCatalog(const QList<IptvItem> &items)
+{
+    prepareSection(items);
+}
+
+void LiveTvPage::adoptGroups(GroupMap groups)
+{
+    _liveByGroup = std::move(groups);
+    setBaseGroups(_liveByGroup);
+}
+
+QCoro::Task<void> LiveTvPage::_loadPersonalLists()
+{
+    QPointer<LiveTvPage> self(this);
+    SecureProfileStore *store = m_services->store;
+    QList<IptvItem> favorites;
+    try {
+        favorites = co_await store->readFavorites();
+    } catch (...) {
+        co_return; // keep the favourites already shown
+    }
+    if (!self || !alive())
+        co_return;
+    _favorites = _onlyKind(favorites, MediaKind::live);
+    rebuild();
+}
+
+CardRules LiveTvPage::cardRules() const
+{
+    CardRules rules;
+    if (_selectedCategory == kFavouritesCategory) {
+        rules.removable = true;
+        rules.actionIcon = QStringLiteral("favorite");
+        rules.actionLabel = kRemoveFavorite;
+    }
+    return rules;
+}
+
+QString LiveTvPage::summaryFor(qsizetype shown) const
+{
+    return QString::number(shown) + QStringLiteral(" channels");
+}
+
+QCoro::Task<void> LiveTvPage::_openPlayer(IptvItem item)
+{
+    co_await _openAbove(m_services->makePlayer(std::move(item), profile()));
+}
+
+QCoro::Task<void> LiveTvPage::_removePersonalItem(IptvItem item)
+{
+    QPointer<LiveTvPage> self(this);
+    SecureProfileStore *store = m_services->store;
+    try {
+        co_await store->removeFavorite(item);
+    } catch (...) {
+        // Not removed: the reload below shows the favourite again.
+    }
+    _notifyPersonalLibraryChanged();
+    if (self && self->alive())
+        co_await _loadPersonalLists();
+}
+
+} // namespace tiravond

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "browse/section_page.h"
+
+namespace tiravond {
+
+// The browser of the live section: the live categories beside a grid of channel tiles, with
+// the favourite channels as "FAVOURITES". One search text filters both the category list
+// and the channels of the current category. Channels keep the provider's order.
+class LiveTvPage : public SectionPage {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the section host")
+public:
+    static inline const QString kSearchHint = QStringLiteral("Search categories");
+    static inline const QString kRemoveFavorite = QStringLiteral("Remove favorite");
+
+    LiveTvPage(Screen *host, QList<IptvItem> items, IptvProfile profile, BrowseServicesPtr services);
+
+    QString categoryQuery() const override { return _query; }
+    QString itemQuery() const override { return _query; }
+    QString categorySearchHint() const override { return kSearchHint; }
+    QString itemSearchHint() const override { return kSearchHint; }
+    void setCategoryQuery(const QString &text) override;
+    void setItemQuery(const QString &text) override { setCategoryQuery(text); }
+
+    const GroupMap &liveByGroup() const { return _liveByGroup; }
+
+    void _prepareLiveCatalog(const QList<IptvItem> &items);
+    QCoro::Task<void> _loadPersonalLists() override;
+    QCoro::Task<void> _openPlayer(IptvItem item);
+
+protected:
+    void prepare(const QList<IptvItem> &items) override { _prepareLiveCatalog(items); }
+    void adoptGroups(GroupMap groups) override;
+    QStringList personalNames() const override { return {kFavouritesCategory}; }
+    QList<IptvItem> personalList(const QString &) const override { return _favorites; }
+    const GroupMap &groups() const override { return _liveByGroup; }
+    CardRules cardRules() const override;
+    QString summaryFor(qsizetype shown) const override;
+    void clearOnSelect() override { _query.clear(); }
+    QString categoryFilter() const override { return _query.toLower(); }
+    QString itemFilter() const override { return _query.toLower(); }
+    QCoro::Task<void> _openCardItem(IptvItem item) override { return _openPlayer(std::move(item)); }
+    QCoro::Task<void> _removePersonalItem(IptvItem item) override;
+
+private:
+    QString _query;
+    GroupMap _liveByGroup;
+};
+
+} // namespace tiravond

@@ -1,0 +1,257 @@
+#include "browse/poster_page.h"
+
+#include "app/navigator.h"
+#include "browse/series_details_page.h"
+#include "core/downloads/download_manager.h"
+#include "core/personal_lists.h"
+#include "core/secure_profile_store.h"
+
+namespace tiravond {
+
+// --- PosterSectionPage
+
+void PosterSectionPage::setCategoryQuery(const QString &text)
+{
+    if (text == _categoryQuery)
+        return;
+    _categoryQuery = text;
+    rebuild();
+}
+
+void PosterSectionPage::setItemQuery(const QString &text)
+{
+    if (text == _itemQuery)
+        return;
+    _itemQuery = text;
+    rebuild();
+}
+
+QStringList PosterSectionPage::personalNames() const
+{
+    return {kContinueWatchingCategory, kFavouritesCategory, kDownloadsCategory};
+}
+
+QList<IptvItem> PosterSectionPage::downloadsList() const
+{
+    QList<IptvItem> list;
+    if (m_services->downloads) {
+        for (const ActiveDownload &task : m_services->downloads->tasks()) {
+            if (task.item.kind == kind() && !task.offlineItem)
+                list.append(task.item.copyWith(kDownloadsCategory));
+        }
+    }
+    list.append(_downloads);
+    return list;
+}
+
+QList<IptvItem> PosterSectionPage::personalList(const QString &name) const
+{
+    if (name == kContinueWatchingCategory)
+        return _recent;
+    if (name == kFavouritesCategory)
+        return _favorites;
+    if (name == kDownloadsCategory)
+        return downloadsList();
+    return {};
+}
+
+CardRules PosterSectionPage::cardRules() const
+{
+    CardRules rules;
+    rules.showDownloads = true;
+    if (_selectedCategory == kDownloadsCategory) {
+        rules.removable = true;
+        rules.actionIcon = QStringLiteral("delete");
+        rules.actionLabel = kDeleteDownload;
+    } else if (_selectedCategory == kContinueWatchingCategory) {
+        rules.removable = true;
+        rules.actionIcon = QStringLiteral("delete");
+        rules.actionLabel = kRemoveContinueWatching;
+    } else if (_selectedCategory == kFavouritesCategory) {
+        rules.removable = true;
+        rules.actionIcon = QStringLiteral("favorite");
+        rules.actionLabel = kRemoveFavorite;
+    }
+    return rules;
+}
+
+QCoro::Task<void> PosterSectionPage::_loadPersonalLists()
+{
+    QPointer<PosterSectionPage> self(this);
+    SecureProfileStore *store = m_services->store;
+    QList<IptvItem> favorites;
+    QList<IptvItem> recent;
+    QList<IptvItem> downloads;
+    try {
+        // All three reads run at once; a failure of any leaves all three lists as they were.
+        auto readingFavorites = store->readFavorites();
+        auto readingRecent = store->readRecentlyWatched();
+        auto readingDownloads = store->readDownloads();
+        favorites = co_await std::move(readingFavorites);
+        recent = co_await std::move(readingRecent);
+        downloads = co_await std::move(readingDownloads);
+    } catch (...) {
+        co_return;
+    }
+    if (!self || !alive())
+        co_return;
+    _favorites = _onlyKind(favorites, kind());
+    _recent = _onlyKind(recent, kind());
+    _downloads = _onlyKind(downloads, kind());
+    rebuild();
+}
+
+QCoro::Task<void> PosterSectionPage::_openItem(IptvItem item)
+{
+    co_await _openAbove(m_services->makePlayer(std::move(item), profile()));
+}
+
+QCoro::Task<void> PosterSectionPage::_removePersonalItem(IptvItem item)
+{
+    QPointer<PosterSectionPage> self(this);
+    SecureProfileStore *store = m_services->store;
+    const QString category = _selectedCategory;
+    // A store operation that fails leaves the item stored: reloading shows it again instead
+    // of leaving a card missing that is still in the list.
+    bool reload = true;
+    try {
+        if (category == kDownloadsCategory) {
+            co_await store->removeDownload(item);
+        } else if (category == kFavouritesCategory || category == kContinueWatchingCategory) {
+            const bool favourites = category == kFavouritesCategory;
+            // The card goes at once; the store follows.
+            if (alive()) {
+                removeSame(favourites ? _favorites : _recent, item);
+                rebuild();
+            }
+            if (favourites)
+                co_await store->removeFavorite(item);
+            else
+                co_await store->removeRecentlyWatched(item);
+            reload = false;
+        }
+    } catch (...) {
+        reload = true;
+    }
+    _notifyPersonalLibraryChanged();
+    if (reload && self && self->alive())
+        co_await _loadPersonalLists();
+}
+
+// --- CatalogPage
+
+CatalogPage::CatalogPage(Screen *host, QList<IptvItem> items, QString title, IptvProfile profile,
+                         BrowseServicesPtr services)
+    : PosterSectionPage(MediaKind::movie, host, std::move(items), std::move(profile), std::move(services))
+    , m_title(std::move(title))
+{
+    initialise();
+}
+
+QString CatalogPage::categorySearchHint() const
+{
+    return QStringLiteral("Search ") + m_title + QStringLiteral(" categories");
+}
+
+QString CatalogPage::itemSearchHint() const
+{
+    return QStringLiteral("Search ") + m_title;
+}
+
+QString CatalogPage::summaryFor(qsizetype shown) const
+{
+    return QString::number(shown) + QLatin1Char(' ') + m_title.toLower();
+}
+
+void CatalogPage::_prepareCatalog(const QList<IptvItem> &items)
+{
+    prepareSection(items);
+}
+
+void CatalogPage::adoptGroups(GroupMap groups)
+{
+    _catalogByGroup = std::move(groups);
+    _sortedByCategory.clear();
+    setBaseGroups(_catalogByGroup);
+}
+
+QList<IptvItem> CatalogPage::_displaySourceFor(const QString &category)
+{
+    if (category == kAllCategory)
+        return _catalogByGroup.items(kAllCategory);
+    if (personalNames().contains(category))
+        return _newestFirst(personalList(category), MediaKind::movie);
+    const auto cached = _sortedByCategory.constFind(category);
+    if (cached != _sortedByCategory.cend())
+        return *cached;
+    if (!_catalogByGroup.contains(category))
+        return {};
+    QList<IptvItem> sorted = _newestFirst(_catalogByGroup.items(category), MediaKind::movie);
+    _sortedByCategory.insert(category, sorted);
+    return sorted;
+}
+
+// --- SeriesCatalogPage
+
+SeriesCatalogPage::SeriesCatalogPage(Screen *host, QList<IptvItem> items, IptvProfile profile,
+                                     BrowseServicesPtr services)
+    : PosterSectionPage(MediaKind::series, host, std::move(items), std::move(profile), std::move(services))
+{
+    initialise();
+}
+
+void SeriesCatalogPage::_prepareSeriesCatalog(const QList<IptvItem> &items)
+{
+    prepareSection(items);
+}
+
+void SeriesCatalogPage::adoptGroups(GroupMap groups)
+{
+    _seriesByGroup = std::move(groups);
+    for (const QString &name : _seriesByGroup.keys()) {
+        QList<IptvItem> &list = _seriesByGroup.listFor(name);
+        if (name == kAllCategory) {
+            const bool sortedBefore = list.constData() == m_allSource.constData() && list.size() == m_allSource.size();
+            if (!sortedBefore) {
+                m_allSource = list;
+                m_allSorted = _newestFirst(list, MediaKind::series);
+            }
+            list = m_allSorted;
+        } else {
+            list = _newestFirst(list, MediaKind::series);
+        }
+    }
+    setBaseGroups(_seriesByGroup);
+}
+
+CardRules SeriesCatalogPage::cardRules() const
+{
+    CardRules rules = PosterSectionPage::cardRules();
+    rules.openWithoutStream = true;
+    return rules;
+}
+
+QString SeriesCatalogPage::summaryFor(qsizetype shown) const
+{
+    return QString::number(shown) + QStringLiteral(" series");
+}
+
+QCoro::Task<void> SeriesCatalogPage::_openCardItem(IptvItem item)
+{
+    // Episodes carry their own address and play at once: downloaded ones, unfinished
+    // downloads, and the episodes of the personal lists (whose id is the episode's, so the
+    // details page could not list their series). Series entries have none.
+    const bool playable = _selectedCategory == kDownloadsCategory
+        || (item.streamUrl && !item.streamUrl->isEmpty());
+    if (playable)
+        co_await _openItem(std::move(item));
+    else
+        co_await _openDetails(std::move(item));
+}
+
+QCoro::Task<void> SeriesCatalogPage::_openDetails(IptvItem series)
+{
+    co_await _openAbove(new SeriesDetailsPage(std::move(series), profile(), m_services));
+}
+
+} // namespace tiravond

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "browse/browse_services.h"
+#include "browse/card_models.h"
+#include "core/category_ordering.h"
+#include "core/models.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+#include <QCoroTask>
+
+namespace tiravond {
+
+class Screen;
+
+// What the live, movie and series pages share: the category list beside the item grid,
+// searches, the personal lists, the change signals and the way back from a page opened
+// above. A page lives inside its host screen (RefreshableContentPage): it is alive while the
+// host is shown and topmost while the host is.
+class SectionPage : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the section host")
+    Q_PROPERTY(int kind READ kindValue CONSTANT)
+    Q_PROPERTY(tiravond::CategoryListModel *categories READ categories CONSTANT)
+    Q_PROPERTY(tiravond::CardGridModel *cards READ cards CONSTANT)
+    Q_PROPERTY(QString selectedCategory READ selectedCategory NOTIFY stateChanged)
+    Q_PROPERTY(QString headerSummary READ headerSummary NOTIFY stateChanged)
+    Q_PROPERTY(QString categoryQuery READ categoryQuery NOTIFY stateChanged)
+    Q_PROPERTY(QString itemQuery READ itemQuery NOTIFY stateChanged)
+    Q_PROPERTY(QString categorySearchHint READ categorySearchHint CONSTANT)
+    Q_PROPERTY(QString itemSearchHint READ itemSearchHint CONSTANT)
+public:
+    ~SectionPage() override;
+
+    MediaKind kind() const { return m_kind; }
+    int kindValue() const { return int(m_kind); }
+    CategoryListModel *categories() { return &m_categories; }
+    CardGridModel *cards() { return &m_cards; }
+    const QString &selectedCategory() const { return _selectedCategory; }
+    const QString &headerSummary() const { return m_summary; }
+    virtual QString categoryQuery() const = 0;
+    virtual QString itemQuery() const = 0;
+    virtual QString categorySearchHint() const = 0;
+    virtual QString itemSearchHint() const = 0;
+    const IptvProfile &profile() const { return m_profile; }
+    const CountMap &baseGroups() const { return _baseGroups; }
+    const QStringList &baseCategoryNames() const { return _baseCategoryNames; }
+    const QList<IptvItem> &favorites() const { return _favorites; }
+
+    // --- for the view
+    Q_INVOKABLE void selectCategory(const QString &name) { _selectCategory(name); }
+    Q_INVOKABLE virtual void setCategoryQuery(const QString &text) = 0;
+    Q_INVOKABLE virtual void setItemQuery(const QString &text) = 0;
+    // The card of a row was activated; nothing happens when it cannot be opened.
+    Q_INVOKABLE void openCard(int row);
+    Q_INVOKABLE void cardAction(int row);
+    Q_INVOKABLE void pauseOrResume(int row);
+    Q_INVOKABLE void deleteDownload(int row);
+    // The back control: closes the host.
+    Q_INVOKABLE void close();
+
+    // New items from the host: a different list object prepares the section again, keeping
+    // the selected category and the searches.
+    void setItems(QList<IptvItem> items);
+
+    bool alive() const;
+    bool topmost() const;
+    // A large section is still being grouped (its "ALL" entry is shown meanwhile).
+    bool preparing() const { return m_preparation != nullptr; }
+
+    // --- page operations
+    virtual QCoro::Task<void> _loadPersonalLists() = 0;
+    void _selectCategory(const QString &name);
+    void _reloadPersonalListsAfterNavigation();
+    void _onPersonalLibraryChanged();
+    void _onDownloadProgressChanged();
+
+signals:
+    // The view rebuilds from the properties and models.
+    void stateChanged();
+    // The grid jumps to its top (a category was selected).
+    void scrollToTopRequested();
+    // A page above this one has closed and the personal lists were reloaded (tests).
+    void personalListsLoaded();
+    // The section's categories are all grouped.
+    void prepared();
+
+protected:
+    SectionPage(MediaKind kind, Screen *host, QList<IptvItem> items, IptvProfile profile, BrowseServicesPtr services);
+
+    // Runs the page's preparation now that the subclass exists.
+    void initialise();
+
+    // --- what each page decides
+    virtual void prepare(const QList<IptvItem> &items) = 0;
+    // Takes the group map of the section's items (only "ALL" while a large section is still
+    // being grouped); sets the page's own map and the base groups.
+    virtual void adoptGroups(GroupMap groups) = 0;
+    // The personal lists named ahead of "ALL", in order.
+    virtual QStringList personalNames() const = 0;
+    // The current content of a personal list.
+    virtual QList<IptvItem> personalList(const QString &name) const = 0;
+    // The group lists of the section by category name.
+    virtual const GroupMap &groups() const = 0;
+    // The list shown for the selected category, before the item search.
+    virtual QList<IptvItem> displayFor(const QString &category);
+    virtual CardRules cardRules() const = 0;
+    virtual QString summaryFor(qsizetype shown) const = 0;
+    // Clears what selecting a category clears.
+    virtual void clearOnSelect() = 0;
+    // The lower-cased filters of the category list and of the grid.
+    virtual QString categoryFilter() const = 0;
+    virtual QString itemFilter() const = 0;
+    virtual bool showsDownloads() const { return false; }
+    virtual QCoro::Task<void> _openCardItem(IptvItem item) = 0;
+    virtual QCoro::Task<void> _removePersonalItem(IptvItem item) = 0;
+
+    // Composes the view from the state: category list, counts, grid and header.
+    void rebuild();
+    // Shows `screen` above the host, waits until it closes, then reloads the personal lists
+    // after the next frame.
+    QCoro::Task<void> _openAbove(Screen *screen);
+    // Groups the items of the page's kind: at once for a small section, otherwise a slice per
+    // turn of the event loop with "ALL" shown meanwhile. Each stage ends in adoptGroups.
+    void prepareSection(const QList<IptvItem> &items);
+    // _baseGroups and _baseCategoryNames from the section's group map.
+    void setBaseGroups(const GroupMap &groups);
+    // Removes every entry that is the same item as `item`.
+    static void removeSame(QList<IptvItem> &list, const IptvItem &item);
+
+    QPointer<Screen> m_host;
+    BrowseServicesPtr m_services;
+    QList<IptvItem> m_items;
+
+    QString _selectedCategory = kAllCategory;
+    QList<IptvItem> _favorites;
+    CountMap _baseGroups;
+    QStringList _baseCategoryNames;
+
+private:
+    struct Preparation {
+        QList<IptvItem> items;
+        GroupMap groups;
+        qsizetype next = 0;
+    };
+    void start();
+    void prepareNextSlice(const std::shared_ptr<Preparation> &preparation);
+    QList<IptvItem> filtered(const QList<IptvItem> &display, const QString &query);
+
+    MediaKind m_kind;
+    IptvProfile m_profile;
+    QHash<QString, qsizetype> m_baseCountIndex;
+    CategoryListModel m_categories;
+    CardGridModel m_cards;
+    QString m_summary;
+    bool m_started = false;
+    std::shared_ptr<Preparation> m_preparation;
+    // The last item search: its source list (shared, not copied), query and result.
+    QList<IptvItem> m_filterSource;
+    QString m_filterQuery;
+    QList<IptvItem> m_filterResult;
+};
+
+} // namespace tiravond

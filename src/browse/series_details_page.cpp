@@ -1,0 +1,110 @@
+#include "browse/series_details_page.h"
+
+#include "core/iptv_repository.h"
+
+#include <QVariantMap>
+
+#include <memory>
+
+namespace tiravond {
+
+namespace {
+
+// The client lives as long as the request: the coroutine frame owns it, so a page that
+// closes while waiting leaves nothing dangling.
+QCoro::Task<QList<SeriesEpisode>> fetchEpisodes(std::unique_ptr<NetworkIptvRepository> repository,
+                                                IptvProfile profile, QString seriesId)
+{
+    co_return co_await repository->seriesEpisodes(std::move(profile), std::move(seriesId));
+}
+
+} // namespace
+
+SeriesDetailsPage::SeriesDetailsPage(IptvItem series, IptvProfile profile, BrowseServicesPtr services,
+                                     QObject *parent)
+    : Screen(QUrl(QStringLiteral("qrc:/Tiravond/Views/SeriesDetailsPage.qml")), parent)
+    , m_series(std::move(series))
+    , m_profile(std::move(profile))
+    , m_services(std::move(services))
+{
+    connect(this, &Screen::shownChanged, this, [this] {
+        if (isShown())
+            start();
+    });
+}
+
+SeriesDetailsPage::~SeriesDetailsPage() = default;
+
+void SeriesDetailsPage::start()
+{
+    if (std::exchange(m_started, true))
+        return;
+    _loadEpisodes();
+}
+
+QCoro::Task<void> SeriesDetailsPage::_loadEpisodes()
+{
+    QPointer<SeriesDetailsPage> self(this);
+    State state = State::Failed;
+    QList<SeriesEpisode> episodes;
+    try {
+        episodes = co_await fetchEpisodes(m_services->makeRepository(), m_profile, m_series.id);
+        state = episodes.isEmpty() ? State::Empty : State::Ready;
+    } catch (...) {
+        state = State::Failed; // every failure shows the same text
+    }
+    if (!stillShown(self))
+        co_return;
+    _episodes = std::move(episodes);
+    m_state = state;
+    emit stateChanged();
+}
+
+QString SeriesDetailsPage::message() const
+{
+    switch (m_state) {
+    case State::Failed:
+        return kFailedText;
+    case State::Empty:
+        return kEmptyText;
+    default:
+        return {};
+    }
+}
+
+QString SeriesDetailsPage::episodeLine(const SeriesEpisode &episode)
+{
+    return QStringLiteral("Season ") + episode.season.value_or(QStringLiteral("-")) + QStringLiteral("  \u2022  Episode ")
+        + episode.episodeNumber;
+}
+
+QVariantList SeriesDetailsPage::episodeRows() const
+{
+    QVariantList rows;
+    rows.reserve(_episodes.size());
+    for (const SeriesEpisode &episode : _episodes)
+        rows.append(QVariantMap{{QStringLiteral("title"), episode.title},
+                                {QStringLiteral("subtitle"), episodeLine(episode)}});
+    return rows;
+}
+
+IptvItem SeriesDetailsPage::_episodeItem(const SeriesEpisode &episode) const
+{
+    return episodeItem(m_series, episode);
+}
+
+void SeriesDetailsPage::play(int row)
+{
+    if (row >= 0 && row < _episodes.size())
+        _play(_episodes[row]);
+}
+
+void SeriesDetailsPage::_play(const SeriesEpisode &episode)
+{
+    if (!isShown())
+        return;
+    // Not awaited: the list stays as it is while the player runs and after it closes.
+    navigator()->push(m_services->makePlayer(_episodeItem(episode), m_profile));
+}
+
+} // namespace tiravond

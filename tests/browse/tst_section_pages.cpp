@@ -1,0 +1,494 @@
+#include "browse/live_tv_page.h"
+#include "browse/poster_page.h"
+#include "browse/series_details_page.h"
+#include "core/personal_lists.h"
+
+#include "browse_fixture.h"
+#include "support/test_http_server.h"
+
+#include <QSignalSpy>
+
+using namespace tiravond;
+using namespace tiravond::test;
+
+namespace {
+
+const IptvProfile kProfile{QStringLiteral("http://p.test/"), QStringLiteral("user"), QStringLiteral("secret")};
+
+LiveTvPage *openLive(BrowseFixture &f, const QList<IptvItem> &items)
+{
+    return f.open<LiveTvPage>([&](Screen *host) { return new LiveTvPage(host, items, kProfile, f.services); });
+}
+
+CatalogPage *openMovies(BrowseFixture &f, const QList<IptvItem> &items)
+{
+    return f.open<CatalogPage>(
+        [&](Screen *host) { return new CatalogPage(host, items, QStringLiteral("Movies"), kProfile, f.services); });
+}
+
+SeriesCatalogPage *openSeries(BrowseFixture &f, const QList<IptvItem> &items)
+{
+    return f.open<SeriesCatalogPage>(
+        [&](Screen *host) { return new SeriesCatalogPage(host, items, kProfile, f.services); });
+}
+
+qsizetype countOf(const SectionPage &page, const QString &name)
+{
+    for (const CategoryEntry &entry : const_cast<SectionPage &>(page).categories()->entries()) {
+        if (entry.name == name)
+            return entry.count;
+    }
+    return -1;
+}
+
+DownloadManagerSettings fastDownloads()
+{
+    DownloadManagerSettings settings;
+    settings.transfer.headLimit = Millis(1500);
+    settings.transfer.chunkGapLimit = Millis(1500);
+    settings.transfer.retryWaitStep = Millis(10);
+    settings.progressPeriod = Millis(0);
+    return settings;
+}
+
+TestReply slowBody(qint64 size, int pauseMs)
+{
+    TestReply reply;
+    reply.body = QByteArray(size, 'x');
+    reply.chunkSize = 1000;
+    reply.chunkPauseMs = pauseMs;
+    return reply;
+}
+
+} // namespace
+
+class TestSectionPages : public QObject {
+    Q_OBJECT
+private slots:
+    // --- live
+
+    void liveEmptyCatalog()
+    {
+        BrowseFixture f;
+        LiveTvPage *page = openLive(f, {});
+        QCOMPARE(categoryRows(*page->categories()), (QStringList{"FAVOURITES 0", "ALL 0"}));
+        QCOMPARE(page->selectedCategory(), QStringLiteral("ALL"));
+        QCOMPARE(page->headerSummary(), QStringLiteral("0 channels"));
+        QCOMPARE(page->cards()->count(), 0);
+        QCOMPARE(page->categories()->allRow(), 1);
+    }
+
+    void liveSearchFiltersCategoriesAndChannels()
+    {
+        BrowseFixture f;
+        const QList<IptvItem> items{
+            makeItem(MediaKind::live, "1", "BBC News", "World NEWS"),
+            makeItem(MediaKind::live, "2", "Sky Sports", "Sports"),
+            makeItem(MediaKind::live, "3", "Newsmax", "News"),
+            makeItem(MediaKind::live, "4", "No group", std::nullopt),
+            makeItem(MediaKind::live, "5", "Kids Zone", QStringLiteral("  ")),
+            makeItem(MediaKind::movie, "6", "A news film", "News"),
+        };
+        LiveTvPage *page = openLive(f, items);
+        // Channels without a category sit among the others by the ordering rules.
+        QCOMPARE(page->categories()->names(),
+                 (QStringList{"FAVOURITES", "ALL", "News", "Sports", "UNCATEGORIZED", "World NEWS"}));
+        QCOMPARE(countOf(*page, "UNCATEGORIZED"), 2);
+        QCOMPARE(countOf(*page, "ALL"), 5);
+
+        page->setCategoryQuery(QStringLiteral("news"));
+        QCOMPARE(page->categories()->names(), (QStringList{"News", "World NEWS"}));
+        QCOMPARE(cardIds(*page->cards()), (QStringList{"1", "3"}));
+        QCOMPARE(page->headerSummary(), QStringLiteral("2 channels"));
+
+        page->selectCategory(QStringLiteral("World NEWS"));
+        QCOMPARE(page->categoryQuery(), QString());
+        QCOMPARE(page->categories()->count(), 6);
+        QCOMPARE(cardIds(*page->cards()), (QStringList{"1"}));
+    }
+
+    void liveFavouritesAreLiveOnlyAndRemovable()
+    {
+        BrowseFixture f;
+        const IptvItem channel = makeItem(MediaKind::live, "1", "One", "News");
+        f.addFavorite(makeItem(MediaKind::movie, "1", "A film", "Drama"));
+        f.addFavorite(makeItem(MediaKind::series, "9", "A show", "Drama"));
+        f.addFavorite(channel);
+        LiveTvPage *page = openLive(f, {channel});
+        QCOMPARE(countOf(*page, "FAVOURITES"), 1);
+        QVERIFY(!page->cards()->hasAction(0)); // no corner button outside the favourites
+
+        page->selectCategory(QStringLiteral("FAVOURITES"));
+        QCOMPARE(cardIds(*page->cards()), (QStringList{"1"}));
+        QVERIFY(page->cards()->hasAction(0));
+        QCOMPARE(cardValue(*page->cards(), 0, CardGridModel::ActionLabelRole).toString(), QStringLiteral("Remove favorite"));
+        QCOMPARE(cardValue(*page->cards(), 0, CardGridModel::HasDownloadRole).toBool(), false);
+
+        QSignalSpy signal(&PersonalLibrarySignal::instance(), &PersonalLibrarySignal::changed);
+        page->cardAction(0);
+        QTRY_COMPARE(page->cards()->count(), 0);
+        QCOMPARE(page->selectedCategory(), QStringLiteral("FAVOURITES"));
+        QCOMPARE(countOf(*page, "FAVOURITES"), 0);
+        QCOMPARE(page->headerSummary(), QStringLiteral("0 channels"));
+        QVERIFY(signal.size() >= 1);
+        QCOMPARE(run(f.temp.store->readFavorites()).value->size(), 2); // the others stay stored
+    }
+
+    void liveCardWithoutAddressDoesNotOpen()
+    {
+        BrowseFixture f;
+        LiveTvPage *page = openLive(f, {makeItem(MediaKind::live, "1", "Dark", "News", std::nullopt),
+                                        makeItem(MediaKind::live, "2", "Lit", "News")});
+        QCOMPARE(cardValue(*page->cards(), 0, CardGridModel::CanOpenRole).toBool(), false);
+        page->openCard(0);
+        QVERIFY(f.played.isEmpty());
+        page->openCard(1);
+        QCOMPARE(f.played.size(), 1);
+        QCOMPARE(f.played[0].id, QStringLiteral("2"));
+        QCOMPARE(f.navigator.top(), f.player.data());
+    }
+
+    // While the player covers the page, change signals are ignored; closing the player
+    // reloads the lists after the next frame.
+    void livePageCoveredIgnoresSignalsAndReloadsOnReturn()
+    {
+        BrowseFixture f;
+        const IptvItem channel = makeItem(MediaKind::live, "1", "One", "News");
+        LiveTvPage *page = openLive(f, {channel});
+        page->openCard(0);
+        QVERIFY(!page->topmost());
+
+        f.addFavorite(channel);
+        QSignalSpy rebuilt(page, &SectionPage::stateChanged);
+        _notifyPersonalLibraryChanged();
+        QCoreApplication::processEvents();
+        QCOMPARE(rebuilt.size(), 0);
+        QCOMPARE(countOf(*page, "FAVOURITES"), 0);
+
+        QSignalSpy reloaded(page, &SectionPage::personalListsLoaded);
+        f.player->close();
+        QVERIFY(reloaded.wait());
+        QCOMPARE(countOf(*page, "FAVOURITES"), 1);
+    }
+
+    void newItemsKeepSelectionAndSearch()
+    {
+        BrowseFixture f;
+        const QList<IptvItem> before{makeItem(MediaKind::live, "1", "News One", "News")};
+        LiveTvPage *page = openLive(f, before);
+        page->selectCategory(QStringLiteral("News"));
+        page->setCategoryQuery(QStringLiteral("one"));
+        page->setItems(QList<IptvItem>{makeItem(MediaKind::live, "1", "News One", "News"),
+                                       makeItem(MediaKind::live, "2", "News Two", "News"),
+                                       makeItem(MediaKind::live, "3", "Other one", "Other")});
+        QCOMPARE(page->selectedCategory(), QStringLiteral("News"));
+        QCOMPARE(page->categoryQuery(), QStringLiteral("one"));
+        QCOMPARE(cardIds(*page->cards()), (QStringList{"1"}));
+        QCOMPARE(countOf(*page, "News"), -1); // hidden by the search: "one" is not in "News"
+        page->setCategoryQuery(QString());
+        QCOMPARE(countOf(*page, "News"), 2);
+        QCOMPARE(countOf(*page, "Other"), 1);
+    }
+
+    // --- movies
+
+    void movieDefaultCategoryList()
+    {
+        BrowseFixture f;
+        const QList<IptvItem> items{
+            makeItem(MediaKind::movie, "1", "Kids film", "Kids"),
+            makeItem(MediaKind::movie, "2", "Hindi film", "Hindi 2020"),
+            makeItem(MediaKind::movie, "3", "Pak film", "PK Dramas"),
+            makeItem(MediaKind::live, "4", "Channel", "Kids"),
+            makeItem(MediaKind::series, "5", "Show", "Series only", std::nullopt),
+        };
+        CatalogPage *page = openMovies(f, items);
+        QCOMPARE(categoryRows(*page->categories()),
+                 (QStringList{"CONTINUE WATCHING 0", "FAVOURITES 0", "DOWNLOADS 0", "ALL 3", "PK Dramas 1",
+                              "Hindi 2020 1", "Kids 1"}));
+        QCOMPARE(page->categories()->allRow(), 3);
+        QCOMPARE(page->headerSummary(), QStringLiteral("3 movies"));
+        QCOMPARE(page->categorySearchHint(), QStringLiteral("Search Movies categories"));
+        QCOMPARE(page->itemSearchHint(), QStringLiteral("Search Movies"));
+        QVERIFY(!page->cards()->hasAction(0));
+    }
+
+    void movieProviderCategoriesNewestFirstOnce()
+    {
+        BrowseFixture f;
+        const QList<IptvItem> items{makeItem(MediaKind::movie, "120", "A", "Drama"),
+                                    makeItem(MediaKind::movie, "98", "B", "Drama"),
+                                    makeItem(MediaKind::movie, "5000", "C", "Drama")};
+        CatalogPage *page = openMovies(f, items);
+        QCOMPARE(cardIds(*page->cards()), (QStringList{"120", "98", "5000"})); // "ALL": catalog order
+        QCOMPARE(page->sortedCategoryCount(), 0);
+
+        page->selectCategory(QStringLiteral("Drama"));
+        QCOMPARE(cardIds(*page->cards()), (QStringList{"5000", "120", "98"}));
+        QCOMPARE(page->sortedCategoryCount(), 1);
+        const IptvItem *shown = page->cards()->items().constData();
+
+        // Rebuilds (a download notification, coming back) serve the same sorted list.
+        page->_onDownloadProgressChanged();
+        page->selectCategory(QStringLiteral("ALL"));
+        page->selectCategory(QStringLiteral("Drama"));
+        QCOMPARE(page->cards()->items().constData(), shown);
+        QCOMPARE(page->sortedCategoryCount(), 1);
+        // A new catalog sorts again.
+        QList<IptvItem> fresh = items;
+        fresh.detach(); // another list object with the same entries
+        page->setItems(fresh);
+        QCOMPARE(page->sortedCategoryCount(), 1);
+        QVERIFY(page->cards()->items().constData() != shown);
+    }
+
+    // A large section shows "ALL" at once and its categories once grouped; new items while
+    // grouping replace the older preparation.
+    void largeSectionIsGroupedInSlices()
+    {
+        BrowseFixture f;
+        f.services->preparationSlice = 2;
+        const QList<IptvItem> items{makeItem(MediaKind::movie, "1", "A", "Kids"),
+                                    makeItem(MediaKind::movie, "2", "B", "Hindi"),
+                                    makeItem(MediaKind::live, "9", "Channel", "Live only"),
+                                    makeItem(MediaKind::movie, "3", "C", "Kids"),
+                                    makeItem(MediaKind::movie, "4", "D", std::nullopt),
+                                    makeItem(MediaKind::movie, "5", "E", "Hindi")};
+        Screen host{QUrl()};
+        CatalogPage page(&host, items, QStringLiteral("Movies"), kProfile, f.services);
+        QVERIFY(page.preparing());
+        QCOMPARE(page.categories()->names(), (QStringList{"CONTINUE WATCHING", "FAVOURITES", "DOWNLOADS", "ALL"}));
+        QCOMPARE(cardIds(*page.cards()), (QStringList{"1", "2", "3", "4", "5"}));
+        page.selectCategory(QStringLiteral("Kids"));
+        QCOMPARE(page.cards()->count(), 0); // not grouped yet
+
+        QSignalSpy prepared(&page, &SectionPage::prepared);
+        QVERIFY(prepared.wait());
+        QCOMPARE(categoryRows(*page.categories()),
+                 (QStringList{"CONTINUE WATCHING 0", "FAVOURITES 0", "DOWNLOADS 0", "ALL 5", "Hindi 2", "Kids 2",
+                              "UNCATEGORIZED 1"}));
+        QCOMPARE(cardIds(*page.cards()), (QStringList{"3", "1"}));
+
+        QList<IptvItem> renamed = items;
+        renamed[0].group = QStringLiteral("Drama");
+        page.setItems(renamed);
+        QVERIFY(page.preparing());
+        page.setItems(items); // replaces the preparation still running
+        QVERIFY(prepared.wait());
+        QCOMPARE(prepared.size(), 2);
+        QCOMPARE(countOf(page, "Drama"), -1);
+        QCOMPARE(countOf(page, "Kids"), 2);
+    }
+
+    void movieContinueWatchingRemovalIsImmediate()
+    {
+        BrowseFixture f;
+        const IptvItem early = makeItem(MediaKind::movie, "10", "Early id", "Drama");
+        const IptvItem late = makeItem(MediaKind::movie, "900", "Late id", "Drama");
+        f.addRecent(late);
+        f.addRecent(early); // watched last
+        CatalogPage *page = openMovies(f, {early, late});
+        page->selectCategory(QStringLiteral("CONTINUE WATCHING"));
+        QCOMPARE(cardIds(*page->cards()), (QStringList{"900", "10"})); // newest identifier first
+        QCOMPARE(cardValue(*page->cards(), 0, CardGridModel::ActionLabelRole).toString(),
+                 QStringLiteral("Remove from Continue Watching"));
+        QCOMPARE(cardValue(*page->cards(), 0, CardGridModel::ActionIconRole).toString(), QStringLiteral("delete"));
+
+        page->cardAction(0);
+        // Gone before the store is written.
+        QCOMPARE(cardIds(*page->cards()), (QStringList{"10"}));
+        QCOMPARE(countOf(*page, "CONTINUE WATCHING"), 1);
+        QTRY_COMPARE(run(f.temp.store->readRecentlyWatched()).value->size(), 1);
+        QCOMPARE(run(f.temp.store->readRecentlyWatched()).value->constFirst().id, QStringLiteral("10"));
+    }
+
+    void movieRemovedFavouriteStaysRemoved()
+    {
+        BrowseFixture f;
+        const IptvItem movie = makeItem(MediaKind::movie, "1", "Loved", "Drama");
+        f.addFavorite(movie);
+        CatalogPage *page = openMovies(f, {movie});
+        page->selectCategory(QStringLiteral("FAVOURITES"));
+        QCOMPARE(cardValue(*page->cards(), 0, CardGridModel::ActionIconRole).toString(), QStringLiteral("favorite"));
+        page->cardAction(0);
+        QCOMPARE(page->cards()->count(), 0);
+        QTRY_VERIFY(run(f.temp.store->readFavorites()).value->isEmpty());
+        page->selectCategory(QStringLiteral("Drama"));
+        page->selectCategory(QStringLiteral("FAVOURITES"));
+        QCOMPARE(page->cards()->count(), 0);
+        QVERIFY(run(page->_loadPersonalLists()).ok());
+        QCOMPARE(countOf(*page, "FAVOURITES"), 0);
+    }
+
+    void movieSearches()
+    {
+        BrowseFixture f;
+        const QList<IptvItem> items{makeItem(MediaKind::movie, "1", "Fast Cars", "Action"),
+                                    makeItem(MediaKind::movie, "2", "Slow Boats", "Action"),
+                                    makeItem(MediaKind::movie, "3", "Quiet", "Drama"),
+                                    makeItem(MediaKind::movie, "4", "Facts", "FACTUAL")};
+        CatalogPage *page = openMovies(f, items);
+        page->setCategoryQuery(QStringLiteral("act"));
+        QCOMPARE(page->categories()->names(), (QStringList{"Action", "FACTUAL"}));
+        page->setItemQuery(QStringLiteral("BOAT"));
+        QCOMPARE(cardIds(*page->cards()), (QStringList{"2"})); // the search runs on the selected "ALL"
+        QCOMPARE(page->headerSummary(), QStringLiteral("1 movies"));
+
+        page->selectCategory(QStringLiteral("Action"));
+        QCOMPARE(page->categoryQuery(), QStringLiteral("act"));
+        QCOMPARE(page->itemQuery(), QString());
+        QCOMPARE(cardIds(*page->cards()), (QStringList{"2", "1"}));
+        QCOMPARE(page->categories()->names(), (QStringList{"Action", "FACTUAL"}));
+    }
+
+    void personalListsKeepTheirKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("movies") << int(MediaKind::movie);
+        QTest::newRow("series") << int(MediaKind::series);
+    }
+
+    void personalListsKeepTheirKind()
+    {
+        QFETCH(int, kind);
+        BrowseFixture f;
+        const MediaKind own = MediaKind(kind);
+        const MediaKind other = own == MediaKind::movie ? MediaKind::series : MediaKind::movie;
+        for (MediaKind k : {MediaKind::live, other, own}) {
+            const IptvItem item = makeItem(k, QString::number(int(k) + 1), "Entry", "Group");
+            f.addFavorite(item);
+            f.addRecent(item);
+        }
+        const QList<IptvItem> catalog{makeItem(MediaKind::live, "1", "Channel", "Group"),
+                                      makeItem(MediaKind::movie, "2", "Film", "Group"),
+                                      makeItem(MediaKind::series, "3", "Show", "Group")};
+        SectionPage *page = own == MediaKind::movie ? static_cast<SectionPage *>(openMovies(f, catalog))
+                                                    : openSeries(f, catalog);
+        QCOMPARE(countOf(*page, "ALL"), 1);
+        QCOMPARE(countOf(*page, "FAVOURITES"), 1);
+        QCOMPARE(countOf(*page, "CONTINUE WATCHING"), 1);
+        QCOMPARE(cardIds(*page->cards()), QStringList{QString::number(int(own) + 1)});
+    }
+
+    // A download started while the player covers the page is counted when the page is back
+    // on top; its card shows the task until it is saved, then the saved record.
+    void movieDownloadLifecycle()
+    {
+        TestHttpServer server;
+        server.route(QStringLiteral("/7.mkv"), slowBody(6000, 40));
+        server.route(QStringLiteral("/8.mkv"), TestReply::json("missing", 404));
+        BrowseFixture f(fastDownloads());
+        const IptvItem movie = makeItem(MediaKind::movie, "7", "Seven", "Drama", server.url("/7.mkv").toString());
+        const IptvItem broken = makeItem(MediaKind::movie, "8", "Eight", "Drama", server.url("/8.mkv").toString());
+        f.addFavorite(movie);
+        CatalogPage *page = openMovies(f, {movie, broken});
+
+        page->openCard(0);
+        auto transfer = f.downloads.start(movie);
+        QCOMPARE(countOf(*page, "DOWNLOADS"), 0); // covered: the page does not follow
+        QSignalSpy reloaded(page, &SectionPage::personalListsLoaded);
+        f.player->close();
+        QVERIFY(reloaded.wait());
+        QCOMPARE(countOf(*page, "DOWNLOADS"), 1);
+
+        // In a personal list, an unfinished download replaces the corner button.
+        page->selectCategory(QStringLiteral("FAVOURITES"));
+        QVERIFY(cardValue(*page->cards(), 0, CardGridModel::HasDownloadRole).toBool());
+        QVERIFY(!page->cards()->hasAction(0));
+        page->selectCategory(QStringLiteral("DOWNLOADS"));
+        QCOMPARE(cardIds(*page->cards()), (QStringList{"7"}));
+        QCOMPARE(page->cards()->items().constFirst().group, std::optional<QString>(QStringLiteral("DOWNLOADS")));
+        QVERIFY(!page->cards()->hasAction(0));
+        QVERIFY(!cardValue(*page->cards(), 0, CardGridModel::DownloadPausedRole).toBool());
+
+        page->pauseOrResume(0);
+        QVERIFY(cardValue(*page->cards(), 0, CardGridModel::DownloadPausedRole).toBool());
+        QVERIFY(run(std::move(transfer)).ok());
+        QTRY_VERIFY(cardValue(*page->cards(), 0, CardGridModel::DownloadStatusRole).toString().startsWith("Paused "));
+
+        page->pauseOrResume(0);
+        QTRY_COMPARE_WITH_TIMEOUT(cardIds(*page->cards()), (QStringList{"offline-movie-7"}), 10000);
+        QVERIFY(!cardValue(*page->cards(), 0, CardGridModel::HasDownloadRole).toBool());
+        QVERIFY(page->cards()->hasAction(0));
+        QCOMPARE(cardValue(*page->cards(), 0, CardGridModel::ActionLabelRole).toString(), QStringLiteral("Delete download"));
+
+        // A failed download: error state, then deleted from its card.
+        QVERIFY(run(f.downloads.start(broken)).ok());
+        QTRY_COMPARE(cardIds(*page->cards()), (QStringList{"8", "offline-movie-7"}));
+        QVERIFY(cardValue(*page->cards(), 0, CardGridModel::DownloadFailedRole).toBool());
+        QCOMPARE(cardValue(*page->cards(), 0, CardGridModel::DownloadStatusRole).toString(),
+                 QStringLiteral("Unable to download"));
+        page->deleteDownload(0);
+        QTRY_COMPARE(cardIds(*page->cards()), (QStringList{"offline-movie-7"}));
+
+        page->cardAction(0);
+        QTRY_COMPARE(page->cards()->count(), 0);
+        QVERIFY(run(f.temp.store->readDownloads()).value->isEmpty());
+    }
+
+    // --- series
+
+    void seriesNewestFirstEverywhere()
+    {
+        BrowseFixture f;
+        const QList<IptvItem> items{makeItem(MediaKind::series, "17", "A", "Drama", std::nullopt),
+                                    makeItem(MediaKind::series, "230", "B", "Drama", std::nullopt),
+                                    makeItem(MediaKind::series, "1999", "C", "Drama", std::nullopt)};
+        SeriesCatalogPage *page = openSeries(f, items);
+        QCOMPARE(cardIds(*page->cards()), (QStringList{"1999", "230", "17"}));
+        QCOMPARE(page->headerSummary(), QStringLiteral("3 series"));
+        page->selectCategory(QStringLiteral("Drama"));
+        QCOMPARE(cardIds(*page->cards()), (QStringList{"1999", "230", "17"}));
+    }
+
+    void seriesCardsOpen_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("streamUrl");
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("series entry") << "ALL" << QString() << false;
+        QTest::newRow("downloaded episode") << "ALL" << "file:///d/ep.mkv" << true;
+        QTest::newRow("episode in the personal lists") << "FAVOURITES" << "http://s.test/ep.mkv" << true;
+    }
+
+    void seriesCardsOpen()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, streamUrl);
+        QFETCH(bool, plays);
+        BrowseFixture f;
+        const IptvItem item = makeItem(MediaKind::series, "5", "Show", "Drama",
+                                       streamUrl.isEmpty() ? std::nullopt : std::optional<QString>(streamUrl));
+        f.addFavorite(item);
+        SeriesCatalogPage *page = openSeries(f, {item});
+        page->selectCategory(category);
+        QVERIFY(page->cards()->canOpen(0));
+        page->openCard(0);
+        QCOMPARE(f.played.size(), plays ? 1 : 0);
+        auto *details = qobject_cast<SeriesDetailsPage *>(f.navigator.top());
+        QCOMPARE(details != nullptr, !plays);
+        if (details)
+            QCOMPARE(details->series().id, QStringLiteral("5"));
+    }
+
+    // Back from the details page (where an episode became a favourite in the player), the
+    // favourites count it.
+    void seriesReloadsAfterDetails()
+    {
+        BrowseFixture f;
+        const IptvItem show = makeItem(MediaKind::series, "5", "Show", "Drama", std::nullopt);
+        SeriesCatalogPage *page = openSeries(f, {show});
+        page->openCard(0);
+        auto *details = qobject_cast<SeriesDetailsPage *>(f.navigator.top());
+        QVERIFY(details);
+        f.addFavorite(makeItem(MediaKind::series, "501", "Show \u2014 Pilot", "Drama"));
+        _notifyPersonalLibraryChanged();
+        QSignalSpy reloaded(page, &SectionPage::personalListsLoaded);
+        details->close();
+        QVERIFY(reloaded.wait());
+        QCOMPARE(countOf(*page, "FAVOURITES"), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSectionPages)
+#include "tst_section_pages.moc"
