@@ -47,41 +47,31 @@ Item {
         subtitleLift: root.bar ? root.bar.subtitleLift : 0
     }
 
-    // Enter, movement and leave over the picture, its bar included.
-    HoverHandler {
-        id: hover
-        onHoveredChanged: {
-            if (hovered)
-                root.bar.pointerMoved()
-            else
-                root.bar.pointerLeft()
-        }
-        onPointChanged: {
-            if (!hovered)
-                return
-            root.vm.pointerActivity()
-            root.bar.pointerMoved()
-        }
-    }
-
     // Clicks play or pause (two quick ones switch full screen); wheel and vertical drag set
-    // the volume. A press that moves is a drag, not a click.
+    // the volume; a press that moves is a drag, not a click. Entering, moving over and
+    // leaving the picture show and hide the bar. The bar lies inside this area so that the
+    // mouse over one of its buttons still counts as over the picture.
     MouseArea {
         id: pictureArea
         objectName: "pictureArea"
         anchors.fill: parent
+        hoverEnabled: true
         property real pressY
         property real lastY
         property bool dragged
         property real wheelRest
 
+        onEntered: root.bar.pointerMoved()
+        onExited: root.bar.pointerLeft()
         onPressed: mouse => {
             pressY = mouse.y
             lastY = mouse.y
             dragged = false
         }
         onPositionChanged: mouse => {
-            if (!dragged && Math.abs(mouse.y - pressY) < Qt.styleHints.startDragDistance)
+            root.vm.pointerActivity()
+            root.bar.pointerMoved()
+            if (!pressed || (!dragged && Math.abs(mouse.y - pressY) < Qt.styleHints.startDragDistance))
                 return
             dragged = true
             const dy = mouse.y - lastY
@@ -100,178 +90,184 @@ Item {
             if (steps !== 0)
                 root.bar.wheel(steps)
         }
-    }
 
-    BusyIndicator {
-        anchors.centerIn: parent
-        width: 64
-        height: 64
-        palette.dark: "white"
-        running: opacity > 0
-        opacity: root.engine && root.engine.playing && root.engine.buffering ? 1 : 0
-        visible: opacity > 0
-        Behavior on opacity { NumberAnimation { duration: 220 } }
-    }
-
-    Item {
-        id: controls
-        objectName: "movieControlBar"
-        anchors.fill: parent
-        opacity: root.bar && root.bar.shown ? 1 : 0
-        visible: enabled || opacity > 0
-        enabled: root.bar !== null && root.bar.shown
-        Behavior on opacity { NumberAnimation { duration: 220 } }
-
-        Rectangle {
-            width: parent.width
-            height: parent.height / 5
-            gradient: Gradient {
-                GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0.62) }
-                GradientStop { position: 1.0; color: "transparent" }
-            }
-        }
-        Rectangle {
-            anchors.bottom: parent.bottom
-            width: parent.width
-            height: parent.height / 2
-            gradient: Gradient {
-                GradientStop { position: 0.0; color: "transparent" }
-                GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.72) }
-            }
+        BusyIndicator {
+            anchors.centerIn: parent
+            width: 64
+            height: 64
+            palette.dark: "white"
+            running: opacity > 0
+            opacity: root.engine && root.engine.playing && root.engine.buffering ? 1 : 0
+            visible: opacity > 0
+            Behavior on opacity { NumberAnimation { duration: 220 } }
         }
 
         Item {
-            id: topRow
-            anchors.top: parent.top
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.margins: 12
-            height: 56
+            id: controls
+            objectName: "movieControlBar"
+            anchors.fill: parent
+            opacity: root.bar && root.bar.shown ? 1 : 0
+            visible: enabled || opacity > 0
+            enabled: root.bar !== null && root.bar.shown
+            Behavior on opacity { NumberAnimation { duration: 220 } }
 
-            PlayerRoundButton {
-                id: back
-                objectName: "barBack"
+            Rectangle {
+                width: parent.width
+                height: parent.height / 5
+                gradient: Gradient {
+                    GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0.62) }
+                    GradientStop { position: 1.0; color: "transparent" }
+                }
+            }
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: parent.height / 2
+                gradient: Gradient {
+                    GradientStop { position: 0.0; color: "transparent" }
+                    GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.72) }
+                }
+            }
+
+            Item {
+                id: topRow
+                anchors.top: parent.top
                 anchors.left: parent.left
-                anchors.verticalCenter: parent.verticalCenter
-                diameter: 46
-                symbol: "arrow_back"
-                tooltip: "Back"
-                action: () => root.bar.back()
-            }
-            Text {
-                anchors.left: back.right
-                anchors.right: topButtons.left
-                anchors.margins: 16
-                anchors.verticalCenter: parent.verticalCenter
-                horizontalAlignment: Text.AlignHCenter
-                text: root.vm ? root.vm.title : ""
-                color: "white"
-                font.pixelSize: 19
-                font.weight: Font.Black
-                elide: Text.ElideRight
-                maximumLineCount: 1
-            }
-            Row {
-                id: topButtons
                 anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 10
-                PlayerFavoriteButton { vm: root.vm; diameter: 46 }
+                anchors.margins: 12
+                height: 56
+
                 PlayerRoundButton {
-                    objectName: "barDownload"
+                    id: back
+                    objectName: "barBack"
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
                     diameter: 46
-                    symbol: root.vm && root.vm.downloadStarting ? "downloading" : "file_download"
-                    tooltip: "Download"
-                    action: () => { if (!root.vm.downloadStarting) root.vm.download() }
+                    symbol: "arrow_back"
+                    tooltip: "Back"
+                    action: () => root.bar.back()
                 }
-                PlayerRoundButton {
-                    objectName: "barAudioSubtitles"
-                    diameter: 46
-                    symbol: "subtitles"
-                    tooltip: "Audio & Subtitles"
-                    action: () => root.vm.showAudioSubtitleOptions()
+                Text {
+                    anchors.left: back.right
+                    anchors.right: topButtons.left
+                    anchors.margins: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    horizontalAlignment: Text.AlignHCenter
+                    text: root.vm ? root.vm.title : ""
+                    color: "white"
+                    font.pixelSize: 19
+                    font.weight: Font.Black
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
                 }
-                PlayerRoundButton {
-                    diameter: 46
-                    symbol: "aspect_ratio"
-                    tooltip: "Screen size"
-                    action: () => root.vm.cycleAspect()
+                Row {
+                    id: topButtons
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 10
+                    PlayerFavoriteButton { vm: root.vm; diameter: 46 }
+                    PlayerRoundButton {
+                        objectName: "barDownload"
+                        diameter: 46
+                        symbol: root.vm && root.vm.downloadStarting ? "downloading" : "file_download"
+                        tooltip: "Download"
+                        action: () => { if (!root.vm.downloadStarting) root.vm.download() }
+                    }
+                    PlayerRoundButton {
+                        objectName: "barAudioSubtitles"
+                        diameter: 46
+                        symbol: "subtitles"
+                        tooltip: "Audio & Subtitles"
+                        action: () => root.vm.showAudioSubtitleOptions()
+                    }
+                    PlayerRoundButton {
+                        diameter: 46
+                        symbol: "aspect_ratio"
+                        tooltip: "Screen size"
+                        action: () => root.vm.cycleAspect()
+                    }
                 }
             }
-        }
 
-        PlayerSeekBar {
-            objectName: "seekBar"
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: bottomRow.top
-            anchors.leftMargin: 16
-            anchors.rightMargin: 16
-            bar: root.bar
-            engine: root.engine
-        }
-
-        Item {
-            id: bottomRow
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            anchors.leftMargin: 10
-            anchors.rightMargin: 10
-            height: 56
-
-            Row {
+            PlayerSeekBar {
+                objectName: "seekBar"
                 anchors.left: parent.left
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 6
+                anchors.right: parent.right
+                anchors.bottom: bottomRow.top
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                bar: root.bar
+                engine: root.engine
+            }
+
+            Item {
+                id: bottomRow
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.leftMargin: 10
+                anchors.rightMargin: 10
+                height: 56
+
+                Row {
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 6
+
+                    BarButton {
+                        objectName: "barPlayPause"
+                        symbol: root.engine && root.engine.playing ? "pause" : "play_arrow"
+                        tooltip: root.engine && root.engine.playing ? "Pause" : "Play"
+                        action: () => root.bar.togglePlayPause()
+                    }
+
+                    // The slider opens beside the volume button while the mouse is over either.
+                    MouseArea {
+                        id: volumeHover
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: volume.width
+                        height: volume.height
+                        hoverEnabled: true
+                        acceptedButtons: Qt.NoButton
+                        Row {
+                            id: volume
+                            spacing: 4
+                            BarButton {
+                                objectName: "barVolume"
+                                symbol: root.bar ? root.bar.volumeIcon : "volume_up"
+                                tooltip: "Volume"
+                                action: () => root.bar.volumeButtonClicked()
+                            }
+                            PlayerVolumeSlider {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: volumeHover.containsMouse ? 52 : 0
+                                visible: width > 0
+                                padding: 0
+                                value: root.bar ? root.bar.volume : 0
+                                onMoved: root.bar.setVolumeFromSlider(value)
+                                Behavior on width { NumberAnimation { duration: 150 } }
+                            }
+                        }
+                    }
+
+                    Text {
+                        objectName: "positionText"
+                        anchors.verticalCenter: parent.verticalCenter
+                        leftPadding: 8
+                        text: root.bar ? root.bar.positionText : ""
+                        color: "white"
+                        font.pixelSize: 12
+                    }
+                }
 
                 BarButton {
-                    objectName: "barPlayPause"
-                    symbol: root.engine && root.engine.playing ? "pause" : "play_arrow"
-                    tooltip: root.engine && root.engine.playing ? "Pause" : "Play"
-                    action: () => root.bar.togglePlayPause()
-                }
-
-                // The slider opens beside the volume button while the mouse is over either.
-                Row {
-                    id: volume
+                    objectName: "barFullScreen"
+                    anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 4
-                    HoverHandler { id: volumeHover }
-                    BarButton {
-                        objectName: "barVolume"
-                        symbol: root.bar ? root.bar.volumeIcon : "volume_up"
-                        tooltip: "Volume"
-                        action: () => root.bar.volumeButtonClicked()
-                    }
-                    PlayerVolumeSlider {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: volumeHover.hovered ? 52 : 0
-                        visible: width > 0
-                        padding: 0
-                        value: root.bar ? root.bar.volume : 0
-                        onMoved: root.bar.setVolumeFromSlider(value)
-                        Behavior on width { NumberAnimation { duration: 150 } }
-                    }
+                    symbol: root.bar && root.bar.fullScreen ? "fullscreen_exit" : "fullscreen"
+                    tooltip: root.bar && root.bar.fullScreen ? "Exit full screen" : "Full screen"
+                    action: () => root.bar.toggleFullScreen()
                 }
-
-                Text {
-                    objectName: "positionText"
-                    anchors.verticalCenter: parent.verticalCenter
-                    leftPadding: 8
-                    text: root.bar ? root.bar.positionText : ""
-                    color: "white"
-                    font.pixelSize: 12
-                }
-            }
-
-            BarButton {
-                objectName: "barFullScreen"
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                symbol: root.bar && root.bar.fullScreen ? "fullscreen_exit" : "fullscreen"
-                tooltip: root.bar && root.bar.fullScreen ? "Exit full screen" : "Full screen"
-                action: () => root.bar.toggleFullScreen()
             }
         }
     }

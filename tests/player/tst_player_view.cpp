@@ -54,11 +54,8 @@ private:
         QQuickItem *item = find(name);
         QVERIFY2(item, qPrintable(name));
         const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        qDebug() << "before" << f->page->controlBar()->isShown();
         QTest::mouseMove(window, centre);
-        qDebug() << "moved" << f->page->controlBar()->isShown();
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
-        qDebug() << "clicked" << f->page->controlBar()->isShown();
     }
 
 private slots:
@@ -205,7 +202,6 @@ private slots:
         press(Qt::Key_Down);
         QVERIFY(page->controlsVisible());
         QQuickItem *focused = window->activeFocusItem();
-        qDebug() << focused << (focused ? focused->parentItem() : nullptr);
         QVERIFY(focused && focused->objectName() != QStringLiteral("playerPage"));
         press(Qt::Key_Return);
         QVERIFY(page->controlsVisible());
@@ -223,7 +219,6 @@ private slots:
         auto *page = show(movie());
         QVERIFY(page);
         click(QStringLiteral("barFullScreen"));
-        qDebug() << f->engine->pauses << page->controlBar()->isShown() << find(QStringLiteral("barFullScreen"))->mapToScene(QPointF(0,0)) << window->size();
         QVERIFY(page->controlBar()->isFullScreen());
         QTRY_VERIFY(window->windowStates().testFlag(Qt::WindowFullScreen));
         QTRY_VERIFY(!find(QStringLiteral("centreMessage")));
