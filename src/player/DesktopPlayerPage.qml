@@ -169,7 +169,7 @@ Item {
         anchors.fill: parent
         vm: page.vm
         visible: page.live && page.vm !== null && !page.vm.closedView && !page.vm.loading && !page.vm.failed
-                 && opacity > 0
+                 && (enabled || opacity > 0)
     }
 
     // 4. "Back": always for live channels; for movies and episodes while their bar is not drawn.
@@ -207,6 +207,7 @@ Item {
 
     AudioSubtitleSheet {
         vm: page.vm
-        onClosed: page.forceActiveFocus()
+        // After the popup has handed the focus back to the window.
+        onClosed: Qt.callLater(page.forceActiveFocus)
     }
 }

@@ -5,7 +5,6 @@
 #include "player/movie_control_bar.h"
 #include "player/playback_address.h"
 
-#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QQuickWindow>
 
@@ -340,12 +339,22 @@ QCoro::Task<void> DesktopPlayerPage::_closeDesktopPlayer()
 QCoro::Task<void> DesktopPlayerPage::waitForDrawnFrame()
 {
     QPointer<QQuickWindow> window = m_window;
-    if (window && window->isExposed()) {
-        window->update();
-        co_await qCoro(window.data(), &QQuickWindow::frameSwapped, m_services->timings.closeFrameLimit);
-    } else {
+    if (!window || !window->isExposed()) {
         co_await QCoro::sleepFor(Millis(0));
+        co_return;
     }
+    // Polled rather than awaited as a signal with a time-out: frameSwapped comes from the
+    // render thread, and an awaited signal that arrives after its time-out ran crashed here.
+    auto swapped = std::make_shared<bool>(false);
+    const QMetaObject::Connection connection =
+        connect(window.data(), &QQuickWindow::frameSwapped, this, [swapped] { *swapped = true; });
+    window->update();
+    // Nothing of the page is read after the first wait: it may be gone by then.
+    const Millis limit = m_services->timings.closeFrameLimit;
+    const Millis step(4);
+    for (Millis waited(0); !*swapped && waited < limit; waited += step)
+        co_await QCoro::sleepFor(step);
+    QObject::disconnect(connection);
 }
 
 void DesktopPlayerPage::_release()

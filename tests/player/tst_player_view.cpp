@@ -49,13 +49,14 @@ private:
         }
     }
 
-    void click(const QString &name)
+    // Activates a control the way a remote does: focus on it, then Enter.
+    void activate(const QString &name)
     {
         QQuickItem *item = find(name);
         QVERIFY2(item, qPrintable(name));
-        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        QTest::mouseMove(window, centre);
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+        item->forceActiveFocus();
+        QVERIFY(item->hasActiveFocus());
+        press(Qt::Key_Return);
     }
 
 private slots:
@@ -174,6 +175,8 @@ private slots:
         press(Qt::Key_Escape, true); // held
         // The second press arrives after the page has left the window, within the guard.
         QTRY_COMPARE(f->navigator->depth(), 1);
+        QTRY_VERIFY(find(QStringLiteral("basePage")));
+        find(QStringLiteral("basePage"))->forceActiveFocus(); // as a section page does when shown again
         f->library->now += 300;
         press(Qt::Key_Escape);
         PlayerFixture::settle();
@@ -215,13 +218,15 @@ private slots:
 
     void fullScreenHasItsOwnKeys()
     {
-        f->timings.barHide = Millis(60000); // the bar stays up to be clicked
+        f->timings.barHide = Millis(60000); // the bar stays up while its buttons are used
         auto *page = show(movie());
         QVERIFY(page);
-        click(QStringLiteral("barFullScreen"));
+        activate(QStringLiteral("barFullScreen"));
         QVERIFY(page->controlBar()->isFullScreen());
         QTRY_VERIFY(window->windowStates().testFlag(Qt::WindowFullScreen));
         QTRY_VERIFY(!find(QStringLiteral("centreMessage")));
+        // As after a double click on the picture: the page has the keys, not the button.
+        find(QStringLiteral("playerPage"))->forceActiveFocus();
 
         press(Qt::Key_Right);
         press(Qt::Key_J);
@@ -251,7 +256,7 @@ private slots:
         auto *page = show(movie());
         QVERIFY(page);
         f->engine->setTracks({EngineTrack{QStringLiteral("1"), QStringLiteral("English"), QStringLiteral("eng")}}, {});
-        click(QStringLiteral("barAudioSubtitles"));
+        activate(QStringLiteral("barAudioSubtitles"));
         QVERIFY(page->sheetOpen());
         // "Auto" is marked and takes the focus; Down then Enter chooses "Off".
         QTRY_VERIFY(window->activeFocusItem() && window->activeFocusItem()->property("modelData").isValid());
