@@ -2,6 +2,8 @@
 function(tiravond_warnings target)
   # Aggregates are built with their leading fields only: omitted optional fields are absent by design.
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  # g++ 12 reports std::optional members as maybe-uninitialized at -O2 where they are not.
+  target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
   if(TIRAVOND_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

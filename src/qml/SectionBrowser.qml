@@ -19,7 +19,7 @@ FocusScope {
 
     // The grid reaches one column gap past the panel's margin, so each cell is a tile plus
     // its gap and exactly `columns` cells fit.
-    readonly property real cellWidth: Math.floor(grid.width / columns)
+    readonly property real cellWidth: Math.floor((grid.width - grid.leftMargin) / columns)
     readonly property real tileWidth: Math.max(40, cellWidth - columnSpacing)
     readonly property real tileHeight: tileWidth / tileAspect
 
@@ -171,13 +171,14 @@ FocusScope {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            anchors.leftMargin: 20
+            anchors.leftMargin: 20 - leftMargin
             anchors.rightMargin: 20 - browser.columnSpacing
             clip: true
             activeFocusOnTab: true
             cellWidth: browser.cellWidth
             cellHeight: browser.tileHeight + browser.rowSpacing
-            // Room for the focused card to grow.
+            // Room for the focused card to grow (the tiles stay aligned with the header).
+            leftMargin: 8
             topMargin: 8
             bottomMargin: 8
             cacheBuffer: cellHeight * 2

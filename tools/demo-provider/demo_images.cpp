@@ -57,7 +57,8 @@ QImage drawPoster(ImageKind kind, const QString &key, const QString &title)
     font.setBold(false);
     font.setPixelSize(14);
     p.setFont(font);
-    p.drawText(QRectF(16, 320, 208, 28), Qt::AlignCenter,
+    // At the top: the client draws the title over the bottom of the poster.
+    p.drawText(QRectF(16, 14, 208, 28), Qt::AlignCenter,
                kind == ImageKind::Poster ? QStringLiteral("DEMO MOVIE") : QStringLiteral("DEMO SERIES"));
     return image;
 }

@@ -13,10 +13,10 @@ namespace {
 
 // The version in the names makes a changed recipe produce new files instead of reusing old ones.
 const QString kLiveClip = QStringLiteral("demo_live_v1.ts");
-const QString kMp4Clip = QStringLiteral("demo_movie_v1.mp4");
-const QString kMkvClip = QStringLiteral("demo_movie_two_audio_v1.mkv");
-const QString kEnglishSubtitles = QStringLiteral("demo_en_v1.srt");
-const QString kGermanSubtitles = QStringLiteral("demo_de_v1.srt");
+const QString kMp4Clip = QStringLiteral("demo_movie_v2.mp4");
+const QString kMkvClip = QStringLiteral("demo_movie_two_audio_v2.mkv");
+const QString kEnglishSubtitles = QStringLiteral("demo_en_v2.srt");
+const QString kGermanSubtitles = QStringLiteral("demo_de_v2.srt");
 
 constexpr int kFfmpegTimeoutMs = 120000;
 

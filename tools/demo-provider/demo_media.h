@@ -6,8 +6,9 @@
 namespace tiravond::demo {
 
 // Length of the movie and episode clips: long enough to try resuming (20 s) and the
-// periodic progress save (12 s).
-inline constexpr int kMovieClipSeconds = 30;
+// periodic progress save (12 s). The continue-watching list keeps a position only from
+// 20 s up to 45 s before the end, so a shorter clip could never stay in it.
+inline constexpr int kMovieClipSeconds = 120;
 inline constexpr int kLiveClipSeconds = 10;
 
 // The playable media: clips made once by ffmpeg into a folder and reused on later starts.
