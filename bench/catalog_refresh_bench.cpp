@@ -187,8 +187,8 @@ Figures measure(const QByteArray &body, bool paced)
     return figures;
 }
 
-// The longest time spent on one 512 KiB piece (scan, parse, map), measured without the network.
-double longestPieceMs(const QByteArray &body)
+// The longest time spent on one piece (scan, parse, map), measured without the network.
+double longestPieceMs(const QByteArray &body, qsizetype pieceSize)
 {
     const IptvProfile profile{QStringLiteral("http://127.0.0.1:1"), QStringLiteral("user"), QStringLiteral("pass")};
     const CategoryMap categories;
@@ -197,8 +197,8 @@ double longestPieceMs(const QByteArray &body)
         items.append(NetworkIptvRepository::_vodItem(record, profile, categories));
     });
     double longest = 0;
-    for (qsizetype at = 0; at < body.size(); at += HttpClient::kReadBufferSize) {
-        const QByteArray piece = body.mid(at, HttpClient::kReadBufferSize);
+    for (qsizetype at = 0; at < body.size(); at += pieceSize) {
+        const QByteArray piece = body.mid(at, pieceSize);
         QElapsedTimer clock;
         clock.start();
         scanner.feed(piece.constData(), std::size_t(piece.size()));
@@ -230,7 +230,11 @@ int main(int argc, char **argv)
         const QByteArray body = movieBody(count);
         const QByteArray name = QByteArray::number(count / 1000) + "k movies";
         report(name + " (loopback)", body, false);
-        std::printf("  longest single 512 KiB piece (scan + parse + map) %.1f ms\n", longestPieceMs(body));
+        std::printf("  longest single 512 KiB piece (scan + parse + map) %.1f ms\n",
+                    longestPieceMs(body, HttpClient::kReadBufferSize));
+        std::printf("  longest single %lld KiB piece, as the refresh feeds them, %.1f ms\n",
+                    static_cast<long long>(NetworkIptvRepository::kRefreshPieceBytes / 1024),
+                    longestPieceMs(body, NetworkIptvRepository::kRefreshPieceBytes));
         report(name + " (paced 25 MB/s)", body, true);
     }
     return 0;

@@ -101,6 +101,14 @@ std::optional<QString> optionalText(json::Element value)
     return json::fromView(value.get_string().value_unsafe());
 }
 
+// The same through a pool, for values that many records share.
+std::optional<QString> optionalText(json::Element value, json::TextPool *pool)
+{
+    if (!pool || !json::isString(value))
+        return optionalText(value);
+    return pool->text(value.get_string().value_unsafe());
+}
+
 // Whole milliseconds from any JSON number (reals rounded half away from zero); else absent.
 std::optional<Millis> millisOf(json::Element value)
 {
@@ -123,6 +131,8 @@ std::optional<Millis> millisOf(json::Element value)
     }
 }
 
+IptvItem itemFromJson(json::Object object, json::TextPool *pool);
+
 QList<IptvItem> itemsOfArray(json::Element root)
 {
     QList<IptvItem> items;
@@ -130,9 +140,11 @@ QList<IptvItem> itemsOfArray(json::Element root)
         return items;
     const json::Array array = json::asArray(root);
     items.reserve(static_cast<qsizetype>(array.size()));
+    // Groups and ratings repeat across the catalog: one string each, shared by the items.
+    json::TextPool shared;
     for (json::Element element : array) {
         if (json::isObject(element))
-            items.append(SecureProfileStore::_itemFromJson(json::asObject(element)));
+            items.append(itemFromJson(json::asObject(element), &shared));
     }
     return items;
 }
@@ -296,6 +308,12 @@ QByteArray SecureProfileStore::_itemToJson(const IptvItem &item)
 
 IptvItem SecureProfileStore::_itemFromJson(json::Object object)
 {
+    return itemFromJson(object, nullptr);
+}
+
+namespace {
+IptvItem itemFromJson(json::Object object, json::TextPool *pool)
+{
     // One pass over the members; the first of duplicate keys counts, as with a lookup.
     enum Field { Id, Name, Kind, StreamUrl, LogoUrl, Group, Description, Rating, Position, Duration, Subtitles, Count };
     static constexpr std::array<std::string_view, Count> kKeys{
@@ -335,9 +353,11 @@ IptvItem SecureProfileStore::_itemFromJson(json::Object object)
     }
     item.streamUrl = optional(StreamUrl);
     item.logoUrl = optional(LogoUrl);
-    item.group = optional(Group);
+    const auto &group = fields[static_cast<size_t>(Group)];
+    item.group = group ? optionalText(*group, pool) : std::nullopt;
     item.description = optional(Description);
-    item.rating = optional(Rating);
+    const auto &rating = fields[static_cast<size_t>(Rating)];
+    item.rating = rating ? optionalText(*rating, pool) : std::nullopt;
     if (const auto value = present(Position))
         item.resumePosition = millisOf(*value);
     if (const auto value = present(Duration))
@@ -355,6 +375,7 @@ IptvItem SecureProfileStore::_itemFromJson(json::Object object)
     }
     return item;
 }
+} // namespace
 
 QCoro::Task<QList<IptvItem>> SecureProfileStore::_readItems(QString key)
 {

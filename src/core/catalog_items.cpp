@@ -10,7 +10,9 @@
 #include <QRandomGenerator>
 
 #include <array>
+#include <charconv>
 #include <string_view>
+#include <unordered_map>
 
 namespace tiravond {
 
@@ -57,6 +59,16 @@ public:
         const auto value = present(field);
         return value ? json::textOf(*value) : fallback;
     }
+    // The same, shared through the pool when the value is text.
+    QString pooledText(Field field, json::TextPool &pool, const QString &fallback = QString()) const
+    {
+        const auto value = present(field);
+        if (!value)
+            return fallback;
+        if (json::isString(*value))
+            return pool.text(value->get_string().value_unsafe());
+        return json::textOf(*value);
+    }
     // False when the record has none of the keys that subtitle extraction looks at.
     bool mayHaveSubtitles() const { return m_subtitleKeys; }
 
@@ -69,8 +81,25 @@ private:
             {"stream_icon", StreamIcon}, {"category_id", CategoryId}, {"category_name", CategoryName},
             {"plot", Plot}, {"rating", Rating}, {"cover", Cover}, {"movie_image", MovieImage},
             {"cover_big", CoverBig}, {"poster", Poster}, {"image", Image}};
-        for (const auto &[name, field] : names) {
-            if (name.size() == key.size() && name == key)
+        // Indexed by length so that a key is compared with the few names of its length only.
+        static constexpr auto byLength = [] {
+            std::array<std::array<std::pair<std::string_view, Field>, 4>, 20> table{};
+            for (const auto &entry : names) {
+                for (auto &slot : table[entry.first.size()]) {
+                    if (slot.first.empty()) {
+                        slot = entry;
+                        break;
+                    }
+                }
+            }
+            return table;
+        }();
+        if (key.size() >= byLength.size())
+            return FieldCount;
+        for (const auto &[name, field] : byLength[key.size()]) {
+            if (name.empty())
+                break;
+            if (name == key)
                 return field;
         }
         return FieldCount;
@@ -105,6 +134,14 @@ QString textOr(json::Object record, std::string_view key, const QString &fallbac
     return text ? std::move(*text) : fallback;
 }
 
+// Short values that repeat across a catalog (ratings, file extensions): shared, not rebuilt
+// for every record.
+json::TextPool &shortTexts()
+{
+    thread_local json::TextPool pool(16, 1024);
+    return pool;
+}
+
 // The stand-in id of a record without any identifier: unique within the process, in a
 // range far above provider ids so that it never names another record.
 QString identityNumber()
@@ -133,8 +170,78 @@ QString streamAddress(const IptvProfile &profile, QLatin1String path, const QStr
     return address;
 }
 
+// The category list indexed by the UTF-8 bytes of its ids, so that a record's id is looked up
+// as it stands in the record: no string is built for it and Qt's keyed hash is not run for every
+// record. Built again whenever a different list comes (the kept copy makes "different" exact).
+class CategoryIndex {
+public:
+    static const CategoryIndex &of(const CategoryMap &categories)
+    {
+        thread_local CategoryIndex index;
+        if (!index.m_built || !index.m_source.isSharedWith(categories))
+            index.rebuild(categories);
+        return index;
+    }
+
+    // False when some id does not survive the trip through UTF-8: then ids are looked up as text.
+    bool usable() const { return m_usable; }
+
+    std::optional<QString> find(std::string_view id) const
+    {
+        const auto found = m_names.find(id);
+        if (found == m_names.end())
+            return std::nullopt;
+        return found->second;
+    }
+
+private:
+    void rebuild(const CategoryMap &categories)
+    {
+        m_source = categories;
+        m_names.clear();
+        m_usable = true;
+        for (auto it = categories.constBegin(); it != categories.constEnd(); ++it) {
+            const QByteArray utf8 = it.key().toUtf8();
+            if (QString::fromUtf8(utf8) != it.key()) {
+                m_usable = false;
+                m_names.clear();
+                break;
+            }
+            m_names.emplace(utf8.toStdString(), it.value());
+        }
+        m_built = true;
+    }
+
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    };
+
+    CategoryMap m_source;
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_names;
+    bool m_built = false;
+    bool m_usable = false;
+};
+
 std::optional<QString> categoryName(const RecordFields &fields, const CategoryMap &categories)
 {
+    const CategoryIndex &index = CategoryIndex::of(categories);
+    if (index.usable()) {
+        // The usual ids, text or an integer, go through the index; an absent id is the empty text.
+        const auto value = fields.present(CategoryId);
+        if (!value)
+            return index.find({});
+        if (json::isString(*value))
+            return index.find(value->get_string().value_unsafe());
+        std::array<char, 24> digits;
+        const auto type = value->type();
+        if (type == simdjson::dom::element_type::INT64 || type == simdjson::dom::element_type::UINT64) {
+            const auto end = type == simdjson::dom::element_type::INT64
+                ? std::to_chars(digits.data(), digits.data() + digits.size(), value->get_int64().value_unsafe()).ptr
+                : std::to_chars(digits.data(), digits.data() + digits.size(), value->get_uint64().value_unsafe()).ptr;
+            return index.find(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+        }
+    }
     const auto found = categories.constFind(fields.text(CategoryId));
     if (found == categories.constEnd())
         return std::nullopt;
@@ -212,7 +319,7 @@ IptvItem NetworkIptvRepository::_liveItem(json::Object record, const IptvProfile
         item.streamUrl = std::move(direct);
     else if (streamId) // "num" alone names the channel but gives no address
         item.streamUrl = streamAddress(profile, QLatin1String("live"), json::textOf(*streamId),
-                                       fields.text(ContainerExtension, QStringLiteral("ts")));
+                                       fields.pooledText(ContainerExtension, shortTexts(), QStringLiteral("ts")));
     item.logoUrl = strictText(fields, StreamIcon, "stream_icon");
     item.group = strictText(fields, CategoryName, "category_name");
     if (!item.group)
@@ -236,11 +343,11 @@ IptvItem NetworkIptvRepository::_vodItem(json::Object record, const IptvProfile 
         item.streamUrl = std::move(direct);
     else if (key) // unlike a channel, a movie's "num" does give an address
         item.streamUrl = streamAddress(profile, QLatin1String("movie"), keyText,
-                                       fields.text(ContainerExtension, QStringLiteral("mp4")));
+                                       fields.pooledText(ContainerExtension, shortTexts(), QStringLiteral("mp4")));
     item.logoUrl = vodImageUrl(fields, profile);
     item.group = categoryName(fields, categories);
     item.description = strictText(fields, Plot, "plot");
-    item.rating = fields.text(Rating);
+    item.rating = fields.pooledText(Rating, shortTexts());
     if (fields.mayHaveSubtitles())
         item.subtitles = _subtitleTracksDeep(record);
     return item;
@@ -259,7 +366,7 @@ IptvItem NetworkIptvRepository::_seriesItem(json::Object record, const CategoryM
     item.logoUrl = strictText(fields, Cover, "cover");
     item.group = categoryName(fields, categories);
     item.description = strictText(fields, Plot, "plot");
-    item.rating = fields.text(Rating);
+    item.rating = fields.pooledText(Rating, shortTexts());
     return item;
 }
 

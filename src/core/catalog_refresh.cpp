@@ -6,7 +6,12 @@
 #include "core/json_util.h"
 #include "core/platform/http_client.h"
 
+#include <QElapsedTimer>
 #include <QNetworkReply>
+
+#include <QCoroTimer>
+
+#include <chrono>
 
 namespace tiravond {
 
@@ -99,8 +104,25 @@ QCoro::Task<QList<IptvItem>> NetworkIptvRepository::_streamObjectCatalog(QUrl ur
 
     QList<IptvItem> items;
     CatalogStreamScanner scanner([&items, &mapper](json::Object record) { items.append(mapper(record)); });
-    while (const auto chunk = co_await HttpClient::readChunk(reply, m_limits.chunkGap))
-        scanner.feed(chunk->constData(), static_cast<std::size_t>(chunk->size()));
+    // One buffer for the whole body, read in small pieces; once the pieces mapped back to back
+    // have taken a while, the event loop gets a turn even when more of the body is waiting.
+    QByteArray piece;
+    piece.reserve(kRefreshPieceBytes);
+    QElapsedTimer busy; // work since the event loop last had a turn
+    busy.start();
+    for (;;) {
+        const bool waits = reply->bytesAvailable() == 0;
+        const bool more = co_await HttpClient::readChunk(reply, m_limits.chunkGap, piece, kRefreshPieceBytes);
+        if (!more)
+            break;
+        if (waits)
+            busy.restart();
+        scanner.feed(piece.constData(), static_cast<std::size_t>(piece.size()));
+        if (reply->bytesAvailable() > 0 && busy.elapsed() >= kRefreshBusyMs) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            busy.restart();
+        }
+    }
     scanner.finish();
     co_return items;
 }

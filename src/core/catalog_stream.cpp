@@ -146,8 +146,10 @@ void CatalogStreamScanner::scan(const char *p, const char *end)
         if (m_depth == 0) {
             // Between objects everything but "{" is skipped unexamined.
             const void *brace = std::memchr(p, '{', static_cast<std::size_t>(end - p));
-            if (!brace)
+            if (!brace) {
+                flushBatch();
                 return;
+            }
             from = static_cast<const char *>(brace);
             p = from + 1;
             m_depth = 1;
@@ -156,12 +158,15 @@ void CatalogStreamScanner::scan(const char *p, const char *end)
             m_bufferSize = 0;
         }
         p = scanObject(p, end);
-        if (m_depth == 0 && m_bufferSize == 0 && std::size_t(end - p) >= simdjson::SIMDJSON_PADDING) {
-            // The whole object lies in this piece with room behind it: parse it where it is.
+        if (m_depth == 0 && m_bufferSize == 0) {
+            // The whole object lies in this piece.
+            if (std::size_t(p - from) > m_maxObjectBytes)
+                flushBatch(); // the objects before it come first
             checkSize(std::size_t(p - from));
-            parseObject(from, std::size_t(p - from));
+            batch(from, p);
             continue;
         }
+        flushBatch();
         keep(from, p);
         if (m_depth == 0) {
             const std::size_t size = m_bufferSize;
@@ -169,6 +174,78 @@ void CatalogStreamScanner::scan(const char *p, const char *end)
             parseObject(m_buffer.get(), size);
         }
     }
+    flushBatch();
+}
+
+void CatalogStreamScanner::batch(const char *from, const char *to)
+{
+    if (!m_batch.empty()) {
+        // Only white space and one comma may lie between batched objects, so that the array
+        // holds exactly the objects the scan found; anything else starts a new batch.
+        bool comma = false;
+        bool joinable = std::size_t(to - m_batch.front().first) <= kMaxBatchBytes;
+        for (const char *c = m_batch.back().second; joinable && c < from; ++c) {
+            if (*c == ',' && !comma)
+                comma = true;
+            else if (*c != ' ' && *c != '\n' && *c != '\r' && *c != '\t')
+                joinable = false;
+        }
+        if (!joinable || !comma)
+            flushBatch();
+    }
+    m_batch.emplace_back(from, to);
+}
+
+const char *CatalogStreamScanner::padded(const char *data, std::size_t size)
+{
+    if (m_batchText.size() < size + simdjson::SIMDJSON_PADDING)
+        m_batchText.resize(size + simdjson::SIMDJSON_PADDING);
+    std::memcpy(m_batchText.data(), data, size);
+    std::memset(m_batchText.data() + size, 0, simdjson::SIMDJSON_PADDING);
+    return m_batchText.data();
+}
+
+void CatalogStreamScanner::flushBatch()
+{
+    if (m_batch.empty())
+        return;
+    if (m_batch.size() == 1) {
+        const auto [from, to] = m_batch.front();
+        m_batch.clear();
+        parseObject(padded(from, std::size_t(to - from)), std::size_t(to - from));
+        return;
+    }
+    const char *first = m_batch.front().first;
+    const std::size_t span = std::size_t(m_batch.back().second - first);
+    const std::size_t size = span + 2;
+    if (m_batchText.size() < size + simdjson::SIMDJSON_PADDING)
+        m_batchText.resize(size + simdjson::SIMDJSON_PADDING);
+    char *text = m_batchText.data();
+    text[0] = '[';
+    std::memcpy(text + 1, first, span);
+    text[size - 1] = ']';
+    std::memset(text + size, 0, simdjson::SIMDJSON_PADDING);
+
+    simdjson::dom::element element;
+    simdjson::dom::array array;
+    if (!m_parser->parse(text, size, false).get(element) && !element.get_array().get(array)
+        && array.size() == m_batch.size()) {
+        m_batch.clear();
+        for (const simdjson::dom::element item : array) {
+            simdjson::dom::object object;
+            if (item.get_object().get(object))
+                continue; // cannot happen: each item began with "{"
+            ++m_objects;
+            m_sink(object);
+        }
+        return;
+    }
+    // Some object is broken: parse them one by one so the earlier ones are handed over and
+    // the failure is the one a single object gives.
+    std::vector<std::pair<const char *, const char *>> spans;
+    spans.swap(m_batch);
+    for (const auto &[from, to] : spans)
+        parseObject(padded(from, std::size_t(to - from)), std::size_t(to - from));
 }
 
 const char *CatalogStreamScanner::scanObject(const char *p, const char *end)

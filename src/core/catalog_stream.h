@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace simdjson::dom {
 class object;
@@ -78,6 +80,11 @@ private:
     void keep(const char *from, const char *to);
     void checkSize(std::size_t size) const;
     void parseObject(const char *data, std::size_t size);
+    // Whole objects of the current piece wait here and are parsed together as one array: one
+    // parse of many small records costs far less than a parse of each.
+    void batch(const char *from, const char *to);
+    void flushBatch();
+    const char *padded(const char *data, std::size_t size);
 
     ObjectSink m_sink;
     std::size_t m_maxObjectBytes;
@@ -94,6 +101,11 @@ private:
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_bufferSize = 0;
     std::size_t m_bufferCapacity = 0;
+
+    // The batch: spans of whole objects inside the piece being scanned, only ", " between them.
+    static constexpr std::size_t kMaxBatchBytes = 256u * 1024u;
+    std::vector<std::pair<const char *, const char *>> m_batch;
+    std::vector<char> m_batchText; // "[" + the objects + "]" and zeroed padding
 };
 
 } // namespace tiravond

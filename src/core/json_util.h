@@ -5,7 +5,11 @@
 
 #include <simdjson.h>
 
+#include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace tiravond::json {
 
@@ -48,5 +52,38 @@ inline QString fromView(std::string_view view)
 {
     return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
 }
+
+// One shared QString per distinct short text. Values such as category names, ratings and file
+// extensions repeat across a whole catalog: sharing them saves an allocation and the memory of
+// a copy per record. Texts above maxLength bytes, and new texts once the pool is full, are
+// built as usual; either way the result equals fromView(utf8).
+class TextPool {
+public:
+    explicit TextPool(std::size_t maxLength = 64, std::size_t maxEntries = 4096)
+        : m_maxLength(maxLength), m_maxEntries(maxEntries) {}
+
+    QString text(std::string_view utf8)
+    {
+        if (utf8.size() > m_maxLength)
+            return fromView(utf8);
+        const auto found = m_texts.find(utf8);
+        if (found != m_texts.end())
+            return found->second;
+        QString text = fromView(utf8);
+        if (m_texts.size() < m_maxEntries)
+            m_texts.emplace(std::string(utf8), text);
+        return text;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    };
+
+    std::size_t m_maxLength;
+    std::size_t m_maxEntries;
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
+};
 
 } // namespace tiravond::json

@@ -24,6 +24,27 @@ QCoro::Task<StreamResult> readStream(HttpClient &client, QUrl url, Millis gap, R
     co_return result;
 }
 
+// The same through one caller-owned buffer, pieces of at most maxSize bytes.
+QCoro::Task<StreamResult> readStreamInto(HttpClient &client, QUrl url, Millis gap, qint64 maxSize)
+{
+    StreamResult result;
+    auto reply = co_await client.openStream(url, Millis(2000));
+    result.status = HttpClient::statusOf(reply.get());
+    QByteArray buffer;
+    for (;;) {
+        const bool more = co_await HttpClient::readChunk(reply.get(), gap, buffer, maxSize);
+        if (!more) {
+            if (!buffer.isEmpty())
+                result.chunks.append(QByteArrayLiteral("<bytes after the end>"));
+            break;
+        }
+        if (buffer.size() > maxSize)
+            result.chunks.append(QByteArrayLiteral("<piece above the limit>"));
+        result.chunks.append(QByteArray(buffer.constData(), buffer.size())); // a deep copy, not a share
+    }
+    co_return result;
+}
+
 } // namespace
 
 class TestHttpClient : public QObject {
@@ -56,6 +77,28 @@ private slots:
         QCOMPARE(outcome.value->status, 200);
         QCOMPARE(outcome.value->body(), reply.body);
         QVERIFY(outcome.value->chunks.size() >= 3);
+    }
+
+    // Every piece lands in the same buffer: stale bytes of a longer earlier piece, or a piece
+    // above the limit, would show in the joined body.
+    void readsPiecesIntoOneBuffer()
+    {
+        QByteArray body;
+        for (int i = 0; body.size() < 1500 * 1024; ++i)
+            body += QByteArray::number(i * 7919) + (i % 3 ? "," : "\n");
+        TestHttpServer server;
+        TestReply reply;
+        reply.body = body;
+        reply.chunkSize = 70001; // pieces of many sizes, none aligned with the limit
+        reply.chunkPauseMs = 1;
+        server.route(QStringLiteral("/body"), reply);
+        HttpClient client;
+        const auto outcome = run(readStreamInto(client, server.url(QStringLiteral("/body")), Millis(2000), 50000));
+        QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
+        QCOMPARE(outcome.value->status, 200);
+        QCOMPARE(outcome.value->body().size(), body.size());
+        QCOMPARE(outcome.value->body(), body);
+        QVERIFY(outcome.value->chunks.size() >= body.size() / 50000);
     }
 
     void gapBetweenChunksTimesOut()

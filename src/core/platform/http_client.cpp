@@ -7,6 +7,8 @@
 #include <QStringDecoder>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace tiravond {
 
 QString HttpFailure::kindName() const
@@ -172,6 +174,32 @@ QCoro::Task<std::unique_ptr<QNetworkReply>> HttpClient::openStream(QUrl url, Mil
     co_return reply;
 }
 
+namespace {
+
+// Waits until the reply has more to give or has ended; throws HttpFailure when nothing
+// happens within gapLimit.
+QCoro::Task<void> awaitMoreBody(QNetworkReply *reply, Millis gapLimit)
+{
+    detail::SignalRelay relay;
+    QTimer timer;
+    timer.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(reply, &QNetworkReply::readyRead, &relay, &detail::SignalRelay::fired);
+    QObject::connect(reply, &QNetworkReply::finished, &relay, &detail::SignalRelay::fired);
+    QObject::connect(&timer, &QTimer::timeout, &relay, [&relay, &timedOut] {
+        timedOut = true;
+        emit relay.fired();
+    });
+    timer.start(gapLimit);
+    co_await qCoro(&relay, &detail::SignalRelay::fired);
+    if (timedOut && reply->bytesAvailable() == 0 && !reply->isFinished()) {
+        reply->abort();
+        throw HttpFailure(HttpFailure::Kind::Timeout, QStringLiteral("no data within the time limit"));
+    }
+}
+
+} // namespace
+
 QCoro::Task<std::optional<QByteArray>> HttpClient::readChunk(QNetworkReply *reply, Millis gapLimit)
 {
     for (;;) {
@@ -182,22 +210,28 @@ QCoro::Task<std::optional<QByteArray>> HttpClient::readChunk(QNetworkReply *repl
                 throw HttpFailure(HttpFailure::Kind::Transport, reply->errorString());
             co_return std::nullopt;
         }
-        detail::SignalRelay relay;
-        QTimer timer;
-        timer.setSingleShot(true);
-        bool timedOut = false;
-        QObject::connect(reply, &QNetworkReply::readyRead, &relay, &detail::SignalRelay::fired);
-        QObject::connect(reply, &QNetworkReply::finished, &relay, &detail::SignalRelay::fired);
-        QObject::connect(&timer, &QTimer::timeout, &relay, [&relay, &timedOut] {
-            timedOut = true;
-            emit relay.fired();
-        });
-        timer.start(gapLimit);
-        co_await qCoro(&relay, &detail::SignalRelay::fired);
-        if (timedOut && reply->bytesAvailable() == 0 && !reply->isFinished()) {
-            reply->abort();
-            throw HttpFailure(HttpFailure::Kind::Timeout, QStringLiteral("no data within the time limit"));
+        co_await awaitMoreBody(reply, gapLimit);
+    }
+}
+
+QCoro::Task<bool> HttpClient::readChunk(QNetworkReply *reply, Millis gapLimit, QByteArray &buffer, qint64 maxSize)
+{
+    maxSize = std::clamp<qint64>(maxSize, 1, kReadBufferSize);
+    for (;;) {
+        if (reply->bytesAvailable() > 0) {
+            // Shrinking keeps the capacity, so after the first piece this allocates nothing.
+            buffer.resize(maxSize);
+            const qint64 count = reply->read(buffer.data(), maxSize);
+            buffer.resize(std::max<qint64>(count, 0));
+            co_return true;
         }
+        buffer.resize(0);
+        if (reply->isFinished()) {
+            if (isTransportError(reply->error()))
+                throw HttpFailure(HttpFailure::Kind::Transport, reply->errorString());
+            co_return false;
+        }
+        co_await awaitMoreBody(reply, gapLimit);
     }
 }
 

@@ -82,6 +82,11 @@ public:
     // The next piece of the body, or nullopt at its end. Throws HttpFailure when no byte
     // arrives within gapLimit, or when the transfer breaks.
     static QCoro::Task<std::optional<QByteArray>> readChunk(QNetworkReply *reply, Millis gapLimit);
+    // The same into the caller's buffer, which keeps its capacity from piece to piece so a
+    // long body is read without an allocation per piece. Reads at most maxSize bytes (at most
+    // kReadBufferSize); false at the end of the body, the buffer then empty.
+    static QCoro::Task<bool> readChunk(QNetworkReply *reply, Millis gapLimit, QByteArray &buffer,
+                                       qint64 maxSize = kReadBufferSize);
 
     static int statusOf(const QNetworkReply *reply);
     static bool isTransportError(QNetworkReply::NetworkError error);
