@@ -447,6 +447,11 @@ private slots:
         QCOMPARE(outcome.value->size(), 2);
         if (!canReset || before < 0)
             QSKIP("peak memory cannot be measured here");
+#if defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer keeps freed blocks in quarantine, so the peak says nothing here; the
+        // plain build checks the bound.
+        QSKIP("peak memory is not meaningful under AddressSanitizer");
+#endif
         const qint64 grownMiB = (peakResidentKiB() - before) / 1024;
         QVERIFY2(grownMiB < 64, qPrintable(QStringLiteral("peak grew by %1 MiB").arg(grownMiB)));
     }
