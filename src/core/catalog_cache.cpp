@@ -11,8 +11,7 @@
 
 #include <QCoroTimer>
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
+#include "core/json_write.h"
 #include <sodium.h>
 
 #include <array>
@@ -24,26 +23,15 @@
 namespace tiravond {
 
 namespace {
-using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+using json::Writer;
 constexpr std::array<MediaKind, 3> kKinds{MediaKind::live, MediaKind::movie, MediaKind::series};
 constexpr qsizetype kMagicSize = sizeof(catalog_file::kMagic);
 constexpr qsizetype kHeaderSize = crypto_secretstream_xchacha20poly1305_HEADERBYTES;
 constexpr qsizetype kBlockOverhead = crypto_secretstream_xchacha20poly1305_ABYTES;
 constexpr qsizetype kLengthSize = 4;
 
-void writeText(Writer &writer, const QString &text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    writer.String(utf8.constData(), static_cast<rapidjson::SizeType>(utf8.size()));
-}
-
-void writeOptionalText(Writer &writer, const std::optional<QString> &text)
-{
-    if (text)
-        writeText(writer, *text);
-    else
-        writer.Null();
-}
+using json::writeOptionalText;
+using json::writeText;
 
 void writeOptionalMillis(Writer &writer, const std::optional<Millis> &value)
 {

@@ -2,27 +2,15 @@
 
 #include "core/platform/http_client.h"
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
+#include "core/json_write.h"
 
 namespace tiravond {
 
 namespace {
-using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+using json::Writer;
 
-void writeText(Writer &writer, const QString &text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    writer.String(utf8.constData(), static_cast<rapidjson::SizeType>(utf8.size()));
-}
-
-void writeOptionalText(Writer &writer, const std::optional<QString> &text)
-{
-    if (text)
-        writeText(writer, *text);
-    else
-        writer.Null();
-}
+using json::writeOptionalText;
+using json::writeText;
 
 // A text member: absent or null reads as nullopt; any other non-text type fails the read.
 std::optional<QString> strictText(json::Object object, std::string_view key)
