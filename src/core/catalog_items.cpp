@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <string_view>
 #include <unordered_map>
@@ -146,18 +147,19 @@ json::TextPool &shortTexts()
 // range far above provider ids so that it never names another record.
 QString identityNumber()
 {
-    static quint64 next = (QRandomGenerator::global()->generate64() >> 2) | (quint64(1) << 61);
-    return QString::number(next++);
+    static std::atomic<quint64> next = (QRandomGenerator::global()->generate64() >> 2) | (quint64(1) << 61);
+    return QString::number(next.fetch_add(1));
 }
 
 // server + "/<path>/" + user + "/" + pass + "/" + id + "." + extension. The encoded account
-// part is kept for the last profile seen: a refresh maps every record with the same one.
+// part is kept for the last profile seen: a refresh maps every record with the same one
+// (per thread, since refreshes map on threads of their own).
 QString streamAddress(const IptvProfile &profile, QLatin1String path, const QString &id, const QString &extension)
 {
     struct Account {
         QString serverUrl, username, password, server, credentials;
     };
-    static Account last;
+    thread_local Account last;
     if (last.serverUrl != profile.serverUrl || last.username != profile.username || last.password != profile.password) {
         last = Account{profile.serverUrl, profile.username, profile.password, withoutTrailingSlash(profile.serverUrl),
                        QLatin1Char('/') + uriComponent(profile.username) + QLatin1Char('/')

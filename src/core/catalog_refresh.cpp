@@ -5,13 +5,14 @@
 #include "core/catalog_stream.h"
 #include "core/json_util.h"
 #include "core/platform/http_client.h"
+#include "core/serial_worker.h"
 
-#include <QElapsedTimer>
+#include <QFuture>
 #include <QNetworkReply>
 
-#include <QCoroTimer>
+#include <QCoroFuture>
 
-#include <chrono>
+#include <array>
 
 namespace tiravond {
 
@@ -104,26 +105,32 @@ QCoro::Task<QList<IptvItem>> NetworkIptvRepository::_streamObjectCatalog(QUrl ur
 
     QList<IptvItem> items;
     CatalogStreamScanner scanner([&items, &mapper](json::Object record) { items.append(mapper(record)); });
-    // One buffer for the whole body, read in small pieces; once the pieces mapped back to back
-    // have taken a while, the event loop gets a turn even when more of the body is waiting.
-    QByteArray piece;
-    piece.reserve(kRefreshPieceBytes);
-    QElapsedTimer busy; // work since the event loop last had a turn
-    busy.start();
-    for (;;) {
-        const bool waits = reply->bytesAvailable() == 0;
-        const bool more = co_await HttpClient::readChunk(reply, m_limits.chunkGap, piece, kRefreshPieceBytes);
+    // Scanning, parsing and mapping run on a thread of their own while this one keeps reading:
+    // the event loop stays free and the transfer overlaps the work. Pieces are handed over in
+    // a small ring of buffers, so the memory in flight stays bounded.
+    struct Slot {
+        QByteArray piece;
+        QFuture<void> done;
+    };
+    std::array<Slot, kRefreshPiecesInFlight> ring;
+    SerialWorker worker; // declared last: stopped before anything its jobs use goes away
+    for (std::size_t next = 0;; next = (next + 1) % ring.size()) {
+        Slot &slot = ring[next];
+        if (slot.done.isValid()) {
+            QFuture<void> previous = slot.done;
+            co_await previous;
+        }
+        worker.rethrowFailure();
+        const bool more = co_await HttpClient::readChunk(reply, m_limits.chunkGap, slot.piece, kRefreshPieceBytes);
         if (!more)
             break;
-        if (waits)
-            busy.restart();
-        scanner.feed(piece.constData(), static_cast<std::size_t>(piece.size()));
-        if (reply->bytesAvailable() > 0 && busy.elapsed() >= kRefreshBusyMs) {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-            busy.restart();
-        }
+        const char *data = slot.piece.constData();
+        const auto size = static_cast<std::size_t>(slot.piece.size());
+        slot.done = worker.run([&scanner, data, size] { scanner.feed(data, size); });
     }
-    scanner.finish();
+    QFuture<void> last = worker.run([&scanner] { scanner.finish(); });
+    co_await last;
+    worker.rethrowFailure();
     co_return items;
 }
 

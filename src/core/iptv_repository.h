@@ -67,10 +67,10 @@ public:
     QCoro::Task<QList<IptvItem>> refreshSeries(IptvProfile profile);
 
     using ItemMapper = std::function<IptvItem(simdjson::dom::object)>;
-    // The most body a refresh scans and maps in one turn of the event loop.
+    // The body is handed to the mapping thread in pieces of at most this size, with at most
+    // this many pieces read ahead of it.
     static constexpr qint64 kRefreshPieceBytes = 128 * 1024;
-    // Pieces are mapped back to back until this much time has passed, then the loop gets a turn.
-    static constexpr qint64 kRefreshBusyMs = 8;
+    static constexpr std::size_t kRefreshPiecesInFlight = 8;
     // Streams a JSON array of objects from url, mapping each object as it completes. The
     // reply is always released before the result or the failure is passed on.
     QCoro::Task<QList<IptvItem>> _streamObjectCatalog(QUrl url, QString label, ItemMapper mapper);

@@ -139,6 +139,19 @@ private slots:
                                              << "Catalog record field \"cover\" is not text";
         QTest::newRow("series plot bool") << Section::Series << 200 << 200 << q("[{'series_id':1,'plot':true}]")
                                           << "Catalog record field \"plot\" is not text";
+        // Bodies of many pieces, mapped while later pieces still arrive: the first failure in the
+        // body is the one reported, whatever follows it.
+        QByteArray good;
+        for (int i = 0; i < 20000; ++i)
+            good += q(",{'stream_id':%1,'name':'Movie %1','plot':'A plot'}").replace("%1", QByteArray::number(i + 10));
+        QTest::newRow("many pieces") << Section::Movies << 200 << 200 << "[" + good.mid(1) + good + "]" << "40000 items";
+        QTest::newRow("first failure of many pieces")
+            << Section::Movies << 200 << 200
+            << "[" + good.mid(1) + q(",{'stream_id':1,'plot':['a']}") + good + ",{\"name\":\"\xC3(\"}]"
+            << "Catalog record field \"plot\" is not text";
+        QTest::newRow("late failure of many pieces")
+            << Section::Movies << 200 << 200 << "[" + good.mid(1) + good + ",{\"name\":\"\xC3(\"}]"
+            << "Invalid UTF-8 text";
         QTest::newRow("null text fields are absent") << Section::Series << 200 << 200
                                                      << q("[{'series_id':1,'plot':null,'cover':null}]") << "1 items";
     }
