@@ -20,6 +20,7 @@
 #include <simdjson.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 using namespace tiravond;
 
@@ -58,10 +59,31 @@ double bestMs(Work work)
     return best;
 }
 
+// Bytes in use over every malloc arena (items are built on a worker thread, whose arena
+// mallinfo2 does not see): the arenas' system memory less their free chunks, plus mmapped blocks.
 size_t heapInUse()
 {
     malloc_trim(0);
-    return mallinfo2().uordblks;
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *out = open_memstream(&text, &size);
+    if (!out)
+        return 0;
+    malloc_info(0, out);
+    std::fclose(out);
+    const QByteArray xml(text, static_cast<qsizetype>(size));
+    std::free(text);
+    // The summary after the last heap: <total type="fast|rest|mmap" .../> and <system type="current" .../>.
+    const qsizetype summary = xml.lastIndexOf("</heap>");
+    auto total = [&](const char *tag) -> long long {
+        const qsizetype at = xml.indexOf(tag, summary);
+        if (at < 0)
+            return 0;
+        const qsizetype from = xml.indexOf("size=\"", at) + 6;
+        return xml.mid(from, xml.indexOf('"', from) - from).toLongLong();
+    };
+    return static_cast<size_t>(total("<system type=\"current\"") - total("<total type=\"fast\"")
+                               - total("<total type=\"rest\"") + total("<total type=\"mmap\""));
 }
 
 void runSize(SecureProfileStore &store, DataProtection &protection, int count)
@@ -127,7 +149,7 @@ void runSize(SecureProfileStore &store, DataProtection &protection, int count)
                 static_cast<double>(text.size()) / 1e6, static_cast<double>(fileSize) / 1e6);
     std::printf("  write (protected, streamed)      %8.1f ms\n", writeMs);
     std::printf("  protected read, file to items    %8.1f ms\n", protectedMs);
-    std::printf("  of which decryption              %8.1f ms\n", decryptMs);
+    std::printf("  decryption alone (overlapped)    %8.1f ms\n", decryptMs);
     std::printf("  plain simdjson parse of the text %8.1f ms   ratio protected/parse      %5.2f\n", parseMs,
                 protectedMs / parseMs);
     std::printf("  plain read, unprotected file     %8.1f ms   ratio protected/plain read %5.2f (goal <= 1.50)\n",

@@ -7,11 +7,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QTimer>
 
+#include <QCoroFuture>
 #include <QCoroTimer>
 
+#include "core/catalog_stream.h"
 #include "core/json_write.h"
+#include "core/serial_worker.h"
 #include <sodium.h>
 
 #include <array>
@@ -29,6 +33,8 @@ constexpr qsizetype kMagicSize = sizeof(catalog_file::kMagic);
 constexpr qsizetype kHeaderSize = crypto_secretstream_xchacha20poly1305_HEADERBYTES;
 constexpr qsizetype kBlockOverhead = crypto_secretstream_xchacha20poly1305_ABYTES;
 constexpr qsizetype kLengthSize = 4;
+// The most time the read spends opening blocks before the event loop gets a turn.
+constexpr qint64 kCatalogReadBusyMs = 8;
 
 using json::writeOptionalText;
 using json::writeText;
@@ -218,6 +224,59 @@ bool catalog_file::isProtected(const QByteArray &content)
     return content.size() >= kMagicSize && std::memcmp(content.constData(), kMagic, kMagicSize) == 0;
 }
 
+catalog_file::SealedBlocks::SealedBlocks(const QByteArray &content, const SecretKey &key) : m_content(content)
+{
+    if (!isProtected(content) || content.size() < kMagicSize + kHeaderSize)
+        throw StoreException(QStringLiteral("The catalog file is cut short"));
+    const auto *in = reinterpret_cast<const unsigned char *>(content.constData());
+    if (crypto_secretstream_xchacha20poly1305_init_pull(&m_state, in + kMagicSize, key.data()) != 0)
+        throw StoreException(QStringLiteral("The catalog file header is damaged"));
+    m_pos = kMagicSize + kHeaderSize;
+}
+
+catalog_file::SealedBlocks::~SealedBlocks()
+{
+    sodium_memzero(&m_state, sizeof m_state);
+}
+
+qsizetype catalog_file::SealedBlocks::nextSize() const
+{
+    if (m_finished || m_content.size() - m_pos < kLengthSize)
+        return 0;
+    const auto *in = reinterpret_cast<const unsigned char *>(m_content.constData()) + m_pos;
+    uint32_t sealedSize = 0;
+    for (int i = 0; i < kLengthSize; ++i)
+        sealedSize |= static_cast<uint32_t>(in[i]) << (8 * i);
+    return sealedSize < kBlockOverhead ? 0 : static_cast<qsizetype>(sealedSize) - kBlockOverhead;
+}
+
+qsizetype catalog_file::SealedBlocks::next(char *out)
+{
+    if (m_pos >= m_content.size()) {
+        if (!m_finished)
+            throw StoreException(QStringLiteral("The catalog file is cut short"));
+        return -1;
+    }
+    if (m_finished || m_content.size() - m_pos < kLengthSize)
+        throw StoreException(QStringLiteral("The catalog file is damaged"));
+    const auto *in = reinterpret_cast<const unsigned char *>(m_content.constData());
+    uint32_t sealedSize = 0;
+    for (int i = 0; i < kLengthSize; ++i)
+        sealedSize |= static_cast<uint32_t>(in[m_pos + i]) << (8 * i);
+    m_pos += kLengthSize;
+    if (sealedSize < kBlockOverhead || static_cast<qsizetype>(sealedSize) > m_content.size() - m_pos)
+        throw StoreException(QStringLiteral("The catalog file is damaged"));
+    unsigned long long plainSize = 0;
+    unsigned char tag = 0;
+    if (crypto_secretstream_xchacha20poly1305_pull(&m_state, reinterpret_cast<unsigned char *>(out), &plainSize, &tag,
+                                                   in + m_pos, sealedSize, nullptr, 0)
+        != 0)
+        throw StoreException(QStringLiteral("The catalog file does not decrypt"));
+    m_pos += sealedSize;
+    m_finished = tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL;
+    return static_cast<qsizetype>(plainSize);
+}
+
 QByteArray catalog_file::catalogText(const QByteArray &content, const SecretKey &key)
 {
     if (!isProtected(content)) {
@@ -226,45 +285,14 @@ QByteArray catalog_file::catalogText(const QByteArray &content, const SecretKey 
         text.append(content);
         return text;
     }
-    if (content.size() < kMagicSize + kHeaderSize)
-        throw StoreException(QStringLiteral("The catalog file is cut short"));
-    const auto *in = reinterpret_cast<const unsigned char *>(content.constData());
-    crypto_secretstream_xchacha20poly1305_state state;
-    if (crypto_secretstream_xchacha20poly1305_init_pull(&state, in + kMagicSize, key.data()) != 0)
-        throw StoreException(QStringLiteral("The catalog file header is damaged"));
-
+    SealedBlocks blocks(content, key);
     // The text is never longer than the sealed blocks: one buffer, decrypted into in place.
     const qsizetype capacity = content.size() + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
     QByteArray text(capacity, Qt::Uninitialized);
-    auto *out = reinterpret_cast<unsigned char *>(text.data());
-    qsizetype pos = kMagicSize + kHeaderSize;
     qsizetype written = 0;
-    bool finished = false;
-    while (pos < content.size()) {
-        if (finished || content.size() - pos < kLengthSize)
-            throw StoreException(QStringLiteral("The catalog file is damaged"));
-        uint32_t sealedSize = 0;
-        for (int i = 0; i < kLengthSize; ++i)
-            sealedSize |= static_cast<uint32_t>(in[pos + i]) << (8 * i);
-        pos += kLengthSize;
-        if (sealedSize < kBlockOverhead || static_cast<qsizetype>(sealedSize) > content.size() - pos)
-            throw StoreException(QStringLiteral("The catalog file is damaged"));
-        unsigned long long plainSize = 0;
-        unsigned char tag = 0;
-        if (crypto_secretstream_xchacha20poly1305_pull(&state, out + written, &plainSize, &tag, in + pos, sealedSize,
-                                                       nullptr, 0)
-            != 0) {
-            sodium_memzero(&state, sizeof state);
-            throw StoreException(QStringLiteral("The catalog file does not decrypt"));
-        }
-        pos += sealedSize;
-        written += static_cast<qsizetype>(plainSize);
-        finished = tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL;
-    }
-    sodium_memzero(&state, sizeof state);
-    if (!finished)
-        throw StoreException(QStringLiteral("The catalog file is cut short"));
-    std::memset(out + written, 0, static_cast<size_t>(capacity - written));
+    for (qsizetype size = 0; (size = blocks.next(text.data() + written)) >= 0;)
+        written += size;
+    std::memset(text.data() + written, 0, static_cast<size_t>(capacity - written));
     text.resize(written); // keeps the capacity, and so the parser's padding
     return text;
 }
@@ -444,16 +472,75 @@ QCoro::Task<QList<IptvItem>> SecureProfileStore::_readCatalogFile(QString path)
         co_return QList<IptvItem>{};
     if (!file.open(QIODevice::ReadOnly))
         throw StoreException(QStringLiteral("The catalog file cannot be read"));
-    QByteArray content = file.readAll();
+    const QByteArray content = file.readAll();
     file.close();
     if (content.isEmpty())
         co_return QList<IptvItem>{};
-    SecretKey key;
-    if (catalog_file::isProtected(content))
-        key = co_await m_store->protection()->fileKey();
-    QByteArray text = catalog_file::catalogText(content, key);
-    content = QByteArray(); // the sealed bytes are not needed while parsing
-    co_return catalog_file::itemsFromCatalogText(text);
+    if (!catalog_file::isProtected(content)) {
+        QList<IptvItem> items;
+        SerialWorker worker;
+        QFuture<void> parsed = worker.run(
+            [&items, &content] { items = catalog_file::itemsFromCatalogText(catalog_file::catalogText(content, {})); });
+        co_await parsed;
+        worker.rethrowFailure();
+        co_return items;
+    }
+    const SecretKey key = co_await m_store->protection()->fileKey();
+
+    // Blocks are opened here, one at a time, while a worker maps the ones before: the two
+    // halves of the work overlap, and the event loop gets a turn between blocks.
+    QList<IptvItem> items;
+    json::TextPool shared; // groups and ratings repeat across the catalog
+    CatalogStreamScanner scanner([&items, &shared](json::Object record) {
+        items.append(itemFromJson(record, &shared));
+    });
+    catalog_file::SealedBlocks blocks(content, key);
+    struct Slot {
+        std::vector<char> text;
+        QFuture<void> done;
+    };
+    std::array<Slot, 8> ring;
+    SerialWorker worker; // declared last: stopped before anything its jobs use goes away
+    QElapsedTimer busy;
+    busy.start();
+    qsizetype opened = 0;
+    for (std::size_t next = 0;; next = (next + 1) % ring.size()) {
+        Slot &slot = ring[next];
+        if (slot.done.isValid()) {
+            QFuture<void> previous = slot.done;
+            if (!previous.isFinished())
+                busy.restart();
+            co_await previous;
+        }
+        worker.rethrowFailure();
+        if (busy.elapsed() >= kCatalogReadBusyMs) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            busy.restart();
+        }
+        slot.text.resize(static_cast<std::size_t>(blocks.nextSize()));
+        const qsizetype size = blocks.next(slot.text.data());
+        if (size < 0)
+            break;
+        const char *data = slot.text.data();
+        if (opened == 0) {
+            // The first block tells the size of a record: the list is sized once, not grown by doubling.
+            const qsizetype total = content.size();
+            slot.done = worker.run([&scanner, &items, data, size, total] {
+                scanner.feed(data, static_cast<std::size_t>(size));
+                if (size > 0 && !items.isEmpty())
+                    items.reserve(static_cast<qsizetype>(static_cast<double>(items.size()) * static_cast<double>(total)
+                                                         / static_cast<double>(size) * 1.02)
+                                  + 16);
+            });
+        } else {
+            slot.done = worker.run([&scanner, data, size] { scanner.feed(data, static_cast<std::size_t>(size)); });
+        }
+        opened += size;
+    }
+    QFuture<void> last = worker.run([&scanner] { scanner.finish(); });
+    co_await last;
+    worker.rethrowFailure();
+    co_return items;
 }
 
 QCoro::Task<QList<IptvItem>> SecureProfileStore::readCatalog()

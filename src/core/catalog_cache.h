@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <sodium.h>
+
 namespace tiravond {
 
 // Layout of a protected catalog file: the magic, a crypto_secretstream header, then blocks,
@@ -16,6 +18,28 @@ namespace catalog_file {
 inline constexpr char kMagic[8] = {'\xC3', 'T', 'V', 'C', 'A', 'T', '1', '\n'};
 
 bool isProtected(const QByteArray &content);
+
+// The sealed blocks of a protected file's content, opened one after another. Throws
+// StoreException when the header or a block does not authenticate or the file is cut short.
+class SealedBlocks {
+public:
+    SealedBlocks(const QByteArray &content, const SecretKey &key);
+    ~SealedBlocks();
+    SealedBlocks(const SealedBlocks &) = delete;
+    SealedBlocks &operator=(const SealedBlocks &) = delete;
+
+    // Room the next block needs (0 when none is left or its length is damaged).
+    qsizetype nextSize() const;
+    // Opens the next block into out (room for nextSize() bytes); -1 after the final block.
+    qsizetype next(char *out);
+
+private:
+    const QByteArray &m_content;
+    qsizetype m_pos = 0;
+    bool m_finished = false;
+    crypto_secretstream_xchacha20poly1305_state m_state{};
+};
+
 // The catalog text of a file's content: unsealed when protected, as is otherwise. The result
 // has simdjson's padding reserved past its end. Throws StoreException when a block does not
 // authenticate or the file is cut short.
