@@ -24,7 +24,7 @@ struct BrowseServices {
     std::function<std::unique_ptr<NetworkIptvRepository>()> makeRepository;
     // Sections larger than this are grouped this many items per turn of the event loop, so
     // opening 250k movies never holds the loop for long.
-    qsizetype preparationSlice = 10000;
+    qsizetype preparationSlice = 5000;
 
     static std::shared_ptr<const BrowseServices> forProduct();
 };

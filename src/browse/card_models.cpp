@@ -216,12 +216,25 @@ QHash<int, QByteArray> CardGridModel::roleNames() const
 void CardGridModel::update(QList<IptvItem> items, CardRules rules, DownloadSnapshot downloads)
 {
     if (!sameRows(items, m_items)) {
-        beginResetModel();
+        // Other rows: the view keeps its cards and fills them anew. A reset would destroy
+        // and create every card on screen, the costliest part of switching category.
+        const int oldCount = int(m_items.size());
+        const int newCount = int(items.size());
+        if (newCount < oldCount)
+            beginRemoveRows({}, newCount, oldCount - 1);
+        else if (newCount > oldCount)
+            beginInsertRows({}, oldCount, newCount - 1);
         m_items = std::move(items);
         m_rules = std::move(rules);
         m_downloads = std::move(downloads);
-        endResetModel();
-        emit countChanged();
+        if (newCount < oldCount)
+            endRemoveRows();
+        else if (newCount > oldCount)
+            endInsertRows();
+        if (const int kept = std::min(oldCount, newCount); kept > 0)
+            emit dataChanged(index(0), index(kept - 1));
+        if (newCount != oldCount)
+            emit countChanged();
         return;
     }
     m_items = std::move(items);

@@ -210,6 +210,32 @@ private slots:
         QCOMPARE(f->navigator.top(), f->player.data());
     }
 
+    // The grid keeps its cards across a category switch: the ones on screen show the new
+    // category's items, and none is left over from the longer list.
+    void cardsShowTheSelectedCategory()
+    {
+        SectionPage *page = openSection(MediaKind::live, sectionItems(MediaKind::live, 30));
+        QTRY_COMPARE(focusedRow(), QStringLiteral("ALL"));
+        auto shownNames = [this] {
+            QStringList names;
+            for (QQuickItem *card : findAll(QStringLiteral("channelCard"))) {
+                if (card->isVisible())
+                    names << card->property("name").toString();
+            }
+            names.sort();
+            return names;
+        };
+        page->selectCategory(QStringLiteral("Kids"));
+        QStringList kids;
+        for (int i = 2; i <= 30; i += 2)
+            kids << QStringLiteral("Entry %1").arg(i);
+        kids.sort();
+        QTRY_COMPARE(shownNames(), kids);
+        page->selectCategory(QStringLiteral("ALL"));
+        QTRY_VERIFY(shownNames().contains(QStringLiteral("Entry 1")));
+        QVERIFY(shownNames().size() > kids.size());
+    }
+
     void cardWithoutAddressTakesFocusAndDoesNothing()
     {
         QList<IptvItem> items{makeItem(MediaKind::live, "1", "Dark", "News", std::nullopt)};

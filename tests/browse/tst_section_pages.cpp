@@ -6,6 +6,7 @@
 #include "browse_fixture.h"
 #include "support/test_http_server.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
 using namespace tiravond;
@@ -211,6 +212,31 @@ private slots:
         QCOMPARE(page->categorySearchHint(), QStringLiteral("Search Movies categories"));
         QCOMPARE(page->itemSearchHint(), QStringLiteral("Search Movies"));
         QVERIFY(!page->cards()->hasAction(0));
+    }
+
+    // Switching category refills the cards the view holds: rows removed or added at the end,
+    // the rest changed in place, and every row reads the new category's item.
+    void cardsFollowCategorySwitches()
+    {
+        BrowseFixture f;
+        const QList<IptvItem> items{makeItem(MediaKind::movie, "1", "A", "Drama"),
+                                    makeItem(MediaKind::movie, "2", "B", "Drama"),
+                                    makeItem(MediaKind::movie, "3", "C", "Kids"),
+                                    makeItem(MediaKind::movie, "4", "D", "Drama")};
+        CatalogPage *page = openMovies(f, items);
+        QAbstractItemModelTester tester(page->cards(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy counts(page->cards(), &CardGridModel::countChanged);
+        const QList<std::pair<QString, QStringList>> steps{
+            {"Kids", {"C"}}, {"Drama", {"D", "B", "A"}}, {"ALL", {"A", "B", "C", "D"}}, {"FAVOURITES", {}},
+            {"Kids", {"C"}}};
+        for (const auto &[category, names] : steps) {
+            page->selectCategory(category);
+            QStringList shown;
+            for (int row = 0; row < page->cards()->rowCount(); ++row)
+                shown << cardValue(*page->cards(), row, CardGridModel::NameRole).toString();
+            QCOMPARE(shown, names);
+        }
+        QCOMPARE(counts.size(), steps.size());
     }
 
     void movieProviderCategoriesNewestFirstOnce()
