@@ -11,6 +11,13 @@ Item {
     id: overlay
     property DesktopPlayerPage vm
 
+    // The pointer on one of the controls, or one held down: they stay up, since hiding turns
+    // them off and would drop a click between press and release.
+    readonly property bool controlInUse: favorite.engaged || topAspect.engaged || centrePlayPause.engaged
+                                         || panelPlayPause.engaged || mute.engaged || volume.engaged
+                                         || tracks.engaged || screenSize.engaged
+    onControlInUseChanged: if (overlay.vm) overlay.vm.setControlInUse(overlay.controlInUse)
+
     opacity: vm && vm.controlsVisible ? 1 : 0
     // Shown at once (the focus may move in), faded out before it goes.
     visible: enabled || opacity > 0
@@ -47,8 +54,10 @@ Item {
         anchors.right: parent.right
         anchors.margins: 16
         spacing: 10
-        PlayerFavoriteButton { vm: overlay.vm }
+        PlayerFavoriteButton { id: favorite; objectName: "liveFavorite"; vm: overlay.vm }
         PlayerRoundButton {
+            id: topAspect
+            objectName: "liveTopScreenSize"
             symbol: "aspect_ratio"
             tooltip: "Screen size"
             action: () => overlay.vm.cycleAspect()
@@ -56,6 +65,7 @@ Item {
     }
 
     PlayerRoundButton {
+        id: centrePlayPause
         objectName: "livePlayPause"
         anchors.centerIn: parent
         diameter: 84
@@ -89,6 +99,8 @@ Item {
                 width: parent.width
                 spacing: 12
                 PlayerRoundButton {
+                    id: panelPlayPause
+                    objectName: "livePanelPlayPause"
                     diameter: 40
                     symbol: overlay.vm && overlay.vm.playing ? "pause" : "play_arrow"
                     tooltip: overlay.vm && overlay.vm.playing ? "Pause" : "Play"
@@ -130,12 +142,15 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 10
                     PlayerRoundButton {
+                        id: mute
+                        objectName: "liveMute"
                         diameter: 40
                         symbol: overlay.vm && overlay.vm.muted ? "volume_off" : "volume_up"
                         tooltip: overlay.vm && overlay.vm.muted ? "Unmute" : "Mute"
                         action: () => overlay.vm.toggleMute()
                     }
                     PlayerVolumeSlider {
+                        id: volume
                         objectName: "liveVolume"
                         anchors.verticalCenter: parent.verticalCenter
                         width: 150
@@ -150,11 +165,14 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 8
                     PlayerTextButton {
+                        id: tracks
+                        objectName: "liveAudioSubtitles"
                         symbol: "subtitles"
                         label: "Audio & Subtitles"
                         action: () => overlay.vm.showAudioSubtitleOptions()
                     }
                     PlayerTextButton {
+                        id: screenSize
                         objectName: "liveScreenSize"
                         symbol: "aspect_ratio"
                         label: overlay.vm ? overlay.vm.aspectLabel : ""

@@ -13,10 +13,20 @@ Item {
     readonly property MovieControlBar bar: vm ? vm.controlBar : null
     readonly property QtObject engine: vm ? vm.engine : null
 
+    // The pointer on one of the bar's controls, or one held down: the bar stays up, since
+    // hiding turns its controls off and would drop a click between press and release.
+    readonly property bool controlInUse: back.engaged || favorite.engaged || download.engaged
+                                         || tracks.engaged || aspect.engaged || seekBar.engaged
+                                         || playPause.engaged || volumeHover.containsMouse
+                                         || volumeButton.engaged || volumeSlider.engaged
+                                         || fullScreen.engaged
+    onControlInUseChanged: if (root.bar) root.bar.setControlInUse(root.controlInUse)
+
     component BarButton: RemoteActivatable {
         id: button
         property string symbol
         property string tooltip
+        readonly property bool engaged: buttonMouse.containsMouse || buttonMouse.pressed
         width: 44
         height: 44
         activeFocusOnTab: true
@@ -165,8 +175,9 @@ Item {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 10
-                    PlayerFavoriteButton { vm: root.vm; diameter: 46 }
+                    PlayerFavoriteButton { id: favorite; objectName: "barFavorite"; vm: root.vm; diameter: 46 }
                     PlayerRoundButton {
+                        id: download
                         objectName: "barDownload"
                         diameter: 46
                         symbol: root.vm && root.vm.downloadStarting ? "downloading" : "file_download"
@@ -174,6 +185,7 @@ Item {
                         action: () => { if (!root.vm.downloadStarting) root.vm.download() }
                     }
                     PlayerRoundButton {
+                        id: tracks
                         objectName: "barAudioSubtitles"
                         diameter: 46
                         symbol: "subtitles"
@@ -181,6 +193,8 @@ Item {
                         action: () => root.vm.showAudioSubtitleOptions()
                     }
                     PlayerRoundButton {
+                        id: aspect
+                        objectName: "barScreenSize"
                         diameter: 46
                         symbol: "aspect_ratio"
                         tooltip: "Screen size"
@@ -190,6 +204,7 @@ Item {
             }
 
             PlayerSeekBar {
+                id: seekBar
                 objectName: "seekBar"
                 anchors.left: parent.left
                 anchors.right: parent.right
@@ -215,6 +230,7 @@ Item {
                     spacing: 6
 
                     BarButton {
+                        id: playPause
                         objectName: "barPlayPause"
                         symbol: root.engine && root.engine.playing ? "pause" : "play_arrow"
                         tooltip: root.engine && root.engine.playing ? "Pause" : "Play"
@@ -233,12 +249,14 @@ Item {
                             id: volume
                             spacing: 4
                             BarButton {
+                                id: volumeButton
                                 objectName: "barVolume"
                                 symbol: root.bar ? root.bar.volumeIcon : "volume_up"
                                 tooltip: "Volume"
                                 action: () => root.bar.volumeButtonClicked()
                             }
                             PlayerVolumeSlider {
+                                id: volumeSlider
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: volumeHover.containsMouse ? 52 : 0
                                 visible: width > 0
@@ -261,6 +279,7 @@ Item {
                 }
 
                 BarButton {
+                    id: fullScreen
                     objectName: "barFullScreen"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter

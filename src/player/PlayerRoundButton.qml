@@ -12,6 +12,8 @@ RemoteActivatable {
     property string tooltip
     property color symbolColor: "white"
     property real diameter: 50
+    // Under the pointer or held down: the controls around it stay up meanwhile.
+    readonly property bool engaged: mouse.containsMouse || mouse.pressed
 
     width: diameter
     height: diameter

@@ -9,6 +9,8 @@ Item {
     property QtObject engine
 
     height: 36
+    // Under the pointer or held down: the bar stays up meanwhile.
+    readonly property bool engaged: area.containsMouse || area.pressed
 
     readonly property real duration: engine ? engine.duration : 0
     readonly property real played: bar && bar.dragging ? bar.dragFraction
@@ -61,6 +63,7 @@ Item {
     }
 
     MouseArea {
+        id: area
         anchors.fill: parent
         hoverEnabled: true
         preventStealing: true

@@ -7,6 +7,8 @@ RemoteActivatable {
     id: root
     property string symbol
     property string label
+    // Under the pointer or held down: the controls around it stay up meanwhile.
+    readonly property bool engaged: mouse.containsMouse || mouse.pressed
 
     implicitWidth: content.implicitWidth + 28
     implicitHeight: 40

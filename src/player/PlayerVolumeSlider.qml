@@ -5,6 +5,8 @@ import QtQuick.Controls.Basic
 Slider {
     id: slider
     property color trackColor: Qt.rgba(1, 1, 1, 0.24)
+    // Under the pointer or held down: the controls around it stay up meanwhile.
+    readonly property bool engaged: hovered || pressed
 
     from: 0
     to: 100

@@ -59,7 +59,7 @@ void DesktopPlayerPage::_scheduleControlsHide()
     if (_closing)
         return;
     _controlsTimer.stop();
-    if (_controlsVisible) {
+    if (_controlsVisible && !_controlInUse) {
         _controlsTimer.setInterval(m_services->timings.controlsHide);
         _controlsTimer.start();
     }
@@ -74,6 +74,17 @@ void DesktopPlayerPage::_keepControlsVisible()
         emit stateChanged();
     }
     _scheduleControlsHide();
+}
+
+void DesktopPlayerPage::setControlInUse(bool inUse)
+{
+    if (inUse == _controlInUse)
+        return;
+    _controlInUse = inUse;
+    if (inUse)
+        _controlsTimer.stop();
+    else
+        _scheduleControlsHide();
 }
 
 void DesktopPlayerPage::_toggleControls()

@@ -139,6 +139,9 @@ public:
     Q_INVOKABLE bool handleKey(int key, bool autoRepeat);
     Q_INVOKABLE void pointerActivity() { _handlePointerActivity(); }
     Q_INVOKABLE void toggleControls() { _toggleControls(); }
+    // The pointer is on one of the live controls or holds one down: they do not hide
+    // meanwhile, so a click begun on one is not lost to them turning off.
+    Q_INVOKABLE void setControlInUse(bool inUse);
     Q_INVOKABLE void back() { _closeDesktopPlayer(); }
     Q_INVOKABLE void toggleFavorite() { _toggleFavorite(); }
     Q_INVOKABLE void download() { _downloadCurrentItem(); }
@@ -203,6 +206,7 @@ private:
 
     // screen state
     bool _controlsVisible = true;
+    bool _controlInUse = false;
     double _volume = 100;
     bool _muted = false;
     double _volumeBeforeMute = 100;

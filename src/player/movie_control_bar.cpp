@@ -107,8 +107,9 @@ void MovieControlBar::hide()
 
 void MovieControlBar::restartHideTimer()
 {
-    // While the seek bar is held the bar stays up; releasing it starts the timer again.
-    if (m_dragging)
+    // While the seek bar is held or a control is in use the bar stays up; letting go starts
+    // the timer again.
+    if (m_dragging || m_controlInUse)
         m_hideTimer.stop();
     else
         m_hideTimer.start();
@@ -125,6 +126,14 @@ void MovieControlBar::pointerLeft()
     if (m_dragging)
         return;
     hide();
+}
+
+void MovieControlBar::setControlInUse(bool inUse)
+{
+    if (inUse == m_controlInUse)
+        return;
+    m_controlInUse = inUse;
+    restartHideTimer();
 }
 
 void MovieControlBar::pictureClicked(double y, double height)

@@ -68,6 +68,9 @@ public:
     Q_INVOKABLE void start();
     Q_INVOKABLE void pointerMoved();
     Q_INVOKABLE void pointerLeft();
+    // The pointer is on one of the bar's controls or holds one down. The bar does not hide
+    // meanwhile: hiding turns the controls off, and a click begun on one would be lost.
+    Q_INVOKABLE void setControlInUse(bool inUse);
 
     // --- the picture
     // A click released at height y of a picture `height` high.
@@ -115,6 +118,7 @@ private:
     bool m_shown = true;
     std::optional<double> m_hover;
     bool m_dragging = false;
+    bool m_controlInUse = false;
     double m_dragFraction = 0.0;
     bool m_fullScreen = false;
     std::optional<double> m_volumeBeforeMute; // set while muted by the volume button

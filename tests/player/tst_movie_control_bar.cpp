@@ -90,6 +90,19 @@ private slots:
         QTRY_VERIFY(!b.bar->isShown());
     }
 
+    void aControlInUseKeepsTheBarUp()
+    {
+        Bar b;
+        b.bar->setControlInUse(true);
+        b.bar->pointerMoved(); // moving on over the control
+        QVERIFY(!b.bar->hideTimerActive());
+        QTest::qWait(150);
+        QVERIFY(b.bar->isShown());
+        b.bar->setControlInUse(false);
+        QVERIFY(b.bar->hideTimerActive());
+        QTRY_VERIFY(!b.bar->isShown());
+    }
+
     void clicks_data()
     {
         QTest::addColumn<bool>("barShown");

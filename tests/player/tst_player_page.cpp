@@ -500,6 +500,21 @@ private slots:
         QVERIFY(page->controlsVisible());
     }
 
+    void aControlInUseKeepsTheControlsUp()
+    {
+        PlayerFixture f;
+        auto *page = f.show(live());
+        page->setControlInUse(true);
+        QVERIFY(!page->controlsTimerActive());
+        QTest::qWait(int(3 * f.timings.controlsHide.count()));
+        QVERIFY(page->controlsVisible());
+        page->cycleAspect(); // the control's own action does not start the idle time either
+        QVERIFY(!page->controlsTimerActive());
+        page->setControlInUse(false);
+        QVERIFY(page->controlsTimerActive());
+        QTRY_VERIFY(!page->controlsVisible());
+    }
+
     void clicksToggleTheControls()
     {
         PlayerFixture f;

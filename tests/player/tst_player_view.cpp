@@ -1,5 +1,5 @@
-// The player page's view in a window (offscreen, fake engine): keys reach the view-model,
-// the controls and the sheet answer them, and the QML loads without warnings.
+// The player page's view in a window (offscreen, fake engine): keys and mouse clicks reach
+// the view-model, the controls and the sheet answer them, and the QML loads without warnings.
 #include "player_view_fixture.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -59,6 +59,48 @@ private:
         press(Qt::Key_Return);
     }
 
+    static QQuickItem *stackIn(QQuickItem *root)
+    {
+        for (QQuickItem *child : root->childItems()) {
+            if (child->inherits("QQuickStackView"))
+                return child;
+            if (QQuickItem *found = stackIn(child))
+                return found;
+        }
+        return nullptr;
+    }
+
+    // Pointer input waits for the page's entry: the stack takes no pointer events while it moves.
+    void waitForStack()
+    {
+        QQuickItem *stack = stackIn(window->contentItem());
+        QVERIFY(stack);
+        QTRY_VERIFY(!stack->property("busy").toBool());
+    }
+
+    QPoint centreOf(const QString &name) const
+    {
+        QQuickItem *item = find(name);
+        return item ? item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint() : QPoint(-1, -1);
+    }
+
+    // How a user clicks: the pointer crosses the picture to the point, then the button is
+    // pressed and let go at once, after the pointer has rested there (past the idle time and
+    // the tooltip's delay), or held down past the idle time.
+    enum Gesture { Quick, AfterRest, LongPress };
+
+    void clickAt(QPoint at, Gesture gesture, Millis idle)
+    {
+        QTest::mouseMove(window, QPoint(window->width() / 2, window->height() / 4));
+        QTest::mouseMove(window, at);
+        if (gesture == AfterRest)
+            QTest::qWait(int(std::max<qint64>(3 * idle.count(), 700)));
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+        if (gesture == LongPress)
+            QTest::qWait(int(3 * idle.count()));
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -74,6 +116,8 @@ private slots:
         w = std::make_unique<PlayerWindow>(*f);
         window = w->window;
         QVERIFY(w->ready());
+        // Wherever the last test left the pointer, this one starts with it outside the window.
+        QTest::mouseMove(window, QPoint(-10, -10));
     }
 
     void cleanup()
@@ -275,6 +319,177 @@ private slots:
         QTRY_VERIFY(!page->sheetOpen());
         QVERIFY(!page->closing());
         QTRY_COMPARE(window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString(), QStringLiteral("playerPage"));
+    }
+
+    void barButtonsRunOnceOnAClick_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("gesture");
+        for (const char *name : {"barBack", "barFavorite", "barDownload", "barAudioSubtitles", "barScreenSize",
+                                 "barPlayPause", "barVolume", "barFullScreen"})
+            QTest::newRow(name) << QString::fromLatin1(name) << int(Quick);
+        QTest::newRow("barPlayPause after a rest") << QStringLiteral("barPlayPause") << int(AfterRest);
+        QTest::newRow("barAudioSubtitles after a rest") << QStringLiteral("barAudioSubtitles") << int(AfterRest);
+        QTest::newRow("barFullScreen held down") << QStringLiteral("barFullScreen") << int(LongPress);
+        QTest::newRow("barVolume held down") << QStringLiteral("barVolume") << int(LongPress);
+    }
+
+    void barButtonsRunOnceOnAClick()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, gesture);
+        auto *page = show(movie());
+        QVERIFY(page);
+        waitForStack();
+        MovieControlBar *bar = page->controlBar();
+        const qsizetype volumesBefore = f->engine->volumes.size(); // the page sets the starting volume
+        const QHash<QString, std::function<bool()>> effect{
+            {QStringLiteral("barBack"), [&] { return page->closing(); }},
+            {QStringLiteral("barFavorite"), [&] { return f->library->favorite; }},
+            {QStringLiteral("barDownload"), [&] { return f->library->downloads.size() == 1; }},
+            {QStringLiteral("barAudioSubtitles"), [&] { return page->sheetOpen(); }},
+            {QStringLiteral("barScreenSize"), [&] { return page->aspectMode() == AspectMode::Fit; }},
+            {QStringLiteral("barPlayPause"), [&] { return f->engine->pauses == QList<bool>{true}; }},
+            {QStringLiteral("barVolume"), [&] { return f->engine->volumes.mid(volumesBefore) == QList<double>{0.0}; }},
+            {QStringLiteral("barFullScreen"), [&] { return bar->isFullScreen(); }},
+        };
+        QVERIFY(effect.contains(button));
+        QQuickItem *control = find(button);
+        QVERIFY(control);
+        QSignalSpy ran(control, SIGNAL(activated()));
+        QSignalSpy pictureToggles(bar, &MovieControlBar::fullScreenChanged);
+
+        clickAt(centreOf(button), Gesture(gesture), f->timings.barHide);
+        QTRY_VERIFY(effect[button]());
+        QCOMPARE(ran.size(), 1);
+        if (button != QStringLiteral("barFullScreen"))
+            QCOMPARE(pictureToggles.size(), 0);
+        if (button != QStringLiteral("barPlayPause"))
+            QVERIFY(f->engine->pauses.isEmpty()); // not taken for a click on the picture
+    }
+
+    void hoverShowsTheBarUntilItIdles()
+    {
+        auto *page = show(movie());
+        QVERIFY(page);
+        waitForStack();
+        MovieControlBar *bar = page->controlBar();
+        const QPoint picture(window->width() / 2, window->height() / 2);
+        QTRY_VERIFY(!bar->isShown());
+        QTRY_VERIFY(!find(QStringLiteral("movieControlBar")));
+
+        QTest::mouseMove(window, picture);
+        QVERIFY(bar->isShown());
+        QTRY_VERIFY(!bar->isShown());
+
+        // A control under the pointer keeps the bar up; back on the picture it idles again.
+        QTest::mouseMove(window, picture + QPoint(3, 3));
+        QTest::mouseMove(window, centreOf(QStringLiteral("barPlayPause")));
+        QTest::qWait(int(4 * f->timings.barHide.count()));
+        QVERIFY(bar->isShown());
+        QTest::mouseMove(window, picture);
+        QTRY_VERIFY(!bar->isShown());
+        QVERIFY(f->engine->pauses.isEmpty());
+    }
+
+    void pictureClicksPlayPauseAndDoubleClicksSwitchFullScreen()
+    {
+        f->timings.barHide = Millis(60000);
+        auto *page = show(movie());
+        QVERIFY(page);
+        waitForStack();
+        MovieControlBar *bar = page->controlBar();
+        const QPoint picture(window->width() / 2, window->height() / 3);
+        QTest::mouseMove(window, picture);
+
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, picture);
+        QCOMPARE(f->engine->pauses.size(), 1);
+        QVERIFY(!bar->isFullScreen());
+        f->library->now += 1000; // past the double-click time: a single click again
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, picture);
+        QCOMPARE(f->engine->pauses.size(), 2);
+        QVERIFY(!bar->isFullScreen());
+        f->library->now += 1000;
+        QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, picture);
+        QCOMPARE(f->engine->pauses.size(), 4);
+        QVERIFY(bar->isFullScreen());
+        QTRY_VERIFY(window->windowStates().testFlag(Qt::WindowFullScreen));
+
+        // Two quick clicks on a bar button are two clicks of that button, not a picture's.
+        f->library->now += 1000;
+        QTest::mouseMove(window, picture);
+        QTRY_VERIFY(find(QStringLiteral("barPlayPause")));
+        const QPoint button = centreOf(QStringLiteral("barPlayPause"));
+        QTest::mouseMove(window, button);
+        QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, button);
+        QCOMPARE(f->engine->pauses.size(), 6);
+        QVERIFY(bar->isFullScreen());
+
+        // A click beside the bottom row's buttons belongs to the bar: nothing happens.
+        f->library->now += 1000;
+        const QPoint bottomRowGap(window->width() / 2, window->height() - 20);
+        QTest::mouseMove(window, bottomRowGap);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, bottomRowGap);
+        QCOMPARE(f->engine->pauses.size(), 6);
+    }
+
+    void seekBarClickSeeksThere()
+    {
+        auto *page = show(movie());
+        QVERIFY(page);
+        waitForStack();
+        QQuickItem *seekBar = find(QStringLiteral("seekBar"));
+        QVERIFY(seekBar);
+        const QPoint quarter = seekBar->mapToScene(QPointF(seekBar->width() / 4, seekBar->height() / 2)).toPoint();
+        clickAt(quarter, Quick, f->timings.barHide);
+        QTRY_COMPARE(f->engine->seeks.size(), 1);
+        QVERIFY2(std::abs(f->engine->seeks.first() - 25.0) < 0.2, qPrintable(QString::number(f->engine->seeks.first())));
+        QVERIFY(f->engine->pauses.isEmpty());
+        QVERIFY(!page->controlBar()->isDragging());
+    }
+
+    void liveControlsAndBackRunOnceOnAClick_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("gesture");
+        for (const char *name : {"liveFavorite", "liveTopScreenSize", "livePlayPause", "livePanelPlayPause",
+                                 "liveMute", "liveAudioSubtitles", "liveScreenSize", "pageBack"})
+            QTest::newRow(name) << QString::fromLatin1(name) << int(Quick);
+        QTest::newRow("livePlayPause after a rest") << QStringLiteral("livePlayPause") << int(AfterRest);
+        QTest::newRow("liveMute held down") << QStringLiteral("liveMute") << int(LongPress);
+        QTest::newRow("pageBack after a rest") << QStringLiteral("pageBack") << int(AfterRest);
+    }
+
+    void liveControlsAndBackRunOnceOnAClick()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, gesture);
+        auto *page = show(live());
+        QVERIFY(page);
+        waitForStack();
+        const qsizetype volumesBefore = f->engine->volumes.size(); // the page sets the starting volume
+        const QHash<QString, std::function<bool()>> effect{
+            {QStringLiteral("liveFavorite"), [&] { return f->library->favorite; }},
+            {QStringLiteral("liveTopScreenSize"), [&] { return page->aspectMode() == AspectMode::Fit; }},
+            {QStringLiteral("livePlayPause"), [&] { return f->engine->pauses == QList<bool>{true}; }},
+            {QStringLiteral("livePanelPlayPause"), [&] { return f->engine->pauses == QList<bool>{true}; }},
+            {QStringLiteral("liveMute"), [&] { return f->engine->volumes.mid(volumesBefore) == QList<double>{0.0}; }},
+            {QStringLiteral("liveAudioSubtitles"), [&] { return page->sheetOpen(); }},
+            {QStringLiteral("liveScreenSize"), [&] { return page->aspectMode() == AspectMode::Fit; }},
+            {QStringLiteral("pageBack"), [&] { return page->closing(); }},
+        };
+        QVERIFY(effect.contains(button));
+        QQuickItem *control = nullptr;
+        QTRY_VERIFY((control = find(button)));
+        const QPoint at = centreOf(button);
+        QSignalSpy ran(control, SIGNAL(activated()));
+        // The controls hide by themselves; long after the last pointer activity, moving the
+        // pointer shows them again.
+        QTRY_VERIFY(!page->controlsVisible());
+        f->library->now += 1000;
+        clickAt(at, Gesture(gesture), f->timings.controlsHide);
+        QTRY_VERIFY(effect[button]());
+        QCOMPARE(ran.size(), 1); // none when the click fell through to the picture
     }
 };
 
