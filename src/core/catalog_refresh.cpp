@@ -13,6 +13,11 @@
 #include <QCoroFuture>
 
 #include <array>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include <simdjson.h>
 
 namespace tiravond {
 
@@ -103,34 +108,78 @@ QCoro::Task<QList<IptvItem>> NetworkIptvRepository::_streamObjectCatalog(QUrl ur
     if (status < 200 || status > 299)
         throw IptvNetworkException(label + QStringLiteral(" refresh returned ") + QString::number(status));
 
-    QList<IptvItem> items;
-    CatalogStreamScanner scanner([&items, &mapper](json::Object record) { items.append(mapper(record)); });
-    // Scanning, parsing and mapping run on a thread of their own while this one keeps reading:
-    // the event loop stays free and the transfer overlaps the work. Pieces are handed over in
-    // a small ring of buffers, so the memory in flight stays bounded.
-    struct Slot {
-        QByteArray piece;
+    // The scan stays here; parsing and mapping run on two threads, batch by batch in turn, so the
+    // event loop stays free and the transfer overlaps the work. Results are taken back in body
+    // order, which gives the items, and the first failure, that one thread would give.
+    struct Mapped {
+        QList<IptvItem> items;
+        std::exception_ptr failure;
         QFuture<void> done;
     };
-    std::array<Slot, kRefreshPiecesInFlight> ring;
-    SerialWorker worker; // declared last: stopped before anything its jobs use goes away
-    for (std::size_t next = 0;; next = (next + 1) % ring.size()) {
-        Slot &slot = ring[next];
-        if (slot.done.isValid()) {
-            QFuture<void> previous = slot.done;
-            co_await previous;
+    QList<IptvItem> items;
+    std::vector<CatalogBatch> scanned;
+    CatalogStreamScanner scanner([&scanned](CatalogBatch batch) { scanned.push_back(std::move(batch)); });
+    std::exception_ptr scanFailure;
+    std::deque<std::shared_ptr<Mapped>> mapping;
+    std::array<simdjson::dom::parser, kRefreshMappingThreads> parsers;
+    std::size_t turn = 0;
+    QByteArray piece;
+    piece.reserve(kRefreshPieceBytes);
+    QFuture<void> collected;
+    // Declared last: stopped before anything their jobs use goes away.
+    SerialWorker collector;
+    std::array<SerialWorker, kRefreshMappingThreads> workers;
+
+    for (bool ended = false;;) {
+        while (!mapping.empty()) {
+            const std::shared_ptr<Mapped> oldest = mapping.front();
+            if (!oldest->done.isFinished()) {
+                if (!ended && mapping.size() <= kRefreshBatchesInFlight)
+                    break;
+                QFuture<void> done = oldest->done;
+                co_await done;
+            }
+            mapping.pop_front();
+            if (oldest->failure)
+                std::rethrow_exception(oldest->failure);
+            // Gathered on a thread of its own too: growing a list of 250k items copies it.
+            collected = collector.run([&items, oldest] { items.append(std::move(oldest->items)); });
         }
-        worker.rethrowFailure();
-        const bool more = co_await HttpClient::readChunk(reply, m_limits.chunkGap, slot.piece, kRefreshPieceBytes);
-        if (!more)
+        if (ended)
             break;
-        const char *data = slot.piece.constData();
-        const auto size = static_cast<std::size_t>(slot.piece.size());
-        slot.done = worker.run([&scanner, data, size] { scanner.feed(data, size); });
+        bool more = false;
+        try {
+            more = co_await HttpClient::readChunk(reply, m_limits.chunkGap, piece, kRefreshPieceBytes);
+            if (more)
+                scanner.feed(piece.constData(), static_cast<std::size_t>(piece.size()));
+            else
+                scanner.finish();
+        } catch (...) {
+            // The objects before the failure were handed over and may fail first.
+            scanFailure = std::current_exception();
+        }
+        for (CatalogBatch &batch : scanned) {
+            const std::size_t worker = turn++ % workers.size();
+            auto job = std::make_shared<Mapped>();
+            job->done = workers[worker].run([job, batch = std::move(batch), &parser = parsers[worker], &mapper] {
+                try {
+                    job->items.reserve(static_cast<qsizetype>(batch.spans.size()));
+                    CatalogStreamScanner::parseBatch(parser, batch, [&job, &mapper](json::Object record) {
+                        job->items.append(mapper(record));
+                    });
+                } catch (...) {
+                    job->failure = std::current_exception();
+                }
+            });
+            mapping.push_back(std::move(job));
+        }
+        scanned.clear();
+        ended = scanFailure || !more;
     }
-    QFuture<void> last = worker.run([&scanner] { scanner.finish(); });
-    co_await last;
-    worker.rethrowFailure();
+    if (scanFailure)
+        std::rethrow_exception(scanFailure);
+    if (collected.isValid())
+        co_await collected;
     co_return items;
 }
 

@@ -67,10 +67,11 @@ public:
     QCoro::Task<QList<IptvItem>> refreshSeries(IptvProfile profile);
 
     using ItemMapper = std::function<IptvItem(simdjson::dom::object)>;
-    // The body is handed to the mapping thread in pieces of at most this size, with at most
-    // this many pieces read ahead of it.
+    // The body is read and scanned in pieces of at most this size; the objects go to this many
+    // mapping threads, with at most this many batches of them read ahead of the mapping.
     static constexpr qint64 kRefreshPieceBytes = 128 * 1024;
-    static constexpr std::size_t kRefreshPiecesInFlight = 8;
+    static constexpr std::size_t kRefreshMappingThreads = 2;
+    static constexpr std::size_t kRefreshBatchesInFlight = 8;
     // Streams a JSON array of objects from url, mapping each object as it completes. The
     // reply is always released before the result or the failure is passed on.
     QCoro::Task<QList<IptvItem>> _streamObjectCatalog(QUrl url, QString label, ItemMapper mapper);
