@@ -13,6 +13,7 @@
 #include <QCoroFuture>
 
 #include <array>
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -115,6 +116,7 @@ QCoro::Task<QList<IptvItem>> NetworkIptvRepository::_streamObjectCatalog(QUrl ur
         QList<IptvItem> items;
         std::exception_ptr failure;
         QFuture<void> done;
+        std::atomic<bool> ready{false}; // set last by the mapping thread: what it wrote is seen
     };
     QList<IptvItem> items;
     std::vector<CatalogBatch> scanned;
@@ -133,7 +135,7 @@ QCoro::Task<QList<IptvItem>> NetworkIptvRepository::_streamObjectCatalog(QUrl ur
     for (bool ended = false;;) {
         while (!mapping.empty()) {
             const std::shared_ptr<Mapped> oldest = mapping.front();
-            if (!oldest->done.isFinished()) {
+            if (!oldest->ready.load(std::memory_order_acquire)) {
                 if (!ended && mapping.size() <= kRefreshBatchesInFlight)
                     break;
                 QFuture<void> done = oldest->done;
@@ -170,6 +172,7 @@ QCoro::Task<QList<IptvItem>> NetworkIptvRepository::_streamObjectCatalog(QUrl ur
                 } catch (...) {
                     job->failure = std::current_exception();
                 }
+                job->ready.store(true, std::memory_order_release);
             });
             mapping.push_back(std::move(job));
         }
