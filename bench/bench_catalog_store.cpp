@@ -59,8 +59,8 @@ double bestMs(Work work)
     return best;
 }
 
-// Bytes in use over every malloc arena (items are built on a worker thread, whose arena
-// mallinfo2 does not see): the arenas' system memory less their free chunks, plus mmapped blocks.
+// Bytes in use over every malloc arena, mmapped blocks included (mallinfo2 leaves those out,
+// and a large list is one): the arenas' system memory less their free chunks, plus mmapped blocks.
 size_t heapInUse()
 {
     malloc_trim(0);
@@ -149,7 +149,7 @@ void runSize(SecureProfileStore &store, DataProtection &protection, int count)
                 static_cast<double>(text.size()) / 1e6, static_cast<double>(fileSize) / 1e6);
     std::printf("  write (protected, streamed)      %8.1f ms\n", writeMs);
     std::printf("  protected read, file to items    %8.1f ms\n", protectedMs);
-    std::printf("  decryption alone (overlapped)    %8.1f ms\n", decryptMs);
+    std::printf("  decryption alone                 %8.1f ms\n", decryptMs);
     std::printf("  plain simdjson parse of the text %8.1f ms   ratio protected/parse      %5.2f\n", parseMs,
                 protectedMs / parseMs);
     std::printf("  plain read, unprotected file     %8.1f ms   ratio protected/plain read %5.2f (goal <= 1.50)\n",

@@ -197,11 +197,17 @@ double longestPieceMs(const QByteArray &body, qsizetype pieceSize)
         items.append(NetworkIptvRepository::_vodItem(record, profile, categories));
     });
     double longest = 0;
+    bool sized = false;
     for (qsizetype at = 0; at < body.size(); at += pieceSize) {
         const QByteArray piece = body.mid(at, pieceSize);
         QElapsedTimer clock;
         clock.start();
         scanner.feed(piece.constData(), std::size_t(piece.size()));
+        // Sized as the refresh sizes it for a body of announced length.
+        if (!sized && items.size() >= NetworkIptvRepository::kRefreshSizingRecords) {
+            sized = true;
+            items.reserve(qsizetype(double(items.size()) * double(body.size()) / double(at + piece.size()) * 1.02));
+        }
         longest = std::max(longest, double(clock.nsecsElapsed()) / 1e6);
     }
     scanner.finish();

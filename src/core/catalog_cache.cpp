@@ -10,12 +10,10 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include <QCoroFuture>
 #include <QCoroTimer>
 
 #include "core/catalog_stream.h"
 #include "core/json_write.h"
-#include "core/serial_worker.h"
 #include <sodium.h>
 
 #include <array>
@@ -33,7 +31,7 @@ constexpr qsizetype kMagicSize = sizeof(catalog_file::kMagic);
 constexpr qsizetype kHeaderSize = crypto_secretstream_xchacha20poly1305_HEADERBYTES;
 constexpr qsizetype kBlockOverhead = crypto_secretstream_xchacha20poly1305_ABYTES;
 constexpr qsizetype kLengthSize = 4;
-// The most time the read spends opening blocks before the event loop gets a turn.
+// The most time a catalog read works before the event loop gets a turn.
 constexpr qint64 kCatalogReadBusyMs = 8;
 
 using json::writeOptionalText;
@@ -476,70 +474,39 @@ QCoro::Task<QList<IptvItem>> SecureProfileStore::_readCatalogFile(QString path)
     file.close();
     if (content.isEmpty())
         co_return QList<IptvItem>{};
-    if (!catalog_file::isProtected(content)) {
-        QList<IptvItem> items;
-        SerialWorker worker;
-        QFuture<void> parsed = worker.run(
-            [&items, &content] { items = catalog_file::itemsFromCatalogText(catalog_file::catalogText(content, {})); });
-        co_await parsed;
-        worker.rethrowFailure();
-        co_return items;
-    }
+    if (!catalog_file::isProtected(content))
+        co_return catalog_file::itemsFromCatalogText(catalog_file::catalogText(content, {}));
     const SecretKey key = co_await m_store->protection()->fileKey();
 
-    // Blocks are opened here, one at a time, while a worker maps the ones before: the two
-    // halves of the work overlap, and the event loop gets a turn between blocks.
+    // Block by block: each is opened, scanned and mapped, and the event loop gets a turn
+    // whenever this has run for a while, so a large catalog never holds it for long.
     QList<IptvItem> items;
     json::TextPool shared; // groups and ratings repeat across the catalog
     CatalogStreamScanner scanner([&items, &shared](json::Object record) {
         items.append(itemFromJson(record, &shared));
     });
     catalog_file::SealedBlocks blocks(content, key);
-    struct Slot {
-        std::vector<char> text;
-        QFuture<void> done;
-    };
-    std::array<Slot, 8> ring;
-    SerialWorker worker; // declared last: stopped before anything its jobs use goes away
+    std::vector<char> text;
     QElapsedTimer busy;
     busy.start();
-    qsizetype opened = 0;
-    for (std::size_t next = 0;; next = (next + 1) % ring.size()) {
-        Slot &slot = ring[next];
-        if (slot.done.isValid()) {
-            QFuture<void> previous = slot.done;
-            if (!previous.isFinished())
-                busy.restart();
-            co_await previous;
+    for (bool first = true;; first = false) {
+        text.resize(static_cast<std::size_t>(blocks.nextSize()));
+        const qsizetype size = blocks.next(text.data());
+        if (size < 0)
+            break;
+        scanner.feed(text.data(), static_cast<std::size_t>(size));
+        if (first && size > 0 && !items.isEmpty()) {
+            // The first block tells the size of a record: the list is sized once, not grown by doubling.
+            items.reserve(static_cast<qsizetype>(static_cast<double>(items.size()) * static_cast<double>(content.size())
+                                                 / static_cast<double>(size) * 1.02)
+                          + 16);
         }
-        worker.rethrowFailure();
         if (busy.elapsed() >= kCatalogReadBusyMs) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
             busy.restart();
         }
-        slot.text.resize(static_cast<std::size_t>(blocks.nextSize()));
-        const qsizetype size = blocks.next(slot.text.data());
-        if (size < 0)
-            break;
-        const char *data = slot.text.data();
-        if (opened == 0) {
-            // The first block tells the size of a record: the list is sized once, not grown by doubling.
-            const qsizetype total = content.size();
-            slot.done = worker.run([&scanner, &items, data, size, total] {
-                scanner.feed(data, static_cast<std::size_t>(size));
-                if (size > 0 && !items.isEmpty())
-                    items.reserve(static_cast<qsizetype>(static_cast<double>(items.size()) * static_cast<double>(total)
-                                                         / static_cast<double>(size) * 1.02)
-                                  + 16);
-            });
-        } else {
-            slot.done = worker.run([&scanner, data, size] { scanner.feed(data, static_cast<std::size_t>(size)); });
-        }
-        opened += size;
     }
-    QFuture<void> last = worker.run([&scanner] { scanner.finish(); });
-    co_await last;
-    worker.rethrowFailure();
+    scanner.finish();
     co_return items;
 }
 

@@ -10,7 +10,6 @@
 #include <QRandomGenerator>
 
 #include <array>
-#include <atomic>
 #include <charconv>
 #include <string_view>
 #include <unordered_map>
@@ -147,19 +146,18 @@ json::TextPool &shortTexts()
 // range far above provider ids so that it never names another record.
 QString identityNumber()
 {
-    static std::atomic<quint64> next = (QRandomGenerator::global()->generate64() >> 2) | (quint64(1) << 61);
-    return QString::number(next.fetch_add(1));
+    static quint64 next = (QRandomGenerator::global()->generate64() >> 2) | (quint64(1) << 61);
+    return QString::number(next++);
 }
 
 // server + "/<path>/" + user + "/" + pass + "/" + id + "." + extension. The encoded account
-// part is kept for the last profile seen: a refresh maps every record with the same one
-// (per thread, since refreshes map on threads of their own).
+// part is kept for the last profile seen: a refresh maps every record with the same one.
 QString streamAddress(const IptvProfile &profile, QLatin1String path, const QString &id, const QString &extension)
 {
     struct Account {
         QString serverUrl, username, password, server, credentials;
     };
-    thread_local Account last;
+    static Account last;
     if (last.serverUrl != profile.serverUrl || last.username != profile.username || last.password != profile.password) {
         last = Account{profile.serverUrl, profile.username, profile.password, withoutTrailingSlash(profile.serverUrl),
                        QLatin1Char('/') + uriComponent(profile.username) + QLatin1Char('/')

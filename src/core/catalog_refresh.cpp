@@ -5,20 +5,14 @@
 #include "core/catalog_stream.h"
 #include "core/json_util.h"
 #include "core/platform/http_client.h"
-#include "core/serial_worker.h"
 
-#include <QFuture>
+#include <QElapsedTimer>
 #include <QNetworkReply>
 
-#include <QCoroFuture>
+#include <QCoroTimer>
 
-#include <array>
-#include <atomic>
-#include <deque>
-#include <memory>
-#include <vector>
-
-#include <simdjson.h>
+#include <algorithm>
+#include <chrono>
 
 namespace tiravond {
 
@@ -109,80 +103,39 @@ QCoro::Task<QList<IptvItem>> NetworkIptvRepository::_streamObjectCatalog(QUrl ur
     if (status < 200 || status > 299)
         throw IptvNetworkException(label + QStringLiteral(" refresh returned ") + QString::number(status));
 
-    // The scan stays here; parsing and mapping run on two threads, batch by batch in turn, so the
-    // event loop stays free and the transfer overlaps the work. Results are taken back in body
-    // order, which gives the items, and the first failure, that one thread would give.
-    struct Mapped {
-        QList<IptvItem> items;
-        std::exception_ptr failure;
-        QFuture<void> done;
-        std::atomic<bool> ready{false}; // set last by the mapping thread: what it wrote is seen
-    };
     QList<IptvItem> items;
-    std::vector<CatalogBatch> scanned;
-    CatalogStreamScanner scanner([&scanned](CatalogBatch batch) { scanned.push_back(std::move(batch)); });
-    std::exception_ptr scanFailure;
-    std::deque<std::shared_ptr<Mapped>> mapping;
-    std::array<simdjson::dom::parser, kRefreshMappingThreads> parsers;
-    std::size_t turn = 0;
+    CatalogStreamScanner scanner([&items, &mapper](json::Object record) { items.append(mapper(record)); });
+    // One buffer for the whole body, read in small pieces; once the pieces mapped back to back
+    // have taken a while, the event loop gets a turn even when more of the body is waiting.
     QByteArray piece;
     piece.reserve(kRefreshPieceBytes);
-    QFuture<void> collected;
-    // Declared last: stopped before anything their jobs use goes away.
-    SerialWorker collector;
-    std::array<SerialWorker, kRefreshMappingThreads> workers;
-
-    for (bool ended = false;;) {
-        while (!mapping.empty()) {
-            const std::shared_ptr<Mapped> oldest = mapping.front();
-            if (!oldest->ready.load(std::memory_order_acquire)) {
-                if (!ended && mapping.size() <= kRefreshBatchesInFlight)
-                    break;
-                QFuture<void> done = oldest->done;
-                co_await done;
-            }
-            mapping.pop_front();
-            if (oldest->failure)
-                std::rethrow_exception(oldest->failure);
-            // Gathered on a thread of its own too: growing a list of 250k items copies it.
-            collected = collector.run([&items, oldest] { items.append(std::move(oldest->items)); });
-        }
-        if (ended)
+    QElapsedTimer busy; // work since the event loop last had a turn
+    busy.start();
+    // With the body's length announced, the first records tell how many will come: the list is
+    // sized once instead of doubling, each doubling a copy of every item so far in one piece.
+    const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    qint64 received = 0;
+    bool sized = announced <= 0;
+    for (;;) {
+        const bool waits = reply->bytesAvailable() == 0;
+        const bool more = co_await HttpClient::readChunk(reply, m_limits.chunkGap, piece, kRefreshPieceBytes);
+        if (!more)
             break;
-        bool more = false;
-        try {
-            more = co_await HttpClient::readChunk(reply, m_limits.chunkGap, piece, kRefreshPieceBytes);
-            if (more)
-                scanner.feed(piece.constData(), static_cast<std::size_t>(piece.size()));
-            else
-                scanner.finish();
-        } catch (...) {
-            // The objects before the failure were handed over and may fail first.
-            scanFailure = std::current_exception();
+        if (waits)
+            busy.restart();
+        scanner.feed(piece.constData(), static_cast<std::size_t>(piece.size()));
+        received += piece.size();
+        if (!sized && items.size() >= kRefreshSizingRecords) {
+            sized = true;
+            const double expected = double(items.size()) * double(announced) / double(received) * 1.02;
+            items.reserve(static_cast<qsizetype>(std::min(expected, double(kRefreshMostReserved))));
         }
-        for (CatalogBatch &batch : scanned) {
-            const std::size_t worker = turn++ % workers.size();
-            auto job = std::make_shared<Mapped>();
-            job->done = workers[worker].run([job, batch = std::move(batch), &parser = parsers[worker], &mapper] {
-                try {
-                    job->items.reserve(static_cast<qsizetype>(batch.spans.size()));
-                    CatalogStreamScanner::parseBatch(parser, batch, [&job, &mapper](json::Object record) {
-                        job->items.append(mapper(record));
-                    });
-                } catch (...) {
-                    job->failure = std::current_exception();
-                }
-                job->ready.store(true, std::memory_order_release);
-            });
-            mapping.push_back(std::move(job));
+        if (reply->bytesAvailable() > 0 && busy.elapsed() >= kRefreshBusyMs) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            busy.restart();
         }
-        scanned.clear();
-        ended = scanFailure || !more;
     }
-    if (scanFailure)
-        std::rethrow_exception(scanFailure);
-    if (collected.isValid())
-        co_await collected;
+    scanner.finish();
     co_return items;
 }
 

@@ -102,12 +102,6 @@ CatalogStreamScanner::CatalogStreamScanner(ObjectSink sink, std::size_t maxObjec
 {
 }
 
-CatalogStreamScanner::CatalogStreamScanner(BatchSink sink, std::size_t maxObjectBytes)
-    : m_batchSink(std::move(sink)),
-      m_maxObjectBytes(maxObjectBytes)
-{
-}
-
 CatalogStreamScanner::~CatalogStreamScanner() = default;
 
 void CatalogStreamScanner::feed(const char *data, std::size_t size)
@@ -177,7 +171,7 @@ void CatalogStreamScanner::scan(const char *p, const char *end)
         if (m_depth == 0) {
             const std::size_t size = m_bufferSize;
             m_bufferSize = 0;
-            handOver(m_buffer.get(), size);
+            parseObject(m_buffer.get(), size);
         }
     }
     flushBatch();
@@ -202,75 +196,56 @@ void CatalogStreamScanner::batch(const char *from, const char *to)
     m_batch.emplace_back(from, to);
 }
 
-void CatalogStreamScanner::handOver(const char *data, std::size_t size)
+const char *CatalogStreamScanner::padded(const char *data, std::size_t size)
 {
-    if (!m_batchSink) {
-        parseObject(*m_parser, data, size, [this](simdjson::dom::object object) {
-            ++m_objects;
-            m_sink(object);
-        });
-        return;
-    }
-    m_batch.emplace_back(data, data + size);
-    flushBatch();
+    if (m_batchText.size() < size + simdjson::SIMDJSON_PADDING)
+        m_batchText.resize(size + simdjson::SIMDJSON_PADDING);
+    std::memcpy(m_batchText.data(), data, size);
+    std::memset(m_batchText.data() + size, 0, simdjson::SIMDJSON_PADDING);
+    return m_batchText.data();
 }
 
 void CatalogStreamScanner::flushBatch()
 {
     if (m_batch.empty())
         return;
-    // "[" + the objects as they stand, with the white space and commas between them + "]".
-    CatalogBatch fresh;
-    CatalogBatch &batch = m_batchSink ? fresh : m_batchText;
-    const char *first = m_batch.front().first;
-    const std::size_t span = std::size_t(m_batch.back().second - first);
-    batch.size = span + 2;
-    if (batch.text.size() < batch.size + simdjson::SIMDJSON_PADDING)
-        batch.text.resize(batch.size + simdjson::SIMDJSON_PADDING);
-    char *text = batch.text.data();
-    text[0] = '[';
-    std::memcpy(text + 1, first, span);
-    text[batch.size - 1] = ']';
-    std::memset(text + batch.size, 0, simdjson::SIMDJSON_PADDING);
-    batch.spans.clear();
-    for (const auto &[from, to] : m_batch)
-        batch.spans.emplace_back(std::size_t(from - first) + 1, std::size_t(to - first) + 1);
-    m_batch.clear();
-
-    if (m_batchSink) {
-        m_objects += batch.spans.size();
-        m_batchSink(std::move(batch));
+    if (m_batch.size() == 1) {
+        const auto [from, to] = m_batch.front();
+        m_batch.clear();
+        parseObject(padded(from, std::size_t(to - from)), std::size_t(to - from));
         return;
     }
-    parseBatch(*m_parser, batch, [this](simdjson::dom::object object) {
-        ++m_objects;
-        m_sink(object);
-    });
-}
+    const char *first = m_batch.front().first;
+    const std::size_t span = std::size_t(m_batch.back().second - first);
+    const std::size_t size = span + 2;
+    if (m_batchText.size() < size + simdjson::SIMDJSON_PADDING)
+        m_batchText.resize(size + simdjson::SIMDJSON_PADDING);
+    char *text = m_batchText.data();
+    text[0] = '[';
+    std::memcpy(text + 1, first, span);
+    text[size - 1] = ']';
+    std::memset(text + size, 0, simdjson::SIMDJSON_PADDING);
 
-void CatalogStreamScanner::parseBatch(simdjson::dom::parser &parser, const CatalogBatch &batch, const ObjectSink &sink)
-{
     simdjson::dom::element element;
     simdjson::dom::array array;
-    if (!parser.parse(batch.text.data(), batch.size, false).get(element) && !element.get_array().get(array)
-        && array.size() == batch.spans.size()) {
+    if (!m_parser->parse(text, size, false).get(element) && !element.get_array().get(array)
+        && array.size() == m_batch.size()) {
+        m_batch.clear();
         for (const simdjson::dom::element item : array) {
             simdjson::dom::object object;
             if (item.get_object().get(object))
                 continue; // cannot happen: each item began with "{"
-            sink(object);
+            ++m_objects;
+            m_sink(object);
         }
         return;
     }
     // Some object is broken: parse them one by one so the earlier ones are handed over and
     // the failure is the one a single object gives.
-    std::vector<char> padded;
-    for (const auto &[from, to] : batch.spans) {
-        const std::size_t size = to - from;
-        padded.assign(batch.text.data() + from, batch.text.data() + to);
-        padded.resize(size + simdjson::SIMDJSON_PADDING, '\0');
-        parseObject(parser, padded.data(), size, sink);
-    }
+    std::vector<std::pair<const char *, const char *>> spans;
+    spans.swap(m_batch);
+    for (const auto &[from, to] : spans)
+        parseObject(padded(from, std::size_t(to - from)), std::size_t(to - from));
 }
 
 const char *CatalogStreamScanner::scanObject(const char *p, const char *end)
@@ -364,17 +339,17 @@ void CatalogStreamScanner::checkSize(std::size_t size) const
 }
 
 // data must be followed by SIMDJSON_PADDING readable bytes.
-void CatalogStreamScanner::parseObject(simdjson::dom::parser &parser, const char *data, std::size_t size,
-                                       const ObjectSink &sink)
+void CatalogStreamScanner::parseObject(const char *data, std::size_t size)
 {
     simdjson::dom::element element;
-    const auto error = parser.parse(data, size, false).get(element);
+    const auto error = m_parser->parse(data, size, false).get(element);
     if (error)
         throw FormatError(QStringLiteral("Invalid JSON: %1").arg(QString::fromUtf8(simdjson::error_message(error))));
     simdjson::dom::object object;
     if (element.get_object().get(object))
         return; // cannot happen: the text begins with "{" and parsed
-    sink(object);
+    ++m_objects;
+    m_sink(object);
 }
 
 } // namespace tiravond

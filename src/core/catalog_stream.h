@@ -54,31 +54,14 @@ private:
 // the "[") and kIncompleteCatalogData (finish() before "[" or inside an object); FormatError for
 // malformed UTF-8, an object that is not valid JSON, or an object above maxObjectBytes; and
 // whatever the sink throws. After a failure the scanner must not be fed again.
-// Whole objects of the body, copied out to be parsed elsewhere: a JSON array of them with
-// zeroed padding behind it, and where each object lies in that text.
-struct CatalogBatch {
-    std::vector<char> text;
-    std::size_t size = 0; // of the array text, padding excluded
-    std::vector<std::pair<std::size_t, std::size_t>> spans;
-};
-
 class CatalogStreamScanner {
 public:
     using ObjectSink = std::function<void(simdjson::dom::object)>;
-    using BatchSink = std::function<void(CatalogBatch)>;
 
     // A provider record is a few kilobytes; this bounds the memory a broken or hostile body can take.
     static constexpr std::size_t kMaxObjectBytes = 32u * 1024u * 1024u;
 
     explicit CatalogStreamScanner(ObjectSink sink, std::size_t maxObjectBytes = kMaxObjectBytes);
-    // Hands the objects over unparsed, in batches, to be parsed with parseBatch (which may
-    // run on other threads). The failures of the scan itself stay here, and every object
-    // before a failure has been handed over when it is thrown.
-    explicit CatalogStreamScanner(BatchSink sink, std::size_t maxObjectBytes = kMaxObjectBytes);
-
-    // Parses a batch and hands its objects to the sink in order; a malformed object throws
-    // FormatError after the objects before it have been handed over.
-    static void parseBatch(simdjson::dom::parser &parser, const CatalogBatch &batch, const ObjectSink &sink);
     ~CatalogStreamScanner();
     CatalogStreamScanner(const CatalogStreamScanner &) = delete;
     CatalogStreamScanner &operator=(const CatalogStreamScanner &) = delete;
@@ -96,8 +79,7 @@ private:
     const char *scanObject(const char *p, const char *end);
     void keep(const char *from, const char *to);
     void checkSize(std::size_t size) const;
-    static void parseObject(simdjson::dom::parser &parser, const char *data, std::size_t size, const ObjectSink &sink);
-    void handOver(const char *data, std::size_t size);
+    void parseObject(const char *data, std::size_t size);
     // Whole objects of the current piece wait here and are parsed together as one array: one
     // parse of many small records costs far less than a parse of each.
     void batch(const char *from, const char *to);
@@ -105,7 +87,6 @@ private:
     const char *padded(const char *data, std::size_t size);
 
     ObjectSink m_sink;
-    BatchSink m_batchSink;
     std::size_t m_maxObjectBytes;
     std::unique_ptr<simdjson::dom::parser> m_parser;
     Utf8StreamValidator m_utf8;
@@ -124,7 +105,7 @@ private:
     // The batch: spans of whole objects inside the piece being scanned, only ", " between them.
     static constexpr std::size_t kMaxBatchBytes = 256u * 1024u;
     std::vector<std::pair<const char *, const char *>> m_batch;
-    CatalogBatch m_batchText; // reused when parsed here
+    std::vector<char> m_batchText; // "[" + the objects + "]" and zeroed padding
 };
 
 } // namespace tiravond

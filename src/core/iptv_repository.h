@@ -67,11 +67,14 @@ public:
     QCoro::Task<QList<IptvItem>> refreshSeries(IptvProfile profile);
 
     using ItemMapper = std::function<IptvItem(simdjson::dom::object)>;
-    // The body is read and scanned in pieces of at most this size; the objects go to this many
-    // mapping threads, with at most this many batches of them read ahead of the mapping.
+    // The most body a refresh scans and maps in one turn of the event loop.
     static constexpr qint64 kRefreshPieceBytes = 128 * 1024;
-    static constexpr std::size_t kRefreshMappingThreads = 2;
-    static constexpr std::size_t kRefreshBatchesInFlight = 8;
+    // Pieces are mapped back to back until this much time has passed, then the loop gets a turn.
+    static constexpr qint64 kRefreshBusyMs = 8;
+    // Records read before the list is sized from the announced body length, and the most it is
+    // sized for (a larger catalog grows from there).
+    static constexpr qsizetype kRefreshSizingRecords = 64;
+    static constexpr qsizetype kRefreshMostReserved = 1000000;
     // Streams a JSON array of objects from url, mapping each object as it completes. The
     // reply is always released before the result or the failure is passed on.
     QCoro::Task<QList<IptvItem>> _streamObjectCatalog(QUrl url, QString label, ItemMapper mapper);

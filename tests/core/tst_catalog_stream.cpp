@@ -12,35 +12,22 @@ using namespace tiravond::test;
 namespace {
 
 // What one scan produced: the objects (compact JSON) or the failure, as comparable text.
-// Parsed on the spot or handed over in batches, as a refresh does: both must agree.
 QString scanOutcome(const QList<QByteArray> &pieces, std::size_t maxObjectBytes = CatalogStreamScanner::kMaxObjectBytes)
 {
-    auto outcome = [&](bool batched) {
-        QStringList objects;
-        const CatalogStreamScanner::ObjectSink keep = [&objects](simdjson::dom::object object) {
-            objects << QString::fromStdString(simdjson::minify(object));
-        };
-        simdjson::dom::parser parser;
-        try {
-            auto scanner = batched ? std::make_unique<CatalogStreamScanner>(
-                                         CatalogStreamScanner::BatchSink([&](CatalogBatch batch) {
-                                             CatalogStreamScanner::parseBatch(parser, batch, keep);
-                                         }),
-                                         maxObjectBytes)
-                                   : std::make_unique<CatalogStreamScanner>(keep, maxObjectBytes);
-            for (const QByteArray &piece : pieces)
-                scanner->feed(piece.constData(), static_cast<std::size_t>(piece.size()));
-            scanner->finish();
-        } catch (const IptvNetworkException &e) {
-            return QStringLiteral("network: ") + e.message();
-        } catch (const FormatError &e) {
-            return QStringLiteral("format: ") + e.message();
-        }
-        return QStringLiteral("items: ") + objects.join(QLatin1Char(' '));
-    };
-    const QString direct = outcome(false);
-    const QString batched = outcome(true);
-    return direct == batched ? direct : QStringLiteral("parsed here: %1; batched: %2").arg(direct, batched);
+    QStringList objects;
+    try {
+        CatalogStreamScanner scanner(
+            [&objects](simdjson::dom::object object) { objects << QString::fromStdString(simdjson::minify(object)); },
+            maxObjectBytes);
+        for (const QByteArray &piece : pieces)
+            scanner.feed(piece.constData(), static_cast<std::size_t>(piece.size()));
+        scanner.finish();
+    } catch (const IptvNetworkException &e) {
+        return QStringLiteral("network: ") + e.message();
+    } catch (const FormatError &e) {
+        return QStringLiteral("format: ") + e.message();
+    }
+    return QStringLiteral("items: ") + objects.join(QLatin1Char(' '));
 }
 
 QString scanWhole(const QByteArray &body)
