@@ -16,6 +16,8 @@
 
 #include <QCoroTask>
 
+#include "stall_probe.h"
+
 #include <malloc.h>
 #include <simdjson.h>
 
@@ -107,6 +109,15 @@ void runSize(SecureProfileStore &store, DataProtection &protection, int count)
         return items;
     });
 
+    // The longest the event loop waits while a read runs.
+    StallProbe probe;
+    probe.start();
+    QList<IptvItem> probed = QCoro::waitFor(store._readCatalogFile(path));
+    const double readStallMs = probe.stopMs(); // before the list is freed
+    if (probed.size() != count)
+        std::fprintf(stderr, "read %lld items, expected %d\n", static_cast<long long>(probed.size()), count);
+    probed = QList<IptvItem>();
+
     // The same catalog text, unprotected.
     QFile file(path);
     file.open(QIODevice::ReadOnly);
@@ -150,6 +161,7 @@ void runSize(SecureProfileStore &store, DataProtection &protection, int count)
     std::printf("  write (protected, streamed)      %8.1f ms\n", writeMs);
     std::printf("  protected read, file to items    %8.1f ms\n", protectedMs);
     std::printf("  decryption alone                 %8.1f ms\n", decryptMs);
+    std::printf("  longest event-loop stall in the protected read %.1f ms\n", readStallMs);
     std::printf("  plain simdjson parse of the text %8.1f ms   ratio protected/parse      %5.2f\n", parseMs,
                 protectedMs / parseMs);
     std::printf("  plain read, unprotected file     %8.1f ms   ratio protected/plain read %5.2f (goal <= 1.50)\n",

@@ -13,6 +13,8 @@
 
 #include "support/temp_store.h"
 
+#include "stall_probe.h"
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickView>
@@ -54,37 +56,6 @@ QList<IptvItem> generateMovies()
     return items;
 }
 
-// Records the longest gap between two ticks of a 1 ms timer while it runs.
-struct StallProbe {
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-
-    StallProbe()
-    {
-        timer.setInterval(1);
-        timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 now = clock.nsecsElapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-        });
-    }
-    void start()
-    {
-        longest = 0;
-        clock.start();
-        last = 0;
-        timer.start();
-    }
-    double stopMs()
-    {
-        timer.stop();
-        longest = std::max(longest, clock.nsecsElapsed() - last);
-        return double(longest) / 1e6;
-    }
-};
 
 // Runs `work` from the event loop and returns the milliseconds until the window has drawn a
 // frame after it.

@@ -13,6 +13,8 @@
 #include "support/test_http_server.h"
 #include "support/test_util.h"
 
+#include "stall_probe.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -85,37 +87,6 @@ void resetPeak()
 }
 
 // The longest time the event loop could not fire a 1 ms timer, i.e. the longest stretch of work.
-class StallWatch {
-public:
-    StallWatch()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
-    }
-    double stopMs()
-    {
-        m_timer.stop();
-        return double(m_longest) / 1e6;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
 
 QCoro::Task<qint64> rawTransfer(HttpClient &client, QUrl url)
 {
@@ -155,7 +126,7 @@ Figures measure(const QByteArray &body, bool paced)
 
     Figures figures;
     NetworkIptvRepository repository;
-    StallWatch watch;
+    StallProbe watch;
     for (int attempt = 0; attempt < kRuns; ++attempt) {
         const qint64 rssBeforeRaw = statusKiB("VmRSS:");
         resetPeak();

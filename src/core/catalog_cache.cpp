@@ -4,6 +4,7 @@
 #include "core/platform/http_client.h"
 #include "core/secure_profile_store.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,11 +17,13 @@
 #include "core/json_write.h"
 #include <sodium.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 namespace tiravond {
 
@@ -33,6 +36,8 @@ constexpr qsizetype kBlockOverhead = crypto_secretstream_xchacha20poly1305_ABYTE
 constexpr qsizetype kLengthSize = 4;
 // The most time a catalog read works before the event loop gets a turn.
 constexpr qint64 kCatalogReadBusyMs = 8;
+// An item record with every value empty or null is longer than this.
+constexpr qsizetype kShortestRecordBytes = 150;
 
 using json::writeOptionalText;
 using json::writeText;
@@ -222,14 +227,14 @@ bool catalog_file::isProtected(const QByteArray &content)
     return content.size() >= kMagicSize && std::memcmp(content.constData(), kMagic, kMagicSize) == 0;
 }
 
-catalog_file::SealedBlocks::SealedBlocks(const QByteArray &content, const SecretKey &key) : m_content(content)
+catalog_file::SealedBlocks::SealedBlocks(QIODevice &source, const SecretKey &key) : m_source(source)
 {
-    if (!isProtected(content) || content.size() < kMagicSize + kHeaderSize)
+    const QByteArray head = source.read(kMagicSize + kHeaderSize);
+    if (!isProtected(head) || head.size() < kMagicSize + kHeaderSize)
         throw StoreException(QStringLiteral("The catalog file is cut short"));
-    const auto *in = reinterpret_cast<const unsigned char *>(content.constData());
+    const auto *in = reinterpret_cast<const unsigned char *>(head.constData());
     if (crypto_secretstream_xchacha20poly1305_init_pull(&m_state, in + kMagicSize, key.data()) != 0)
         throw StoreException(QStringLiteral("The catalog file header is damaged"));
-    m_pos = kMagicSize + kHeaderSize;
 }
 
 catalog_file::SealedBlocks::~SealedBlocks()
@@ -237,40 +242,45 @@ catalog_file::SealedBlocks::~SealedBlocks()
     sodium_memzero(&m_state, sizeof m_state);
 }
 
+namespace {
+std::optional<uint32_t> lengthOf(const QByteArray &bytes)
+{
+    if (bytes.size() < kLengthSize)
+        return std::nullopt;
+    uint32_t length = 0;
+    for (int i = 0; i < kLengthSize; ++i)
+        length |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+    return length;
+}
+} // namespace
+
 qsizetype catalog_file::SealedBlocks::nextSize() const
 {
-    if (m_finished || m_content.size() - m_pos < kLengthSize)
-        return 0;
-    const auto *in = reinterpret_cast<const unsigned char *>(m_content.constData()) + m_pos;
-    uint32_t sealedSize = 0;
-    for (int i = 0; i < kLengthSize; ++i)
-        sealedSize |= static_cast<uint32_t>(in[i]) << (8 * i);
-    return sealedSize < kBlockOverhead ? 0 : static_cast<qsizetype>(sealedSize) - kBlockOverhead;
+    const std::optional<uint32_t> sealedSize = m_finished ? std::nullopt : lengthOf(m_source.peek(kLengthSize));
+    return !sealedSize || *sealedSize < kBlockOverhead ? 0 : static_cast<qsizetype>(*sealedSize) - kBlockOverhead;
 }
 
 qsizetype catalog_file::SealedBlocks::next(char *out)
 {
-    if (m_pos >= m_content.size()) {
+    const QByteArray length = m_source.read(kLengthSize);
+    if (length.isEmpty()) {
         if (!m_finished)
             throw StoreException(QStringLiteral("The catalog file is cut short"));
         return -1;
     }
-    if (m_finished || m_content.size() - m_pos < kLengthSize)
+    const std::optional<uint32_t> sealedSize = lengthOf(length);
+    if (m_finished || !sealedSize || *sealedSize < kBlockOverhead)
         throw StoreException(QStringLiteral("The catalog file is damaged"));
-    const auto *in = reinterpret_cast<const unsigned char *>(m_content.constData());
-    uint32_t sealedSize = 0;
-    for (int i = 0; i < kLengthSize; ++i)
-        sealedSize |= static_cast<uint32_t>(in[m_pos + i]) << (8 * i);
-    m_pos += kLengthSize;
-    if (sealedSize < kBlockOverhead || static_cast<qsizetype>(sealedSize) > m_content.size() - m_pos)
+    m_sealed.resize(*sealedSize);
+    if (m_source.read(m_sealed.data(), m_sealed.size()) != m_sealed.size())
         throw StoreException(QStringLiteral("The catalog file is damaged"));
     unsigned long long plainSize = 0;
     unsigned char tag = 0;
     if (crypto_secretstream_xchacha20poly1305_pull(&m_state, reinterpret_cast<unsigned char *>(out), &plainSize, &tag,
-                                                   in + m_pos, sealedSize, nullptr, 0)
+                                                   reinterpret_cast<const unsigned char *>(m_sealed.constData()),
+                                                   static_cast<unsigned long long>(m_sealed.size()), nullptr, 0)
         != 0)
         throw StoreException(QStringLiteral("The catalog file does not decrypt"));
-    m_pos += sealedSize;
     m_finished = tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL;
     return static_cast<qsizetype>(plainSize);
 }
@@ -283,7 +293,10 @@ QByteArray catalog_file::catalogText(const QByteArray &content, const SecretKey 
         text.append(content);
         return text;
     }
-    SealedBlocks blocks(content, key);
+    QBuffer source;
+    source.setData(content);
+    source.open(QIODevice::ReadOnly);
+    SealedBlocks blocks(source, key);
     // The text is never longer than the sealed blocks: one buffer, decrypted into in place.
     const qsizetype capacity = content.size() + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
     QByteArray text(capacity, Qt::Uninitialized);
@@ -470,12 +483,12 @@ QCoro::Task<QList<IptvItem>> SecureProfileStore::_readCatalogFile(QString path)
         co_return QList<IptvItem>{};
     if (!file.open(QIODevice::ReadOnly))
         throw StoreException(QStringLiteral("The catalog file cannot be read"));
-    const QByteArray content = file.readAll();
-    file.close();
-    if (content.isEmpty())
+    if (file.size() == 0)
         co_return QList<IptvItem>{};
-    if (!catalog_file::isProtected(content))
+    if (!catalog_file::isProtected(file.peek(kMagicSize))) {
+        const QByteArray content = file.readAll();
         co_return catalog_file::itemsFromCatalogText(catalog_file::catalogText(content, {}));
+    }
     const SecretKey key = co_await m_store->protection()->fileKey();
 
     // Block by block: each is opened, scanned and mapped, and the event loop gets a turn
@@ -485,7 +498,8 @@ QCoro::Task<QList<IptvItem>> SecureProfileStore::_readCatalogFile(QString path)
     CatalogStreamScanner scanner([&items, &shared](json::Object record) {
         items.append(itemFromJson(record, &shared));
     });
-    catalog_file::SealedBlocks blocks(content, key);
+    catalog_file::SealedBlocks blocks(file, key);
+    const qint64 fileSize = file.size();
     std::vector<char> text;
     QElapsedTimer busy;
     busy.start();
@@ -496,10 +510,10 @@ QCoro::Task<QList<IptvItem>> SecureProfileStore::_readCatalogFile(QString path)
             break;
         scanner.feed(text.data(), static_cast<std::size_t>(size));
         if (first && size > 0 && !items.isEmpty()) {
-            // The first block tells the size of a record: the list is sized once, not grown by doubling.
-            items.reserve(static_cast<qsizetype>(static_cast<double>(items.size()) * static_cast<double>(content.size())
-                                                 / static_cast<double>(size) * 1.02)
-                          + 16);
+            // The first block tells the size of a record: the list is sized once, not grown by
+            // doubling. No record we write is shorter than kShortestRecordBytes, which bounds it.
+            const double expected = double(items.size()) * double(fileSize) / double(size) * 1.02 + 16;
+            items.reserve(static_cast<qsizetype>(std::min(expected, double(fileSize / kShortestRecordBytes))));
         }
         if (busy.elapsed() >= kCatalogReadBusyMs) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));

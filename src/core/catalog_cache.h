@@ -4,6 +4,7 @@
 #include "core/platform/data_protection.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 
 #include <sodium.h>
@@ -19,11 +20,12 @@ inline constexpr char kMagic[8] = {'\xC3', 'T', 'V', 'C', 'A', 'T', '1', '\n'};
 
 bool isProtected(const QByteArray &content);
 
-// The sealed blocks of a protected file's content, opened one after another. Throws
-// StoreException when the header or a block does not authenticate or the file is cut short.
+// The sealed blocks of a protected catalog, read from the source and opened one after another
+// (the source's magic comes first). Throws StoreException when the header or a block does not
+// authenticate or the file is cut short.
 class SealedBlocks {
 public:
-    SealedBlocks(const QByteArray &content, const SecretKey &key);
+    SealedBlocks(QIODevice &source, const SecretKey &key);
     ~SealedBlocks();
     SealedBlocks(const SealedBlocks &) = delete;
     SealedBlocks &operator=(const SealedBlocks &) = delete;
@@ -34,8 +36,8 @@ public:
     qsizetype next(char *out);
 
 private:
-    const QByteArray &m_content;
-    qsizetype m_pos = 0;
+    QIODevice &m_source;
+    QByteArray m_sealed;
     bool m_finished = false;
     crypto_secretstream_xchacha20poly1305_state m_state{};
 };

@@ -229,27 +229,42 @@ private slots:
 
     void damagedProtectedFileFailsToRead_data()
     {
-        QTest::addColumn<int>("cut");   // bytes removed from the end
-        QTest::addColumn<int>("flip");  // byte flipped, counted from the end (0: none)
-        QTest::newRow("last block missing") << 40 << 0;
-        QTest::newRow("flipped byte") << 0 << 10;
-        QTest::newRow("only the header") << -1 << 0;
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("last block cut inside") << "cut 40";
+        QTest::newRow("last block missing whole") << "last block";
+        QTest::newRow("flipped byte") << "flip";
+        QTest::newRow("only the header") << "header";
+        QTest::newRow("bytes after the final block") << "append";
     }
 
     void damagedProtectedFileFailsToRead()
     {
-        QFETCH(int, cut);
-        QFETCH(int, flip);
+        QFETCH(QString, damage);
         m_env->store->_onCatalogFlush = nullptr;
         const QString path = SecureProfileStore::_sectionCatalogFile(MediaKind::live);
         QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::live, items(MediaKind::live, 300, QStringLiteral("l")))).ok());
         QByteArray content = fileBytes(path);
-        if (cut > 0)
-            content.chop(cut);
-        if (cut < 0)
-            content.truncate(sizeof(catalog_file::kMagic) + 24);
-        if (flip > 0)
-            content[content.size() - flip] = static_cast<char>(content[content.size() - flip] ^ 0x01);
+        const qsizetype headerEnd = qsizetype(sizeof(catalog_file::kMagic)) + 24;
+        if (damage == QLatin1String("cut 40"))
+            content.chop(40);
+        if (damage == QLatin1String("header"))
+            content.truncate(headerEnd);
+        if (damage == QLatin1String("flip"))
+            content[content.size() - 10] = static_cast<char>(content[content.size() - 10] ^ 0x01);
+        if (damage == QLatin1String("append"))
+            content.append("\x10\0\0\0", 4);
+        if (damage == QLatin1String("last block")) {
+            // Walk the length prefixes to where the final block begins.
+            qsizetype at = headerEnd;
+            qsizetype last = at;
+            while (at < content.size()) {
+                last = at;
+                const auto *length = reinterpret_cast<const unsigned char *>(content.constData() + at);
+                at += 4 + qsizetype(length[0] | length[1] << 8 | length[2] << 16 | uint32_t(length[3]) << 24);
+            }
+            QVERIFY(last > headerEnd); // 300 records make two blocks
+            content.truncate(last);
+        }
         writeFile(path, content);
         QVERIFY(run(m_env->store->_readCatalogFile(path)).errorAs<StoreException>());
     }
