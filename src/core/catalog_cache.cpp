@@ -36,6 +36,8 @@ constexpr qsizetype kBlockOverhead = crypto_secretstream_xchacha20poly1305_ABYTE
 constexpr qsizetype kLengthSize = 4;
 // The most time a catalog read works before the event loop gets a turn.
 constexpr qint64 kCatalogReadBusyMs = 8;
+// The most of a catalog file copied into memory in one turn of the event loop.
+constexpr qint64 kCatalogReadPieceBytes = 4 * 1024 * 1024;
 // An item record with every value empty or null is longer than this.
 constexpr qsizetype kShortestRecordBytes = 150;
 
@@ -483,12 +485,26 @@ QCoro::Task<QList<IptvItem>> SecureProfileStore::_readCatalogFile(QString path)
         co_return QList<IptvItem>{};
     if (!file.open(QIODevice::ReadOnly))
         throw StoreException(QStringLiteral("The catalog file cannot be read"));
-    if (file.size() == 0)
-        co_return QList<IptvItem>{};
-    if (!catalog_file::isProtected(file.peek(kMagicSize))) {
-        const QByteArray content = file.readAll();
-        co_return catalog_file::itemsFromCatalogText(catalog_file::catalogText(content, {}));
+    // Read whole and closed before the blocks are worked through, since an open file cannot
+    // be replaced on every platform and a save may come meanwhile; in pieces, with turns for
+    // the event loop, since a large catalog takes a while even to copy.
+    QByteArray content(file.size(), Qt::Uninitialized);
+    qint64 filled = 0;
+    while (filled < content.size()) {
+        const qint64 count =
+            file.read(content.data() + filled, std::min<qint64>(kCatalogReadPieceBytes, content.size() - filled));
+        if (count <= 0)
+            break;
+        filled += count;
+        if (filled < content.size())
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     }
+    file.close();
+    content.truncate(filled);
+    if (content.isEmpty())
+        co_return QList<IptvItem>{};
+    if (!catalog_file::isProtected(content))
+        co_return catalog_file::itemsFromCatalogText(catalog_file::catalogText(content, {}));
     const SecretKey key = co_await m_store->protection()->fileKey();
 
     // Block by block: each is opened, scanned and mapped, and the event loop gets a turn
@@ -498,8 +514,11 @@ QCoro::Task<QList<IptvItem>> SecureProfileStore::_readCatalogFile(QString path)
     CatalogStreamScanner scanner([&items, &shared](json::Object record) {
         items.append(itemFromJson(record, &shared));
     });
-    catalog_file::SealedBlocks blocks(file, key);
-    const qint64 fileSize = file.size();
+    QBuffer source;
+    source.setData(content);
+    source.open(QIODevice::ReadOnly);
+    catalog_file::SealedBlocks blocks(source, key);
+    const qint64 fileSize = content.size();
     std::vector<char> text;
     QElapsedTimer busy;
     busy.start();
