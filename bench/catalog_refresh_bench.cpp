@@ -177,7 +177,8 @@ double longestPieceMs(const QByteArray &body, qsizetype pieceSize)
         // Sized as the refresh sizes it for a body of announced length.
         if (!sized && items.size() >= NetworkIptvRepository::kRefreshSizingRecords) {
             sized = true;
-            items.reserve(qsizetype(double(items.size()) * double(body.size()) / double(at + piece.size()) * 1.02));
+            items.reserve(expectedRecords(items.size(), at + piece.size(), body.size(),
+                                          NetworkIptvRepository::kRefreshMostReserved));
         }
         longest = std::max(longest, double(clock.nsecsElapsed()) / 1e6);
     }

@@ -531,8 +531,7 @@ QCoro::Task<QList<IptvItem>> SecureProfileStore::_readCatalogFile(QString path)
         if (first && size > 0 && !items.isEmpty()) {
             // The first block tells the size of a record: the list is sized once, not grown by
             // doubling. No record we write is shorter than kShortestRecordBytes, which bounds it.
-            const double expected = double(items.size()) * double(fileSize) / double(size) * 1.02 + 16;
-            items.reserve(static_cast<qsizetype>(std::min(expected, double(fileSize / kShortestRecordBytes))));
+            items.reserve(expectedRecords(items.size(), size, fileSize, fileSize / kShortestRecordBytes));
         }
         if (busy.elapsed() >= kCatalogReadBusyMs) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));

@@ -11,7 +11,6 @@
 
 #include <QCoroTimer>
 
-#include <algorithm>
 #include <chrono>
 
 namespace tiravond {
@@ -127,8 +126,7 @@ QCoro::Task<QList<IptvItem>> NetworkIptvRepository::_streamObjectCatalog(QUrl ur
         received += piece.size();
         if (!sized && items.size() >= kRefreshSizingRecords) {
             sized = true;
-            const double expected = double(items.size()) * double(announced) / double(received) * 1.02;
-            items.reserve(static_cast<qsizetype>(std::min(expected, double(kRefreshMostReserved))));
+            items.reserve(expectedRecords(items.size(), received, announced, kRefreshMostReserved));
         }
         if (reply->bytesAvailable() > 0 && busy.elapsed() >= kRefreshBusyMs) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));

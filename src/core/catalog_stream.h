@@ -17,6 +17,18 @@ class parser;
 
 namespace tiravond {
 
+// How many records a catalog of totalBytes holds, judged from its first seenBytes, which held
+// seenRecords: with a little room to spare, and at most `most`. Sizes a list once instead of
+// letting it double, each doubling a copy of every item so far.
+inline std::int64_t expectedRecords(std::int64_t seenRecords, std::int64_t seenBytes, std::int64_t totalBytes,
+                                    std::int64_t most)
+{
+    if (seenBytes <= 0)
+        return seenRecords;
+    const double expected = double(seenRecords) * double(totalBytes) / double(seenBytes) * 1.02 + 16;
+    return expected < double(most) ? static_cast<std::int64_t>(expected) : most;
+}
+
 // Failure texts of a streamed catalog download.
 inline const QString kInvalidCatalogData = QStringLiteral("Provider refresh returned invalid data");
 inline const QString kIncompleteCatalogData = QStringLiteral("Provider refresh returned incomplete data");
