@@ -14,10 +14,11 @@ struct StreamResult {
     QByteArray body() const { return chunks.join(); }
 };
 
-QCoro::Task<StreamResult> readStream(HttpClient &client, QUrl url, Millis gap, RawHeaders headers = {})
+QCoro::Task<StreamResult> readStream(HttpClient &client, QUrl url, Millis gap, RawHeaders headers = {},
+                                     RedirectRule redirects = RedirectRule::NeverLessSafe)
 {
     StreamResult result;
-    auto reply = co_await client.openStream(url, Millis(2000), headers);
+    auto reply = co_await client.openStream(url, Millis(2000), headers, redirects);
     result.status = HttpClient::statusOf(reply.get());
     while (auto chunk = co_await HttpClient::readChunk(reply.get(), gap))
         result.chunks.append(*chunk);
@@ -191,6 +192,105 @@ private slots:
         QCOMPARE(server.requests().constFirst().method, QByteArray("GET"));
     }
 
+    // A redirect hop carries its own status, length and charset; only the final answer counts,
+    // for streamed and whole reads alike. The hops go through a second server (another origin).
+    void judgesTheFinalAnswerAfterRedirects_data()
+    {
+        QTest::addColumn<QStringList>("chain"); // paths on the other server, ending with the final answer
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("failure"); // empty: an answer is expected
+        QTest::newRow("two hops to 200") << QStringList{"/hop1", "/hop2", "/final"} << 200 << QByteArray("final body") << QString();
+        QTest::newRow("one hop to 404") << QStringList{"/hop1", "/missing"} << 404 << QByteArray("{\"e\":1}") << QString();
+        QTest::newRow("loop past the limit") << QStringList{"/loop"} << 0 << QByteArray() << QStringLiteral("too many redirects");
+    }
+
+    void judgesTheFinalAnswerAfterRedirects()
+    {
+        QFETCH(QStringList, chain);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, failure);
+        TestHttpServer origin;
+        TestHttpServer other;
+        // Each hop has a body, a length and a charset of its own that must not leak through.
+        auto hop = [](const QByteArray &location, int code) {
+            TestReply reply = TestReply::redirect(location, code);
+            reply.body = QByteArray(700, '!');
+            reply.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "text/html; charset=utf-16"));
+            return reply;
+        };
+        origin.route(QStringLiteral("/start"), hop(other.url(chain.constFirst()).toEncoded(), 301));
+        const int codes[] = {302, 303, 307, 308};
+        for (int i = 0; i + 1 < chain.size(); ++i)
+            other.route(chain.at(i), hop(other.url(chain.at(i + 1)).toEncoded(), codes[i % 4]));
+        other.route(QStringLiteral("/loop"), hop(other.url(QStringLiteral("/loop")).toEncoded(), 302));
+        other.route(QStringLiteral("/final"), TestReply::json("final body"));
+        other.route(QStringLiteral("/missing"), TestReply::json("{\"e\":1}", 404));
+
+        HttpClient client;
+        const QUrl start = origin.url(QStringLiteral("/start"));
+        for (const RedirectRule rule : {RedirectRule::NeverLessSafe, RedirectRule::LikePlayback}) {
+            const auto streamed = run(readStream(client, start, Millis(1000), {}, rule));
+            const auto whole = run(client.get(start, Millis(2000)));
+            if (!failure.isEmpty()) {
+                const auto streamFailure = streamed.errorAs<HttpFailure>();
+                QVERIFY2(streamFailure, qPrintable(describe(streamed.error)));
+                QCOMPARE(streamFailure->detail(), failure);
+                const auto wholeFailure = whole.errorAs<HttpFailure>();
+                QVERIFY2(wholeFailure, qPrintable(describe(whole.error)));
+                QCOMPARE(wholeFailure->detail(), failure);
+                continue;
+            }
+            QVERIFY2(streamed.ok(), qPrintable(describe(streamed.error)));
+            QCOMPARE(streamed.value->status, status);
+            QCOMPARE(streamed.value->body(), body);
+            QVERIFY2(whole.ok(), qPrintable(describe(whole.error)));
+            QCOMPARE(whole.value->status, status);
+            QCOMPARE(whole.value->body, body);
+            QCOMPARE(whole.value->contentType, QByteArray("application/json"));
+        }
+    }
+
+    // A player API call carries the password in its address and never steps down from https to
+    // http; media follows what playback follows, https to http included, and nothing but http(s).
+    void redirectRules_data()
+    {
+        QTest::addColumn<int>("rule");
+        QTest::addColumn<QString>("target"); // "http": the plain server; otherwise a literal address
+        QTest::addColumn<QString>("failure"); // empty: the plain server's body arrives
+        QTest::newRow("api: https to http refused") << int(RedirectRule::NeverLessSafe) << QStringLiteral("http")
+                                                    << QStringLiteral("redirect from https to http refused");
+        QTest::newRow("media: https to http followed") << int(RedirectRule::LikePlayback) << QStringLiteral("http") << QString();
+        QTest::newRow("media: file address refused") << int(RedirectRule::LikePlayback) << QStringLiteral("file:///etc/passwd")
+                                                     << QStringLiteral("redirect to an unsupported address refused");
+    }
+
+    void redirectRules()
+    {
+        QFETCH(int, rule);
+        QFETCH(QString, target);
+        QFETCH(QString, failure);
+        TestHttpServer secure(TestHttpServer::Mode::Https);
+        TestHttpServer plain;
+        plain.route(QStringLiteral("/media"), TestReply::json("media bytes"));
+        const QByteArray location = target == QLatin1String("http") ? plain.url(QStringLiteral("/media")).toEncoded() : target.toUtf8();
+        secure.route(QStringLiteral("/start"), TestReply::redirect(location, 302));
+        HttpClient client;
+        client.addTrustedCertificates(TestHttpServer::certificate());
+        const auto outcome = run(readStream(client, secure.url(QStringLiteral("/start")), Millis(1000), {}, RedirectRule(rule)));
+        if (failure.isEmpty()) {
+            QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
+            QCOMPARE(outcome.value->status, 200);
+            QCOMPARE(outcome.value->body(), QByteArray("media bytes"));
+        } else {
+            const auto error = outcome.errorAs<HttpFailure>();
+            QVERIFY2(error, qPrintable(describe(outcome.error)));
+            QCOMPARE(error->detail(), failure);
+            QVERIFY(plain.requests().isEmpty());
+        }
+    }
+
     void decodesByCharset_data()
     {
         QTest::addColumn<QByteArray>("contentType");
@@ -202,6 +302,11 @@ private slots:
                                           << QString(QChar(0xe9)) << false;
         QTest::newRow("no type is latin-1") << QByteArray() << QByteArray("\xc3\xa9") << QStringLiteral("\u00c3\u00a9") << false;
         QTest::newRow("bad utf-8") << QByteArray("application/json") << QByteArray("\xc3(") << QString() << true;
+        // Providers declare names no decoder knows; the body is still read, as with no charset.
+        QTest::newRow("unknown charset is latin-1") << QByteArray("text/plain; charset=x-provider-8bit") << QByteArray("\xc3\xa9")
+                                                    << QStringLiteral("\u00c3\u00a9") << false;
+        QTest::newRow("unknown charset on json") << QByteArray("application/json;charset=utf8mb4") << QByteArray("caf\xe9")
+                                                 << QStringLiteral("caf\u00e9") << false;
     }
 
     void decodesByCharset()

@@ -5,6 +5,7 @@
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QStringDecoder>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -57,8 +58,10 @@ QString decodeBodyText(const QByteArray &body, const QByteArray &contentType)
         charset = mediaType == "application/json" ? QByteArray("utf-8") : QByteArray("iso-8859-1");
 
     QStringDecoder decoder(charset.constData(), QStringDecoder::Flag::Stateless);
-    if (!decoder.isValid())
-        throw FormatError(QStringLiteral("Unsupported character set: %1").arg(QString::fromLatin1(charset)));
+    if (!decoder.isValid()) {
+        charset = "iso-8859-1";
+        decoder = QStringDecoder(QStringDecoder::Latin1, QStringDecoder::Flag::Stateless);
+    }
     QString text = decoder.decode(body);
     if (decoder.hasError())
         throw FormatError(QStringLiteral("Invalid %1 text").arg(QString::fromLatin1(charset)));
@@ -74,11 +77,17 @@ void HttpClient::addTrustedCertificates(const QList<QSslCertificate> &certificat
     m_extraCertificates += certificates;
 }
 
-QNetworkRequest HttpClient::makeRequest(const QUrl &url, const RawHeaders &headers) const
+QNetworkRequest HttpClient::makeRequest(const QUrl &url, const RawHeaders &headers, RedirectRule redirects) const
 {
     QNetworkRequest request(url);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    if (redirects == RedirectRule::LikePlayback) {
+        // The hops are followed in openStream(): Qt's own policies either refuse https to http
+        // or limit the hosts, and playback does neither.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    } else {
+        request.setMaximumRedirectsAllowed(kMaxRedirects);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    }
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
     if (!m_extraCertificates.isEmpty() && url.scheme() == QLatin1String("https")) {
@@ -93,6 +102,11 @@ int HttpClient::statusOf(const QNetworkReply *reply)
 {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     return status.isValid() ? status.toInt() : 0;
+}
+
+bool HttpClient::isRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 bool HttpClient::isTransportError(QNetworkReply::NetworkError error)
@@ -112,23 +126,63 @@ void checkUrl(const QUrl &url)
         throw HttpFailure(HttpFailure::Kind::InvalidUrl, url.toString());
 }
 
-// Waits until the reply has its head (or has finished); false on time-out.
+// The head that counts. When Qt follows the hops, each hop's head comes first, and judging it
+// would take the hop's status, length and charset for the answer's.
+bool hasFinalHead(const QNetworkReply *reply)
+{
+    const int status = HttpClient::statusOf(reply);
+    const bool qtFollows = reply->request().attribute(QNetworkRequest::RedirectPolicyAttribute).toInt()
+        != QNetworkRequest::ManualRedirectPolicy;
+    return reply->isFinished() || (status >= 200 && !(qtFollows && HttpClient::isRedirectStatus(status)));
+}
+
+// Waits until the reply has its final head (or has finished); false on time-out.
 QCoro::Task<bool> waitForHead(QNetworkReply *reply, Millis limit)
 {
-    if (reply->isFinished() || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+    if (hasFinalHead(reply))
         co_return true;
     detail::SignalRelay relay;
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &relay, [&relay, reply] {
-        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        if (hasFinalHead(reply))
             emit relay.fired();
     });
     QObject::connect(reply, &QNetworkReply::finished, &relay, &detail::SignalRelay::fired);
     QObject::connect(&timer, &QTimer::timeout, &relay, &detail::SignalRelay::fired);
     timer.start(limit);
     co_await qCoro(&relay, &detail::SignalRelay::fired);
-    co_return reply->isFinished() || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    co_return hasFinalHead(reply);
+}
+
+// The failure of a reply that ended without a sound answer, with a plain word for the
+// redirect cases Qt reports by code only.
+HttpFailure transportFailure(const QNetworkReply *reply)
+{
+    switch (reply->error()) {
+    case QNetworkReply::TooManyRedirectsError:
+        return HttpFailure(HttpFailure::Kind::Transport, QStringLiteral("too many redirects"));
+    case QNetworkReply::InsecureRedirectError:
+        return HttpFailure(HttpFailure::Kind::Transport, QStringLiteral("redirect from https to http refused"));
+    default:
+        return HttpFailure(HttpFailure::Kind::Transport, reply->errorString());
+    }
+}
+
+// Where a hop of a LikePlayback request leads: the next address, or nullopt when the answer
+// is final. Throws for a hop to anything but http(s).
+std::optional<QUrl> nextHop(const QNetworkReply *reply)
+{
+    if (!HttpClient::isRedirectStatus(HttpClient::statusOf(reply)))
+        return std::nullopt;
+    const QByteArray location = reply->rawHeader("Location");
+    if (location.isEmpty())
+        return std::nullopt;
+    const QUrl target = reply->url().resolved(QUrl::fromEncoded(location));
+    const QString scheme = target.scheme().toLower();
+    if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || target.host().isEmpty())
+        throw HttpFailure(HttpFailure::Kind::Transport, QStringLiteral("redirect to an unsupported address refused"));
+    return target;
 }
 
 RawHeaders headersOf(const QNetworkReply *reply)
@@ -151,7 +205,7 @@ QCoro::Task<HttpResponse> HttpClient::get(QUrl url, Millis wholeLimit, RawHeader
         throw HttpFailure(HttpFailure::Kind::Timeout, url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
     }
     if (isTransportError(reply->error()))
-        throw HttpFailure(HttpFailure::Kind::Transport, reply->errorString());
+        throw transportFailure(reply.get());
     HttpResponse response;
     response.status = statusOf(reply.get());
     response.body = reply->readAll();
@@ -160,17 +214,36 @@ QCoro::Task<HttpResponse> HttpClient::get(QUrl url, Millis wholeLimit, RawHeader
     co_return response;
 }
 
-QCoro::Task<std::unique_ptr<QNetworkReply>> HttpClient::openStream(QUrl url, Millis headLimit, RawHeaders headers)
+QCoro::Task<std::unique_ptr<QNetworkReply>> HttpClient::openStream(QUrl url, Millis headLimit, RawHeaders headers,
+                                                                   RedirectRule redirects)
 {
     checkUrl(url);
-    std::unique_ptr<QNetworkReply> reply(m_manager->get(makeRequest(url, headers)));
-    reply->setReadBufferSize(kReadBufferSize);
-    if (!co_await waitForHead(reply.get(), headLimit)) {
+    QElapsedTimer elapsed; // the head limit covers the whole chain of hops
+    elapsed.start();
+    std::unique_ptr<QNetworkReply> reply;
+    for (int hops = 0;; ++hops) {
+        reply.reset(m_manager->get(makeRequest(url, headers, redirects)));
+        reply->setReadBufferSize(kReadBufferSize);
+        const Millis left = std::max(Millis(0), headLimit - Millis(elapsed.elapsed()));
+        if (!co_await waitForHead(reply.get(), left)) {
+            reply->abort();
+            throw HttpFailure(HttpFailure::Kind::Timeout, url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
+        }
+        if (redirects != RedirectRule::LikePlayback)
+            break;
+        const std::optional<QUrl> next = nextHop(reply.get());
+        if (!next)
+            break;
         reply->abort();
-        throw HttpFailure(HttpFailure::Kind::Timeout, url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
+        if (hops == kMaxMediaRedirects)
+            throw HttpFailure(HttpFailure::Kind::Transport, QStringLiteral("too many redirects"));
+        url = *next;
     }
-    if (reply->isFinished() && statusOf(reply.get()) == 0 && isTransportError(reply->error()))
-        throw HttpFailure(HttpFailure::Kind::Transport, reply->errorString());
+    // With a final head, a transport failure belongs to the body and is reported when the body
+    // is read; without one (no answer, or a chain that ended on a hop) the request failed.
+    const int status = statusOf(reply.get());
+    if (reply->isFinished() && (status == 0 || isRedirectStatus(status)) && isTransportError(reply->error()))
+        throw transportFailure(reply.get());
     co_return reply;
 }
 
@@ -207,7 +280,7 @@ QCoro::Task<std::optional<QByteArray>> HttpClient::readChunk(QNetworkReply *repl
             co_return reply->read(kReadBufferSize);
         if (reply->isFinished()) {
             if (isTransportError(reply->error()))
-                throw HttpFailure(HttpFailure::Kind::Transport, reply->errorString());
+                throw transportFailure(reply);
             co_return std::nullopt;
         }
         co_await awaitMoreBody(reply, gapLimit);
@@ -228,7 +301,7 @@ QCoro::Task<bool> HttpClient::readChunk(QNetworkReply *reply, Millis gapLimit, Q
         buffer.resize(0);
         if (reply->isFinished()) {
             if (isTransportError(reply->error()))
-                throw HttpFailure(HttpFailure::Kind::Transport, reply->errorString());
+                throw transportFailure(reply);
             co_return false;
         }
         co_await awaitMoreBody(reply, gapLimit);

@@ -56,11 +56,24 @@ struct HttpResponse {
 };
 
 // Decodes a body by its declared character set: UTF-8 for application/json without a
-// charset, the declared charset when given, ISO-8859-1 otherwise. Throws FormatError on
+// charset, the declared charset when the decoder knows it, ISO-8859-1 otherwise (a missing
+// or unknown charset alike: providers declare names no decoder has). Throws FormatError on
 // bytes that are not valid in that charset.
 QString decodeBodyText(const QByteArray &body, const QByteArray &contentType);
 
-// One HTTP client: one QNetworkAccessManager, redirects followed (at most 5), optional
+// Which redirects a request follows. Every request is judged on the final answer after its
+// hops: the status, length, Content-Range and charset of a 3xx hop are never seen by callers.
+enum class RedirectRule {
+    // Player API and catalog calls carry the password in their address: hops go to any host
+    // but never from https down to http, at most kMaxRedirects of them.
+    NeverLessSafe,
+    // Media (downloads) follows what the engine follows when it plays the same address, so that
+    // what plays also downloads: http and https in either direction, at most
+    // kMaxMediaRedirects hops, nothing but http(s).
+    LikePlayback,
+};
+
+// One HTTP client: one QNetworkAccessManager, redirects followed by a RedirectRule, optional
 // extra trusted CA certificates (tests trust their own self-signed server this way).
 class HttpClient {
 public:
@@ -77,7 +90,9 @@ public:
 
     // GET that completes once the response head has arrived (within headLimit). The body is
     // then read with readChunk(). The reply's read buffer is capped so the body is never held whole.
-    QCoro::Task<std::unique_ptr<QNetworkReply>> openStream(QUrl url, Millis headLimit, RawHeaders headers = {});
+    // A redirect chain past its limit, or a hop the rule refuses, throws HttpFailure.
+    QCoro::Task<std::unique_ptr<QNetworkReply>> openStream(QUrl url, Millis headLimit, RawHeaders headers = {},
+                                                           RedirectRule redirects = RedirectRule::NeverLessSafe);
 
     // The next piece of the body, or nullopt at its end. Throws HttpFailure when no byte
     // arrives within gapLimit, or when the transfer breaks.
@@ -90,12 +105,16 @@ public:
 
     static int statusOf(const QNetworkReply *reply);
     static bool isTransportError(QNetworkReply::NetworkError error);
+    static bool isRedirectStatus(int status);
 
     static constexpr qint64 kReadBufferSize = 512 * 1024;
     static constexpr int kMaxRedirects = 5;
+    // The engine's own limit for one media address.
+    static constexpr int kMaxMediaRedirects = 8;
 
 private:
-    QNetworkRequest makeRequest(const QUrl &url, const RawHeaders &headers) const;
+    QNetworkRequest makeRequest(const QUrl &url, const RawHeaders &headers,
+                                RedirectRule redirects = RedirectRule::NeverLessSafe) const;
 
     std::unique_ptr<QNetworkAccessManager> m_manager;
     QList<QSslCertificate> m_extraCertificates;
