@@ -46,14 +46,15 @@ public:
             return std::nullopt;
         return m_values[field];
     }
-    // Present and not null.
+    // Present and usable as text: a string, number or boolean. Null, an object or an array
+    // reads as absent, so one odd record costs its field, never the whole catalog.
     std::optional<json::Element> present(Field field) const
     {
-        if (!m_found[field] || json::isNull(m_values[field]))
+        if (!m_found[field] || !json::isScalar(m_values[field]))
             return std::nullopt;
         return m_values[field];
     }
-    // Text form; the fallback when absent or null.
+    // Text form (a number in decimal); the fallback when absent.
     QString text(Field field, const QString &fallback = QString()) const
     {
         const auto value = present(field);
@@ -116,21 +117,18 @@ private:
     bool m_subtitleKeys = false;
 };
 
-// A field that must be text when present: another JSON type (other than null) is a broken
-// record and fails the refresh rather than being shown as JSON text.
-std::optional<QString> strictText(const RecordFields &fields, Field field, const char *key)
+// An optional text field: absent unless present() gives a value.
+std::optional<QString> optionalText(const RecordFields &fields, Field field)
 {
     const auto value = fields.present(field);
     if (!value)
         return std::nullopt;
-    if (!json::isString(*value))
-        throw FormatError(QStringLiteral("Catalog record field \"%1\" is not text").arg(QLatin1String(key)));
     return json::textOf(*value);
 }
 
 QString textOr(json::Object record, std::string_view key, const QString &fallback)
 {
-    auto text = json::textMember(record, key);
+    auto text = json::scalarTextMember(record, key);
     return text ? std::move(*text) : fallback;
 }
 
@@ -297,10 +295,10 @@ CategoryMap NetworkIptvRepository::_categoryMap(const HttpResponse &response)
         if (!json::isObject(element))
             continue;
         const json::Object category = json::asObject(element);
-        const auto id = json::presentMember(category, "category_id");
-        const auto name = json::presentMember(category, "category_name");
+        const auto id = json::scalarTextMember(category, "category_id");
+        const auto name = json::scalarTextMember(category, "category_name");
         if (id && name)
-            categories.insert(json::textOf(*id), json::textOf(*name));
+            categories.insert(*id, *name);
     }
     return categories;
 }
@@ -320,8 +318,8 @@ IptvItem NetworkIptvRepository::_liveItem(json::Object record, const IptvProfile
     else if (streamId) // "num" alone names the channel but gives no address
         item.streamUrl = streamAddress(profile, QLatin1String("live"), json::textOf(*streamId),
                                        fields.pooledText(ContainerExtension, shortTexts(), QStringLiteral("ts")));
-    item.logoUrl = strictText(fields, StreamIcon, "stream_icon");
-    item.group = strictText(fields, CategoryName, "category_name");
+    item.logoUrl = optionalText(fields, StreamIcon);
+    item.group = optionalText(fields, CategoryName);
     if (!item.group)
         item.group = categoryName(fields, categories);
     return item;
@@ -346,7 +344,7 @@ IptvItem NetworkIptvRepository::_vodItem(json::Object record, const IptvProfile 
                                        fields.pooledText(ContainerExtension, shortTexts(), QStringLiteral("mp4")));
     item.logoUrl = vodImageUrl(fields, profile);
     item.group = categoryName(fields, categories);
-    item.description = strictText(fields, Plot, "plot");
+    item.description = optionalText(fields, Plot);
     item.rating = fields.pooledText(Rating, shortTexts());
     if (fields.mayHaveSubtitles())
         item.subtitles = _subtitleTracksDeep(record);
@@ -363,9 +361,9 @@ IptvItem NetworkIptvRepository::_seriesItem(json::Object record, const CategoryM
         key = fields.present(Num);
     item.id = key ? json::textOf(*key) : identityNumber();
     item.name = fields.text(Name, QStringLiteral("Untitled series"));
-    item.logoUrl = strictText(fields, Cover, "cover");
+    item.logoUrl = optionalText(fields, Cover);
     item.group = categoryName(fields, categories);
-    item.description = strictText(fields, Plot, "plot");
+    item.description = optionalText(fields, Plot);
     item.rating = fields.pooledText(Rating, shortTexts());
     return item;
 }
@@ -391,19 +389,19 @@ QList<SeriesEpisode> NetworkIptvRepository::_episodesOf(json::Element info, cons
             if (!json::isObject(element))
                 continue;
             const json::Object record = json::asObject(element);
-            auto identifier = json::presentMember(record, "id");
+            auto identifier = json::scalarTextMember(record, "id");
             if (!identifier)
-                identifier = json::presentMember(record, "episode_id");
+                identifier = json::scalarTextMember(record, "episode_id");
             if (!identifier)
-                identifier = json::presentMember(record, "stream_id");
+                identifier = json::scalarTextMember(record, "stream_id");
             if (!identifier)
                 continue;
             SeriesEpisode episode;
-            episode.id = json::textOf(*identifier);
+            episode.id = *identifier;
             episode.episodeNumber = textOr(record, "episode_num", QString());
-            auto title = json::textMember(record, "title");
+            auto title = json::scalarTextMember(record, "title");
             if (!title)
-                title = json::textMember(record, "name");
+                title = json::scalarTextMember(record, "name");
             episode.title = (title ? *title : QStringLiteral("Episode ") + episode.episodeNumber).trimmed();
             const QString direct = textOr(record, "direct_source", QString()).trimmed();
             episode.streamUrl = !direct.isEmpty()

@@ -78,4 +78,17 @@ std::optional<QString> textMember(Object object, std::string_view key)
     return textOf(*value);
 }
 
+std::optional<QString> scalarText(Element e)
+{
+    if (!isScalar(e))
+        return std::nullopt;
+    return textOf(e);
+}
+
+std::optional<QString> scalarTextMember(Object object, std::string_view key)
+{
+    const auto value = member(object, key);
+    return value ? scalarText(*value) : std::nullopt;
+}
+
 } // namespace tiravond::json

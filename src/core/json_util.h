@@ -48,6 +48,15 @@ QString textOf(Element e);
 // Text form of a member; nullopt when absent or null.
 std::optional<QString> textMember(Object object, std::string_view key);
 
+// Text, number or boolean: the values a provider may send where text is expected.
+inline bool isScalar(Element e) { return !isNull(e) && !isObject(e) && !isArray(e); }
+
+// The value read where text is expected: a string as is, a number in decimal, true/false;
+// nullopt for null, an object or an array (no provider means those as a name or an address).
+std::optional<QString> scalarText(Element e);
+// The same for a member; nullopt also when absent.
+std::optional<QString> scalarTextMember(Object object, std::string_view key);
+
 inline QString fromView(std::string_view view)
 {
     return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));

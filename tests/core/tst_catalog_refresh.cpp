@@ -128,17 +128,14 @@ private slots:
                                           << "Invalid JSON: ";
         QTest::newRow("malformed UTF-8") << Section::Live << 200 << 200 << QByteArray("[{\"name\":\"\xC3(\"}]")
                                          << "Invalid UTF-8 text";
-        // Fields that are read as text but hold another JSON type fail the refresh.
+        // Fields read as text that hold another JSON type cost that field, not the refresh.
         QTest::newRow("live category_name number") << Section::Live << 200 << 200 << q("[{'stream_id':1,'category_name':5}]")
-                                                   << "Catalog record field \"category_name\" is not text";
+                                                   << "1 items";
         QTest::newRow("live stream_icon object") << Section::Live << 200 << 200 << q("[{'stream_id':1,'stream_icon':{}}]")
-                                                 << "Catalog record field \"stream_icon\" is not text";
-        QTest::newRow("movie plot array") << Section::Movies << 200 << 200 << q("[{'stream_id':1,'plot':['a']}]")
-                                          << "Catalog record field \"plot\" is not text";
-        QTest::newRow("series cover number") << Section::Series << 200 << 200 << q("[{'series_id':1,'cover':7}]")
-                                             << "Catalog record field \"cover\" is not text";
-        QTest::newRow("series plot bool") << Section::Series << 200 << 200 << q("[{'series_id':1,'plot':true}]")
-                                          << "Catalog record field \"plot\" is not text";
+                                                 << "1 items";
+        QTest::newRow("movie plot array") << Section::Movies << 200 << 200 << q("[{'stream_id':1,'plot':['a']}]") << "1 items";
+        QTest::newRow("series cover number") << Section::Series << 200 << 200 << q("[{'series_id':1,'cover':7}]") << "1 items";
+        QTest::newRow("series plot bool") << Section::Series << 200 << 200 << q("[{'series_id':1,'plot':true}]") << "1 items";
         // Bodies of many pieces, mapped while later pieces still arrive: the first failure in the
         // body is the one reported, whatever follows it.
         QByteArray good;
@@ -147,8 +144,12 @@ private slots:
         QTest::newRow("many pieces") << Section::Movies << 200 << 200 << "[" + good.mid(1) + good + "]" << "40000 items";
         QTest::newRow("first failure of many pieces")
             << Section::Movies << 200 << 200
-            << "[" + good.mid(1) + q(",{'stream_id':1,'plot':['a']}") + good + ",{\"name\":\"\xC3(\"}]"
-            << "Catalog record field \"plot\" is not text";
+            << "[" + good.mid(1) + q(",{'stream_id':1,'plot':01}") + good + ",{\"name\":\"\xC3(\"}]"
+            << "Invalid JSON: ";
+        QTest::newRow("odd record among many pieces")
+            << Section::Movies << 200 << 200
+            << "[" + good.mid(1) + q(",{'stream_id':{'a':1},'name':12345,'plot':['a'],'rating':true}") + good + "]"
+            << "40001 items";
         QTest::newRow("late failure of many pieces")
             << Section::Movies << 200 << 200 << "[" + good.mid(1) + good + ",{\"name\":\"\xC3(\"}]"
             << "Invalid UTF-8 text";
@@ -271,6 +272,74 @@ private slots:
         QCOMPARE(items[1].name, QStringLiteral("Untitled series"));
     }
 
+    // Load balancers answer the player API with hops to another host; the lists are read from
+    // where the hops end.
+    void redirectedLists()
+    {
+        TestHttpServer balancer;
+        Provider provider;
+        provider.replies.insert(QStringLiteral("get_vod_categories"), TestReply::json(q("[{'category_id':3,'category_name':'Drama'}]")));
+        provider.replies.insert(QStringLiteral("get_vod_streams"), TestReply::json(q("[{'stream_id':1,'category_id':3},{'stream_id':2}]")));
+        balancer.route(QStringLiteral("/player_api.php"), [&provider](const RecordedRequest &request) {
+            const bool items = request.target.contains("get_vod_streams");
+            TestReply hop = TestReply::redirect(provider.server.baseUrl().toUtf8() + request.target, items ? 302 : 301);
+            hop.body = "<html>moved</html>";
+            return hop;
+        });
+        NetworkIptvRepository repository;
+        IptvProfile profile{balancer.baseUrl(), QStringLiteral("user"), QStringLiteral("pass")};
+        const auto outcome = run(repository.refreshMovies(profile));
+        QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
+        QCOMPARE(outcome.value->size(), 2);
+        QCOMPARE(outcome.value->constFirst().group, QStringLiteral("Drama"));
+        QCOMPARE(provider.actions, (QStringList{"get_vod_categories", "get_vod_streams"}));
+    }
+
+    // What a record's odd field types read as: numbers and booleans as their text, objects and
+    // arrays as absent (so the usual fallback applies).
+    void oddFieldTypes_data()
+    {
+        QTest::addColumn<Section>("section");
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QStringList>("expected"); // id, name, streamUrl path, logo, group, description, rating
+        const QString none = QStringLiteral("<none>");
+        QTest::newRow("movie numbers and booleans")
+            << Section::Movies << q("{'stream_id':7,'name':12345,'plot':false,'rating':8,'category_id':3,'container_extension':4}")
+            << QStringList{"7", "12345", "/movie/user/pass/7.4", none, "Drama", "false", "8"};
+        QTest::newRow("movie objects and arrays")
+            << Section::Movies << q("{'stream_id':{'x':1},'num':9,'name':['a'],'plot':{},'rating':[],'stream_icon':{},'cover':'c.jpg','category_id':{}}")
+            << QStringList{"9", "Untitled movie", "/movie/user/pass/9.mp4", "c.jpg", none, none, ""};
+        QTest::newRow("live odd types")
+            << Section::Live << q("{'stream_id':5.5,'name':true,'stream_icon':[1],'category_name':{'n':1},'category_id':3,'direct_source':{}}")
+            << QStringList{"5.5", "true", "/live/user/pass/5.5.ts", none, "News", none, none};
+        QTest::newRow("series odd types")
+            << Section::Series << q("{'series_id':[1],'num':'s2','name':0,'cover':12,'plot':['p'],'rating':{}}")
+            << QStringList{"s2", "0", none, "12", none, none, ""};
+    }
+
+    void oddFieldTypes()
+    {
+        QFETCH(Section, section);
+        QFETCH(QByteArray, record);
+        QFETCH(QStringList, expected);
+        Provider provider;
+        const QByteArray categories = section == Section::Live ? q("[{'category_id':3,'category_name':'News'}]")
+                                                               : q("[{'category_id':3,'category_name':'Drama'}]");
+        provider.replies.insert(categoriesAction(section), TestReply::json(categories));
+        provider.replies.insert(itemsAction(section), TestReply::json("[" + record + "]"));
+        NetworkIptvRepository repository;
+        const auto outcome = run(refresh(repository, section, provider.profile()));
+        QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
+        QCOMPARE(outcome.value->size(), 1);
+        const IptvItem &item = outcome.value->constFirst();
+        const QString none = QStringLiteral("<none>");
+        const QString base = provider.server.baseUrl();
+        const QString path = item.streamUrl ? item.streamUrl->mid(item.streamUrl->startsWith(base) ? base.size() : 0) : none;
+        const QStringList actual{item.id, item.name, path, item.logoUrl.value_or(none), item.group.value_or(none),
+                                 item.description.value_or(none), item.rating.value_or(none)};
+        QCOMPARE(actual, expected);
+    }
+
     void recordsWithoutIdentifierGetDistinctIds()
     {
         Provider provider;
@@ -321,7 +390,8 @@ private slots:
         QTest::newRow("declared latin-1") << 200 << QByteArray("application/json; charset=ISO-8859-1") << cafeLatin1 << "1=Caf\u00e9";
         QTest::newRow("no charset, not json: latin-1") << 200 << QByteArray("text/html") << cafeUtf8 << "1=Caf\u00c3\u00a9";
         QTest::newRow("bad utf-8") << 200 << QByteArray("application/json") << cafeLatin1 << "";
-        QTest::newRow("unknown charset") << 200 << QByteArray("application/json; charset=x-nonsense") << cafeUtf8 << "";
+        // A charset no decoder knows is read as ISO-8859-1, as a missing one is.
+        QTest::newRow("unknown charset") << 200 << QByteArray("application/json; charset=x-nonsense") << cafeLatin1 << "1=Caf\u00e9";
         QTest::newRow("not json") << 200 << QByteArray("application/json") << QByteArray("<html>") << "";
         QTest::newRow("object") << 200 << QByteArray("application/json") << q("{'category_id':1,'category_name':'x'}") << "";
         QTest::newRow("bad status") << 404 << QByteArray("application/json") << q("[{'category_id':1,'category_name':'x'}]") << "";

@@ -166,6 +166,37 @@ private slots:
         QVERIFY(server.requests()[0].target.endsWith("&action=get_vod_info&vod_id=9+9"));
     }
 
+    // A charset no decoder knows reads as ISO-8859-1 for episodes and movie subtitles alike,
+    // and odd field types in an episode read as text or absent.
+    void unknownCharsetAndOddTypes()
+    {
+        TestHttpServer server;
+        TestReply episodes = TestReply::json(
+            "{\"episodes\":{\"1\":[{\"id\":{\"x\":1},\"episode_id\":12,\"title\":\"Caf\xE9\",\"episode_num\":3},"
+            "{\"id\":13,\"title\":[1],\"name\":404,\"container_extension\":{}}]}}");
+        episodes.headers = {{"Content-Type", "application/json; charset=x-provider-latin"}};
+        server.route(kApi, [&](const RecordedRequest &request) {
+            if (request.target.contains("get_series_info"))
+                return episodes;
+            TestReply subtitles = TestReply::json("{\"info\":{\"subtitles\":[{\"lang\":\"Fran\xE7\x61is\",\"url\":\"http://s/f.srt\"}]}}");
+            subtitles.headers = {{"Content-Type", "text/json; charset=\"unknown-8\""}};
+            return subtitles;
+        });
+        NetworkIptvRepository repository;
+        const IptvProfile profile{server.baseUrl(), QStringLiteral("u"), QStringLiteral("p")};
+        const auto series = run(repository.seriesEpisodes(profile, QStringLiteral("1")));
+        QVERIFY2(series.ok(), qPrintable(describe(series.error)));
+        QStringList got;
+        for (const SeriesEpisode &episode : *series.value)
+            got << describeEpisode(episode);
+        const QString base = server.baseUrl();
+        QCOMPARE(got, (QStringList{"12|Caf\u00e9|" + base + "/series/u/p/12.mp4|1|3|",
+                                   "13|404|" + base + "/series/u/p/13.mp4|1||"}));
+        const auto subtitles = run(repository.movieSubtitles(profile, QStringLiteral("9")));
+        QVERIFY2(subtitles.ok(), qPrintable(describe(subtitles.error)));
+        QCOMPARE(describeTracks(*subtitles.value), QStringLiteral("Fran\u00e7ais=http://s/f.srt"));
+    }
+
     void informationTimeLimit()
     {
         TestHttpServer server;
