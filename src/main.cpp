@@ -27,6 +27,10 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral(TIRAVOND_APP_ID));
     QCoreApplication::setApplicationVersion(QStringLiteral(TIRAVOND_VERSION));
+#ifdef TIRAVOND_DESKTOP_ID
+    // Lets the desktop give the window the installed entry's name and icon (Wayland app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral(TIRAVOND_DESKTOP_ID));
+#endif
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     // 2. The media engine, once for the process: libmpv needs the C numeric locale (Qt has
@@ -43,7 +47,9 @@ int main(int argc, char *argv[])
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
-    // 3. The application frame, starting with the splash screen.
+    // 3. The application frame, starting with the splash screen. The store's key setting comes
+    //    first: every page shares the one store.
+    tiravond::AppServices::configureProcessStore();
     tiravond::Navigator navigator(nullptr);
     tiravond::Navigator::setQmlInstance(&navigator);
     tiravond::installBrowsePages(tiravond::BrowseServices::forProduct());

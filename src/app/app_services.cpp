@@ -23,6 +23,14 @@ QuelmPortalResolver AppServices::makeResolver() const
     return resolver;
 }
 
+void AppServices::configureProcessStore()
+{
+    DataProtection::Options options;
+    if (buildSettings().keyInOwnFile)
+        options.forcedBackend = DataProtection::Backend::KeyFile;
+    SecureProfileStore::configureInstance(std::move(options));
+}
+
 std::shared_ptr<const AppServices> AppServices::forProduct()
 {
     auto services = std::make_shared<AppServices>();

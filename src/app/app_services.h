@@ -46,6 +46,9 @@ struct AppServices {
 
     // The build's settings and the process-wide store.
     static std::shared_ptr<const AppServices> forProduct();
+    // Sets how the process-wide store keeps its key, from the build's settings; called once,
+    // before anything uses the store.
+    static void configureProcessStore();
 };
 
 using Services = std::shared_ptr<const AppServices>;

@@ -19,6 +19,9 @@ public:
     static constexpr const char *kEnterCredentials = "Enter username and password.";
     static constexpr const char *kInvalidCredentials = "Invalid username or password";
     static constexpr const char *kUnableToConnect = "Unable to connect to the server. Please try again.";
+    // Shown once at start when the saved sign-in's key was lost for good (see SplashScreen).
+    static constexpr const char *kSavedSignInLost =
+        "Your saved sign-in could not be unlocked on this computer. Please sign in again.";
 
     explicit LoginScreen(Services services, QObject *parent = nullptr);
 

@@ -29,6 +29,12 @@ QCoro::Task<void> SplashScreen::_openSavedSession()
     }
     if (!self)
         co_return;
+    if (services->store->lostSavedSignIn()) {
+        // The key of the saved sign-in is gone for good and what it sealed was discarded:
+        // said once, here, since signing in again is all the user can do.
+        _showLogin(QString::fromUtf8(LoginScreen::kSavedSignInLost));
+        co_return;
+    }
     if (!stored || !stored->isComplete()) {
         _showLogin();
         co_return;
@@ -47,10 +53,14 @@ QCoro::Task<void> SplashScreen::_openSavedSession()
     navigator()->replace(this, new HomeScreen(services, std::move(items), *stored));
 }
 
-void SplashScreen::_showLogin()
+void SplashScreen::_showLogin(const QString &message)
 {
-    if (isShown())
-        navigator()->replace(this, new LoginScreen(m_services));
+    if (!isShown())
+        return;
+    Navigator *frame = navigator();
+    frame->replace(this, new LoginScreen(m_services));
+    if (!message.isEmpty())
+        frame->showMessage(message);
 }
 
 } // namespace tiravond

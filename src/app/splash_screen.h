@@ -20,7 +20,8 @@ public:
     QCoro::Task<void> _openSavedSession();
 
 private:
-    void _showLogin();
+    // Replaces this screen with the sign-in screen, then shows `message` when not empty.
+    void _showLogin(const QString &message = QString());
 
     Services m_services;
     QTimer m_start;

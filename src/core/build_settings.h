@@ -11,6 +11,9 @@ struct BuildSettings {
     QString fallbackPortalHost; // host of the built-in fallback portal
     QString orderPhone;
     QString website;
+    // The store's key in a key file of its own instead of the credential service: the demo
+    // build, so trying it never raises a keyring prompt (such as a new keyring's password).
+    bool keyInOwnFile = false;
 };
 
 const BuildSettings &buildSettings();

@@ -472,8 +472,10 @@ QCoro::Task<void> SecureProfileStore::_writeCatalogFile(QString path, QList<Iptv
 
     // Replaces the final file in one step, so a reader sees the old catalog or the new one.
     std::error_code error;
-    std::filesystem::rename(QFile::encodeName(tmpPath).toStdString(), QFile::encodeName(finalPath).toStdString(),
-                            error);
+    // From UTF-16: the path keeps every character on every platform (a narrow string is the
+    // local 8-bit encoding on Windows, which cannot hold most of them).
+    std::filesystem::rename(std::filesystem::path(tmpPath.toStdU16String()),
+                            std::filesystem::path(finalPath.toStdU16String()), error);
     if (error)
         throw StoreException(QStringLiteral("The catalog file cannot be moved into place"));
 }

@@ -1,8 +1,12 @@
 #include "core/secure_profile_store.h"
 
+#include "core/catalog_cache.h"
 #include "core/platform/http_client.h"
 
 #include "core/json_write.h"
+
+#include <QDir>
+#include <QFile>
 
 namespace tiravond {
 
@@ -21,6 +25,33 @@ std::optional<QString> strictText(json::Object object, std::string_view key)
     if (!json::isString(*value))
         throw FormatError(QStringLiteral("The stored record has a member of the wrong type"));
     return json::fromView(value->get_string().value_unsafe());
+}
+
+DataProtection::Options &instanceProtection()
+{
+    static DataProtection::Options options;
+    return options;
+}
+
+// The catalog files sealed with a lost key: they can never be read again. Unprotected ones
+// still read and stay.
+void discardSealedCatalogFiles()
+{
+    QStringList paths{SecureProfileStore::_catalogFile()};
+    for (const MediaKind kind : {MediaKind::live, MediaKind::movie, MediaKind::series})
+        paths.append(SecureProfileStore::_sectionCatalogFile(kind));
+    for (const QString &native : std::as_const(paths)) {
+        const QString path = QDir::fromNativeSeparators(native);
+        for (const QString &candidate : {path, path + QStringLiteral(".tmp")}) {
+            QFile file(candidate);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const bool sealed = catalog_file::isProtected(file.read(sizeof(catalog_file::kMagic)));
+            file.close();
+            if (sealed)
+                QFile::remove(candidate);
+        }
+    }
 }
 
 } // namespace
@@ -44,13 +75,28 @@ QString expiryText(const QDateTime &time)
     return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
 }
 
-SecureProfileStore::SecureProfileStore(std::shared_ptr<KeyValueStore> store) : m_store(std::move(store)) {}
+SecureProfileStore::SecureProfileStore(std::shared_ptr<KeyValueStore> store) : m_store(std::move(store))
+{
+    const DataProtection *protection = m_store->protection().get();
+    QObject::connect(protection, &DataProtection::keyLost, protection, [] { discardSealedCatalogFiles(); });
+}
+
+void SecureProfileStore::configureInstance(DataProtection::Options options)
+{
+    instanceProtection() = std::move(options);
+}
 
 SecureProfileStore &SecureProfileStore::instance()
 {
     // Never destroyed: it may be used by coroutines still running at exit.
-    static auto *store = new SecureProfileStore(std::make_shared<KeyValueStore>());
+    static auto *store = new SecureProfileStore(
+        std::make_shared<KeyValueStore>(std::make_shared<DataProtection>(instanceProtection())));
     return *store;
+}
+
+bool SecureProfileStore::lostSavedSignIn() const
+{
+    return m_store->protection()->replacedLostKey();
 }
 
 QCoro::Task<void> SecureProfileStore::save(IptvProfile profile)

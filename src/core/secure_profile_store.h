@@ -25,6 +25,13 @@ public:
     explicit SecureProfileStore(std::shared_ptr<KeyValueStore> store);
     // The process-wide store in the user's app data directory.
     static SecureProfileStore &instance();
+    // How the process-wide store keeps its key; takes effect only before the first instance().
+    static void configureInstance(DataProtection::Options options);
+
+    // True when the key of the saved values was lost for good and replaced in this process:
+    // the saved sign-in, lists and sealed catalog files were discarded (they could never be
+    // opened again). The splash screen tells the user once.
+    bool lostSavedSignIn() const;
 
     // --- account record (secure_profile_store.cpp)
     QCoro::Task<void> save(IptvProfile profile);

@@ -82,6 +82,56 @@ private slots:
         QVERIFY(messages.isEmpty());
         QVERIFY(f.server.requests().isEmpty()); // no network request at start
     }
+
+    // The key of the saved sign-in is gone for good: sign-in opens with one clear message, and
+    // the start after a new sign-in opens home without it. A key that is only unreachable
+    // discards nothing and says nothing.
+    void lostKeyOpensSignInWithNoticeOnce_data()
+    {
+        QTest::addColumn<bool>("unreachable");
+        QTest::newRow("key file missing") << false;
+        QTest::newRow("key file unreachable") << true;
+    }
+
+    void lostKeyOpensSignInWithNoticeOnce()
+    {
+        QFETCH(bool, unreachable);
+        ShellFixture f;
+        const IptvProfile profile = f.profileFor(QStringLiteral("p1"));
+        QVERIFY(run(f.temp.store->save(profile)).ok());
+        const QString keyPath = f.temp.supportDir + QLatin1Char('/') + QLatin1String(DataProtection::kKeyFileName);
+        QVERIFY(QFile::remove(keyPath));
+        if (unreachable)
+            QVERIFY(QDir().mkdir(keyPath)); // there, but does not open
+
+        std::shared_ptr<SecureProfileStore> store;
+        auto start = [&f, &store] {
+            // Each start of the application loads the key afresh.
+            store = std::make_shared<SecureProfileStore>(f.temp.storeWithForeignKey(f.temp.supportDir));
+            f.services->store = store.get();
+            f.navigator.clearAndShow(new SplashScreen(f.services));
+            QTRY_VERIFY_WITH_TIMEOUT(!qobject_cast<SplashScreen *>(f.navigator.top()), ShellFixture::kWaitMs);
+        };
+        QSignalSpy first(&f.navigator, &Navigator::messageShown);
+        start();
+        QVERIFY(f.topAs<LoginScreen>());
+        if (unreachable) {
+            QVERIFY(first.isEmpty());
+            QVERIFY(QFileInfo(keyPath).isDir()); // no key was made in its place
+            QVERIFY(QFile::exists(f.temp.kv->databasePath()));
+            f.services->store = f.temp.store.get();
+            return;
+        }
+        QCOMPARE(first.size(), 1);
+        QCOMPARE(f.navigator.message(), QString::fromUtf8(LoginScreen::kSavedSignInLost));
+
+        QVERIFY(run(store->save(profile)).ok()); // what a sign-in stores
+        QSignalSpy second(&f.navigator, &Navigator::messageShown);
+        start();
+        QVERIFY(f.topAs<HomeScreen>());
+        QVERIFY(second.isEmpty());
+        f.services->store = f.temp.store.get();
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSplashScreen)

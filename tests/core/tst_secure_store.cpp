@@ -234,8 +234,8 @@ private slots:
         QVERIFY(std::memcmp(a.value->data(), file.value->data(), SecretKey::kSize) != 0);
     }
 
-    // A recorded key that cannot be had makes the store fail; it never leads to a new key or
-    // to the loss of stored values, which read again once the key is back.
+    // A recorded key that exists but cannot be opened makes the store fail; it never leads to
+    // a new key or to the loss of stored values, which read again once the key is back.
     void unreachableKeyNeverCostsData()
     {
         const QString key = QStringLiteral("tiravond_test_v1");
@@ -243,34 +243,117 @@ private slots:
         const QString keyPath = m_env->supportDir + QLatin1Char('/') + QLatin1String(DataProtection::kKeyFileName);
         const QString aside = keyPath + QStringLiteral(".aside");
         QVERIFY(QFile::rename(keyPath, aside));
+        // Something that is there but does not open (the tests may run as root, for whom no
+        // file mode forbids reading).
+        QVERIFY(QDir().mkdir(keyPath));
 
-        TempStore &env = *m_env;
-        DataProtection::Options options;
-        options.directory = env.supportDir;
-        options.forcedBackend = DataProtection::Backend::KeyFile;
-        auto restarted = std::make_shared<KeyValueStore>(std::make_shared<DataProtection>(options), env.kv->databasePath());
+        auto restarted = restartedStore();
         SecureProfileStore store(restarted);
         QVERIFY(!run(store._safeRead(key)).value->has_value());
         QVERIFY(run(store._safeDelete(key)).ok());
         QVERIFY(run(restarted->read(key)).errorAs<StoreException>());
-        QVERIFY(!QFile::exists(keyPath)); // no fresh key was made
+        QVERIFY(!store.lostSavedSignIn());
+        QVERIFY(QFileInfo(keyPath).isDir()); // no fresh key was made
+        QVERIFY(QFile::exists(m_env->kv->databasePath()));
 
+        QVERIFY(QDir().rmdir(keyPath));
         QVERIFY(QFile::rename(aside, keyPath));
         QCOMPARE(run(store._safeRead(key)).value->value_or(QString()), QStringLiteral("kept"));
     }
 
-    void keychainRecordIsHonoured()
+    // A key that is gone for good (its file missing or damaged) can never open what it sealed:
+    // the next start discards exactly that, makes a new key, and the user can sign in again.
+    void lostKeyStartsAFreshStore_data()
     {
-        QFile record(m_env->supportDir + QLatin1Char('/') + QLatin1String(DataProtection::kBackendRecordName));
-        QVERIFY(record.open(QIODevice::WriteOnly));
-        record.write("keychain");
-        record.close();
-        // Key-file mode cannot reach a key the record places in the keychain: failure, no key file.
-        QVERIFY(run(m_env->kv->write(QStringLiteral("a"), QStringLiteral("v"))).errorAs<StoreException>());
-        QVERIFY(!QFile::exists(m_env->supportDir + QLatin1Char('/') + QLatin1String(DataProtection::kKeyFileName)));
+        QTest::addColumn<QByteArray>("keyBytes"); // "-" removes the key file
+        QTest::addColumn<bool>("keepRecord");
+        QTest::newRow("key file missing") << QByteArray("-") << true;
+        QTest::newRow("key file empty") << QByteArray() << true;
+        QTest::newRow("key file short") << QByteArray(16, 'k') << true;
+        QTest::newRow("key file long") << QByteArray(SecretKey::kSize + 1, 'k') << true;
+        QTest::newRow("damaged without record") << QByteArray(5, 'k') << false;
+    }
+
+    void lostKeyStartsAFreshStore()
+    {
+        QFETCH(QByteArray, keyBytes);
+        QFETCH(bool, keepRecord);
+        const IptvProfile profile{QStringLiteral("http://portal.test"), QStringLiteral("u"), QStringLiteral("p")};
+        QVERIFY(run(m_env->store->save(profile)).ok());
+        IptvItem movie;
+        movie.id = QStringLiteral("m1");
+        movie.kind = MediaKind::movie;
+        QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::movie, {movie})).ok());
+        // An unprotected catalog file still reads without any key: it stays.
+        const QString liveFile = QDir::fromNativeSeparators(SecureProfileStore::_sectionCatalogFile(MediaKind::live));
+        writeBytes(liveFile, "[{\"id\":\"l1\",\"kind\":\"live\"}]");
+
+        const QString keyPath = m_env->supportDir + QLatin1Char('/') + QLatin1String(DataProtection::kKeyFileName);
+        if (keyBytes == "-")
+            QVERIFY(QFile::remove(keyPath));
+        else
+            writeBytes(keyPath, keyBytes);
+        if (!keepRecord)
+            QVERIFY(QFile::remove(m_env->supportDir + QLatin1Char('/') + QLatin1String(DataProtection::kBackendRecordName)));
+
+        {
+            SecureProfileStore store(restartedStore());
+            const auto read = run(store.read());
+            QVERIFY2(read.ok(), qPrintable(describe(read.error)));
+            QVERIFY(!read.value->has_value());
+            QVERIFY(store.lostSavedSignIn());
+            QVERIFY(!QFile::exists(QDir::fromNativeSeparators(SecureProfileStore::_sectionCatalogFile(MediaKind::movie))));
+            QVERIFY(QFile::exists(liveFile));
+            const auto items = run(store.readCatalog());
+            QVERIFY(items.ok());
+            QCOMPARE(items.value->size(), 1);
+            QCOMPARE(items.value->constFirst().id, QStringLiteral("l1"));
+            QCOMPARE(QFileInfo(keyPath).size(), qint64(SecretKey::kSize));
+            QCOMPARE(QFileInfo(keyPath).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                     QFile::ReadOwner | QFile::WriteOwner);
+            QVERIFY(run(store.save(profile)).ok()); // signing in again works
+        }
+        // The start after that finds the new key: the sign-in is there, and nothing is lost again.
+        SecureProfileStore store(restartedStore());
+        const auto read = run(store.read());
+        QVERIFY2(read.ok(), qPrintable(describe(read.error)));
+        QCOMPARE(read.value->value_or(IptvProfile{}), profile);
+        QVERIFY(!store.lostSavedSignIn());
+        QCOMPARE(store.keyValueStore()->protection()->recordedBackend(), DataProtection::Backend::KeyFile);
+    }
+
+    // Key-file mode never asks the credential store, so a key the record places there is out of
+    // its reach for good (the demo build after an earlier one used the keyring): a fresh start
+    // with a key file, not a failure on every start.
+    void keychainRecordInKeyFileModeStartsFresh()
+    {
+        const QString recordPath = m_env->supportDir + QLatin1Char('/') + QLatin1String(DataProtection::kBackendRecordName);
+        writeBytes(recordPath, "keychain");
+        QVERIFY(run(m_env->kv->write(QStringLiteral("a"), QStringLiteral("v"))).ok());
+        QVERIFY(m_env->protection->replacedLostKey());
+        QCOMPARE(m_env->protection->recordedBackend(), DataProtection::Backend::KeyFile);
+        QCOMPARE(QFileInfo(m_env->supportDir + QLatin1Char('/') + QLatin1String(DataProtection::kKeyFileName)).size(),
+                 qint64(SecretKey::kSize));
+        QCOMPARE(run(restartedStore()->read(QStringLiteral("a"))).value->value_or(QString()), QStringLiteral("v"));
     }
 
 private:
+    // A store as the next start of the application opens it: the same files, a key not yet loaded.
+    std::shared_ptr<KeyValueStore> restartedStore() const
+    {
+        DataProtection::Options options;
+        options.directory = m_env->supportDir;
+        options.forcedBackend = DataProtection::Backend::KeyFile;
+        return std::make_shared<KeyValueStore>(std::make_shared<DataProtection>(options), m_env->kv->databasePath());
+    }
+
+    static void writeBytes(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+
     std::unique_ptr<TempStore> m_env;
 };
 

@@ -46,9 +46,14 @@ private:
 //
 // The key lives in the platform credential store through QtKeychain; where no credential
 // service answers, in a key file readable by the user alone (0600) in the support directory.
-// A small record file beside it says which of the two holds the key, so an unreachable
-// keychain on a later start makes key() fail instead of creating a second key (which would
-// make every stored value unreadable and lead to its deletion).
+// A small record file beside it says which of the two holds the key, so an unreachable,
+// locked or refusing keychain on a later start makes key() fail instead of creating a second
+// key (which would make every stored value unreadable and lead to its deletion).
+//
+// A key that is gone for good (the credential store has no entry even once unlocked, the
+// entry holds no key, the recorded key file is missing or damaged) can never open what it
+// sealed. Then keyLost() is emitted, so the owners of sealed data discard it, and a fresh key
+// takes its place in the same backend: the user signs in again instead of being locked out.
 class DataProtection : public QObject {
     Q_OBJECT
 public:
@@ -74,21 +79,38 @@ public:
 
     // Which backend holds the key, once known (after a successful key call or from the record).
     std::optional<Backend> recordedBackend() const;
+    // True once this object's key replaced a lost one (see keyLost()).
+    bool replacedLostKey() const { return m_replacedLostKey; }
 
     static constexpr const char *kKeyFileName = "tiravond_key_v1.bin";
     static constexpr const char *kBackendRecordName = "tiravond_key_backend_v1";
 
 signals:
     void keySettled();
+    // The key is gone for good; emitted (directly) before a fresh key replaces it. Receivers
+    // discard what the old key sealed, synchronously and without throwing.
+    void keyLost();
 
 private:
+    enum class KeyFileState { Missing, Present, Damaged, Unreadable };
+    struct KeyFileRead {
+        KeyFileState state;
+        SecretKey key;
+    };
+
     QCoro::Task<SecretKey> masterKey();
     QCoro::Task<SecretKey> loadMasterKey();
+    QCoro::Task<SecretKey> keychainKeyAfterNotFound(bool recorded);
+    QCoro::Task<SecretKey> replaceLostKey(Backend backend, QByteArray bytes);
+    static KeyFileRead readKeyFile(const QString &keyPath);
+    static SecretKey createKeyFile(const QString &keyPath, QByteArray bytes);
+    void writeRecordFile(Backend backend);
     QString directory() const;
 
     Options m_options;
     SecretKey m_master;
     bool m_loading = false;
+    bool m_replacedLostKey = false;
 };
 
 } // namespace tiravond

@@ -85,12 +85,27 @@ QString unseal(const QByteArray &sealed, const SecretKey &key)
 KeyValueStore::KeyValueStore(std::shared_ptr<DataProtection> protection, QString databasePath)
     : m_protection(std::move(protection)), m_path(std::move(databasePath))
 {
+    m_keyLost = QObject::connect(m_protection.get(), &DataProtection::keyLost, m_protection.get(),
+                                 [this] { discardDatabase(); });
 }
 
 KeyValueStore::~KeyValueStore()
 {
+    QObject::disconnect(m_keyLost);
     if (m_db)
         sqlite3_close(m_db);
+}
+
+void KeyValueStore::discardDatabase()
+{
+    // Every value is sealed with the lost key: none can be opened again.
+    if (m_db) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+    const QString path = databasePath();
+    for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(path + suffix);
 }
 
 QString KeyValueStore::databasePath() const
@@ -123,7 +138,8 @@ sqlite3 *KeyValueStore::database()
     QDir().mkpath(QFileInfo(path).absolutePath());
     const bool existed = QFile::exists(path);
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+    // SQLite takes UTF-8 paths on every platform (the local 8-bit encoding loses characters).
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(db);

@@ -2,6 +2,7 @@
 
 #include "core/platform/data_protection.h"
 
+#include <QObject>
 #include <QString>
 
 #include <QCoroTask>
@@ -15,7 +16,8 @@ namespace tiravond {
 
 // Text values under text keys in one SQLite file, one row per key, each value sealed with
 // crypto_secretbox (fresh nonce per write) under the per-user key. Every operation can fail
-// with StoreException; a value that does not decrypt is a read failure.
+// with StoreException; a value that does not decrypt is a read failure. When the protection
+// loses its key for good, the database file goes with it (see DataProtection::keyLost).
 class KeyValueStore {
 public:
     enum class Operation { Read, Write, Delete };
@@ -42,11 +44,13 @@ public:
 private:
     void checkInjectedFailure(Operation operation);
     sqlite3 *database();
+    void discardDatabase();
 
     std::shared_ptr<DataProtection> m_protection;
     QString m_path;
     sqlite3 *m_db = nullptr;
     int m_failures[3] = {0, 0, 0};
+    QMetaObject::Connection m_keyLost;
 };
 
 } // namespace tiravond
