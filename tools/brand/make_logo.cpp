@@ -1,6 +1,8 @@
 // Draws assets/brand/tiravond_tv_logo.png. Run once; the PNG is committed.
 //   g++ -std=c++20 -fPIC make_logo.cpp $(pkg-config --cflags --libs Qt6Gui) -o make_logo
 //   QT_QPA_PLATFORM=offscreen ./make_logo ../../assets/brand/tiravond_tv_logo.png
+#include "brand_badge.h"
+
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -18,26 +20,8 @@ int main(int argc, char *argv[])
     QPainter p(&image);
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
 
-    QLinearGradient brand(0, 0, 1, 0);
-    brand.setCoordinateMode(QGradient::ObjectMode);
-    const QColor stops[] = {QColor(0xFF6A00), QColor(0xF51B38), QColor(0xE9007F), QColor(0xC900B8), QColor(0x6419D8)};
-    for (int i = 0; i < 5; ++i)
-        brand.setColorAt(i / 4.0, stops[i]);
-
-    // The badge: a rounded screen with a play mark and a small stand.
-    const QRectF screen(20, 40, 300, 220);
-    QPainterPath badge;
-    badge.addRoundedRect(screen, 56, 56);
-    p.fillPath(badge, brand);
-    QPainterPath stand;
-    stand.addRoundedRect(QRectF(110, 272, 120, 22), 11, 11);
-    p.fillPath(stand, QColor(0x182142));
-    QPainterPath play;
-    play.moveTo(135, 95);
-    play.lineTo(135, 205);
-    play.lineTo(230, 150);
-    play.closeSubpath();
-    p.fillPath(play, Qt::white);
+    const QLinearGradient brandGradient = brand::gradient();
+    const QPainterPath badge = brand::drawBadge(p);
 
     // The word mark.
     QFont word(QStringLiteral("DejaVu Sans"));
@@ -46,7 +30,7 @@ int main(int argc, char *argv[])
     word.setLetterSpacing(QFont::AbsoluteSpacing, -4);
     QPainterPath wordPath;
     wordPath.addText(360, 205, word, QStringLiteral("TIRAVOND"));
-    p.fillPath(wordPath, QColor(0x182142));
+    p.fillPath(wordPath, brand::kInk);
 
     QFont tag(QStringLiteral("DejaVu Sans"));
     tag.setPixelSize(54);
@@ -54,7 +38,7 @@ int main(int argc, char *argv[])
     tag.setLetterSpacing(QFont::AbsoluteSpacing, 18);
     QPainterPath tagPath;
     tagPath.addText(366, 285, tag, QStringLiteral("TV EXPERIENCE"));
-    p.fillPath(tagPath, brand);
+    p.fillPath(tagPath, brandGradient);
     p.end();
 
     // Trim to the drawn area.
