@@ -28,6 +28,19 @@ DownloadManagerSettings fastSettings()
     return settings;
 }
 
+// The real transfer, whose record write completes only after `meanwhile` has run: what an
+// asynchronous store write, or a partial file that an open handle keeps from being deleted
+// (Windows), lets happen when a delete lands as the run finishes.
+QCoro::Task<IptvItem> recordingLate(IptvItem item, DownloadProgress onProgress, DownloadContinue shouldContinue,
+                                    SecureProfileStore &store, DownloadTiming timing,
+                                    std::function<QCoro::Task<void>()> meanwhile)
+{
+    const IptvItem offline = co_await _downloadForOffline(item, onProgress, shouldContinue, store, timing);
+    co_await meanwhile();
+    co_await store.saveDownload(offline);
+    co_return offline;
+}
+
 } // namespace
 
 class TestDownloadManager : public QObject {
@@ -251,6 +264,96 @@ private slots:
         QVERIFY(!QFileInfo::exists(files.partial));
         QVERIFY(run(fixture.store->readDownloads()).value->isEmpty());
         QCOMPARE(PersonalLibrarySignal::instance().value(), signalBefore + 1);
+    }
+
+    // A title whose finished copy is gone (removed from "DOWNLOADS", whose delete removes the
+    // record and the file, or deleted by hand) is downloaded again at once by the player's
+    // start and the page's pause-or-resume; one whose copy is still there is not.
+    void finishedDownloadWhoseFileIsGoneRunsAgain_data()
+    {
+        QTest::addColumn<QString>("removal");
+        QTest::addColumn<bool>("fromPage");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("removed from the list, player") << "list" << false << 2;
+        QTest::newRow("removed from the list, page") << "list" << true << 2;
+        QTest::newRow("file deleted by hand, player") << "file" << false << 2;
+        QTest::newRow("copy still there") << "none" << false << 1;
+        QTest::newRow("copy still there, page") << "none" << true << 1;
+    }
+
+    void finishedDownloadWhoseFileIsGoneRunsAgain()
+    {
+        QFETCH(QString, removal);
+        QFETCH(bool, fromPage);
+        QFETCH(int, requests);
+        OfflineFixture fixture;
+        TestHttpServer server;
+        const QByteArray body = patternBytes(0, 1500);
+        server.route(QStringLiteral("/42.mkv"), chunked(body, 500, 5));
+        DownloadManager manager(*fixture.store, fastSettings());
+        const IptvItem movie = fixture.movie(QStringLiteral("42"), server.url(QStringLiteral("/42.mkv")));
+        const DownloadFiles files = OfflineFixture::filesFor(movie);
+        QVERIFY(run(manager.start(movie)).ok());
+        const IptvItem offline = *manager.tasks().constFirst().offlineItem;
+
+        if (removal == QLatin1String("list"))
+            QVERIFY(run(fixture.store->removeDownload(offline)).ok());
+        else if (removal == QLatin1String("file"))
+            QVERIFY(QFile::remove(files.file));
+        if (fromPage) {
+            manager.pauseOrResume(movie);
+            QTRY_VERIFY(!manager.tasks().constFirst().running);
+        } else {
+            QVERIFY(run(manager.start(movie)).ok());
+        }
+
+        QCOMPARE(server.requests().size(), requests);
+        if (requests > 1)
+            QCOMPARE(server.requests().at(1).header("Range"), QByteArray()); // a new copy, not a resume
+        QCOMPARE(manager.tasks().size(), 1);
+        QCOMPARE(manager.tasks().constFirst().status, QStringLiteral("Saved for offline"));
+        QCOMPARE(readAll(files.file), body);
+        const auto saved = run(fixture.store->readDownloads());
+        QCOMPARE(saved.value->size(), 1);
+        QCOMPARE(saved.value->constFirst().id, offline.id);
+    }
+
+    void deleteLandingAsTheRunFinishesLeavesNoRecord_data()
+    {
+        QTest::addColumn<bool>("byOfflineCopy");
+        QTest::newRow("catalog item") << false;
+        QTest::newRow("offline copy") << true;
+    }
+
+    void deleteLandingAsTheRunFinishesLeavesNoRecord()
+    {
+        QFETCH(bool, byOfflineCopy);
+        OfflineFixture fixture;
+        TestHttpServer server;
+        server.route(QStringLiteral("/42.mkv"), chunked(patternBytes(0, 1500), 500, 5));
+        const IptvItem movie = fixture.movie(QStringLiteral("42"), server.url(QStringLiteral("/42.mkv")));
+        const DownloadFiles files = OfflineFixture::filesFor(movie);
+        DownloadManager *manager = nullptr;
+        bool deleted = false;
+        DownloadManagerSettings settings = fastSettings();
+        settings.runTransfer = [&](IptvItem item, DownloadProgress onProgress, DownloadContinue shouldContinue,
+                                   SecureProfileStore &store, DownloadTiming timing) {
+            const IptvItem target = byOfflineCopy ? _offlineItemFor(movie, files.file) : movie;
+            return recordingLate(std::move(item), std::move(onProgress), std::move(shouldContinue), store, timing,
+                                 [&deleted, manager, target]() -> QCoro::Task<void> {
+                                     co_await manager->deleteDownload(target);
+                                     deleted = true;
+                                 });
+        };
+        DownloadManager owned(*fixture.store, settings);
+        manager = &owned;
+
+        QVERIFY(run(owned.start(movie)).ok());
+        QVERIFY(deleted);
+        QVERIFY(owned.tasks().isEmpty());
+        QVERIFY(run(fixture.store->readDownloads()).value->isEmpty());
+        QVERIFY(!QFileInfo::exists(files.file));
+        QVERIFY(!QFileInfo::exists(files.partial));
     }
 
     void progressNotificationsAreThrottledAcrossTasks()

@@ -6,6 +6,7 @@
 #include "support/test_http_server.h"
 #include "support/test_util.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 
 using namespace tiravond;
@@ -72,7 +73,8 @@ private slots:
         QTest::newRow("no extension") << movie << "1" << "A" << "http://h.test/movie/1" << "movie_1_A.mp4";
         QTest::newRow("one-character extension") << movie << "1" << "A" << "http://h.test/1.m" << "movie_1_A.mp4";
         QTest::newRow("six-character extension") << movie << "1" << "A" << "http://h.test/1.abcdef" << "movie_1_A.mp4";
-        QTest::newRow("five-character extension") << movie << "1" << "A" << "http://h.test/1.Abc12" << "movie_1_A.abc12";
+        QTest::newRow("five-character extension, no container") << movie << "1" << "A" << "http://h.test/1.Abc12"
+                                                               << "movie_1_A.media";
         QTest::newRow("fragment ignored") << series << "9" << "E" << "http://h.test/9.ts#x.mkv" << "series_9_E.ts";
         QTest::newRow("no stream url") << movie << "1" << "A" << "" << "movie_1_A.mp4";
         QTest::newRow("only forbidden characters") << movie << "1" << "<>:\"/\\|?*" << "http://h.test/1.mp4"
@@ -108,13 +110,98 @@ private slots:
         QCOMPARE(run(_downloadFilesFor(item)).value->file, files.value->file);
     }
 
-    void offlineDirectoryNeedsTheDocumentsDirectory()
+    // Only video containers keep their extension: a provider cannot put files into the
+    // documents folder that the desktop runs or reads when the folder is opened.
+    void providerExtensionsNeverReachTheDesktop_data()
     {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("program") << "/42.exe" << "media";
+        QTest::newRow("shortcut") << "/42.lnk" << "media";
+        QTest::newRow("internet shortcut, upper case") << "/42.URL" << "media";
+        QTest::newRow("shell command file") << "/42.scf" << "media";
+        QTest::newRow("playlist") << "/42.m3u8" << "media";
+        QTest::newRow("script with a container in the query") << "/42.php?f=.mkv" << "media";
+        QTest::newRow("desktop entry: too long to be an extension") << "/42.desktop" << "mp4";
+        QTest::newRow("matroska, upper case") << "/42.MKV" << "mkv";
+        QTest::newRow("blu-ray stream") << "/42.m2ts" << "m2ts";
+        QTest::newRow("webm") << "/42.webm" << "webm";
+        QTest::newRow("3gp") << "/42.3gp" << "3gp";
+        // An offline copy's own address names the same file again.
+        QTest::newRow("neutral") << "/42.media" << "media";
+    }
+
+    void providerExtensionsNeverReachTheDesktop()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, extension);
         OfflineFixture fixture;
-        AppDirs::setOverrideForTests(fixture.root.path(), fixture.root.path() + QStringLiteral("/missing"));
-        const auto files = run(_downloadFilesFor(fixture.movie(QStringLiteral("1"), QUrl(QStringLiteral("http://h.test/1.mp4")))));
-        QVERIFY(files.errorAs<DownloadFileError>());
-        QVERIFY(!QFileInfo::exists(fixture.root.path() + QStringLiteral("/missing")));
+        TestHttpServer server;
+        const QByteArray body = patternBytes(0, 700);
+        server.route(QUrl(path).path(), chunked(body, 0, 0));
+        const IptvItem item = fixture.movie(QStringLiteral("42"), server.url(path));
+        Watcher watcher;
+        const auto outcome = download(fixture, item, watcher);
+        QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
+        const QString name = QStringLiteral("movie_42_Film 42.") + extension;
+        QCOMPARE(QDir(AppDirs::offlineDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{name});
+        QCOMPARE(readAll(AppDirs::offlineDir() + QLatin1Char('/') + name), body);
+        QCOMPARE(QUrl(*outcome.value->streamUrl).fileName(), name);
+    }
+
+    // A home without a documents folder still downloads: the offline folder is made with its
+    // missing parents, and nothing else is created.
+    void offlineDirectoryIsCreatedWithItsParents_data()
+    {
+        QTest::addColumn<QString>("documents");
+        QTest::addColumn<bool>("works");
+        QTest::newRow("documents folder missing") << "home/Documents" << true;
+        QTest::newRow("home missing too") << "gone/home/Documents" << true;
+        QTest::newRow("relative documents path") << "" << false;
+    }
+
+    void offlineDirectoryIsCreatedWithItsParents()
+    {
+        QFETCH(QString, documents);
+        QFETCH(bool, works);
+        OfflineFixture fixture;
+        TestHttpServer server;
+        const QByteArray body = patternBytes(0, 900);
+        server.route(kPath, chunked(body, 300, 2));
+        const QString root = fixture.root.path();
+        QVERIFY(QDir(root).mkpath(QStringLiteral("home")));
+        const QString relative = QStringLiteral("tiravond-relative-documents");
+        const QString documentsDir = works ? root + QLatin1Char('/') + documents : relative;
+        AppDirs::setOverrideForTests(root + QStringLiteral("/support"), documentsDir);
+
+        Watcher watcher;
+        const auto outcome = download(fixture, fixture.movie(QStringLiteral("42"), server.url(kPath)), watcher);
+        QStringList created;
+        QDirIterator entries(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+        while (entries.hasNext()) {
+            const QString entry = entries.next().mid(root.size() + 1);
+            if (!entry.startsWith(QLatin1String("support")) && !entry.startsWith(QLatin1String("documents")))
+                created.append(entry);
+        }
+        created.sort();
+        if (!works) {
+            QVERIFY2(outcome.errorAs<DownloadFileError>(), qPrintable(describe(outcome.error)));
+            QVERIFY(!QFileInfo::exists(relative));
+            QVERIFY(server.requests().isEmpty());
+            QCOMPARE(created, QStringList{"home"});
+            return;
+        }
+        QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
+        const QString file = documents + QStringLiteral("/tiravond_offline/movie_42_Film 42.mp4");
+        QCOMPARE(readAll(root + QLatin1Char('/') + file), body);
+        QStringList expected{QStringLiteral("home"), file, documents + QStringLiteral("/tiravond_offline")};
+        for (QString parent = documents; !parent.isEmpty(); parent = parent.section(QLatin1Char('/'), 0, -2))
+            expected.append(parent);
+        expected.removeDuplicates();
+        expected.sort();
+        QCOMPARE(created, expected);
     }
 
     void rejectsAddressesAtOnce_data()
@@ -231,6 +318,64 @@ private slots:
         if (requests > 1)
             QCOMPARE(sent.at(1).header("Range"), QByteArray());
         QCOMPARE(watcher.progress.constLast(), 1.0);
+    }
+
+    // A partial file that an earlier run filled completely (it stopped after the last byte):
+    // the server answers the range after its end with 416 and "bytes */LENGTH".
+    void partialFileAtTheEndOfTheContent_data()
+    {
+        QTest::addColumn<QString>("partial");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<bool>("works");
+        // The whole content: complete without fetching anything more.
+        QTest::newRow("holds the whole content") << "whole" << 1 << true;
+        // Longer than the content: not a copy of it, fetched again from the start.
+        QTest::newRow("longer than the content") << "longer" << 2 << true;
+        // A 416 that states no length says nothing about the partial file: a failed attempt.
+        QTest::newRow("416 without the length") << "unstated" << kDownloadAttempts << false;
+    }
+
+    void partialFileAtTheEndOfTheContent()
+    {
+        QFETCH(QString, partial);
+        QFETCH(int, requests);
+        QFETCH(bool, works);
+        OfflineFixture fixture;
+        TestHttpServer server;
+        const QByteArray body = patternBytes(0, 3000);
+        server.route(kPath, [&](const RecordedRequest &request) {
+            TestReply reply = chunked(body, 1000, 2);
+            if (partial == QLatin1String("unstated") && !request.header("Range").isEmpty()) {
+                reply = TestReply();
+                reply.status = 416;
+            }
+            return reply;
+        });
+        const IptvItem item = fixture.movie(QStringLiteral("42"), server.url(kPath));
+        const DownloadFiles files = OfflineFixture::filesFor(item);
+        const QByteArray held = partial == QLatin1String("longer") ? body + "tail" : body;
+        writeFile(files.partial, held);
+
+        Watcher watcher;
+        const auto outcome = download(fixture, item, watcher);
+        const auto sent = server.requestsFor(kPath);
+        QCOMPARE(sent.size(), requests);
+        QCOMPARE(sent.constFirst().header("Range"), rangeFor(held.size()));
+        if (!works) {
+            const auto failure = outcome.errorAs<IptvNetworkException>();
+            QVERIFY2(failure, qPrintable(describe(outcome.error)));
+            QCOMPARE(failure->message(), QStringLiteral("download failed"));
+            QCOMPARE(readAll(files.partial), held);
+            QVERIFY(run(fixture.store->readDownloads()).value->isEmpty());
+            return;
+        }
+        QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
+        if (requests > 1)
+            QCOMPARE(sent.at(1).header("Range"), QByteArray());
+        QCOMPARE(readAll(files.file), body);
+        QVERIFY(!QFileInfo::exists(files.partial));
+        QCOMPARE(watcher.progress.constLast(), 1.0);
+        QCOMPARE(run(fixture.store->readDownloads()).value->size(), 1);
     }
 
     void replyWithoutLengthReportsOnlyTheEnd()

@@ -3,8 +3,10 @@
 #include "core/personal_lists.h"
 #include "core/secure_profile_store.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +23,12 @@ const QRegularExpression &offlinePrefix()
 }
 
 bool isOfflineCopy(const IptvItem &item) { return offlinePrefix().match(item.id).hasMatch(); }
+
+bool offlineFileExists(const IptvItem &offline)
+{
+    const QUrl url(offline.streamUrl.value_or(QString()));
+    return url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile();
+}
 
 // The catalog item an offline copy was made from, as far as file naming goes: same kind,
 // name and extension, the item's own id.
@@ -117,6 +125,14 @@ QCoro::Task<void> DownloadManager::start(IptvItem item)
         task->status = QString::fromLatin1(kStatusWaiting);
         m_tasks.emplace_back(key, task);
     }
+    // A finished download whose file has gone (removed from the downloads list, or by hand)
+    // is downloaded again: only a copy that is still there counts as finished.
+    if (task->offlineItem && !task->running && !offlineFileExists(*task->offlineItem)) {
+        const IptvItem original = task->item;
+        *task = ActiveDownload{};
+        task->item = original;
+        task->status = QString::fromLatin1(kStatusWaiting);
+    }
     if (task->running || task->offlineItem) {
         emit changed();
         co_return;
@@ -152,7 +168,12 @@ QCoro::Task<void> DownloadManager::start(IptvItem item)
     std::exception_ptr failure;
     bool pausedRun = false;
     try {
-        offline = co_await _downloadForOffline(task->item, onProgress, shouldContinue, m_store, m_settings.transfer);
+        if (m_settings.runTransfer)
+            offline = co_await m_settings.runTransfer(task->item, onProgress, shouldContinue, m_store,
+                                                      m_settings.transfer);
+        else
+            offline = co_await _downloadForOffline(task->item, onProgress, shouldContinue, m_store,
+                                                   m_settings.transfer);
     } catch (const DownloadPausedException &) {
         pausedRun = true;
     } catch (const DownloadDeletedException &) {
@@ -163,7 +184,8 @@ QCoro::Task<void> DownloadManager::start(IptvItem item)
         co_return;
 
     if (task->deleted) {
-        co_await finishDeletedRun(key, task);
+        // A delete that landed while the run was finishing: the record this run wrote goes too.
+        co_await finishDeletedRun(key, task, offline);
         co_return;
     }
     if (offline) {
@@ -181,15 +203,15 @@ QCoro::Task<void> DownloadManager::start(IptvItem item)
     _notifyPersonalLibraryChanged();
 }
 
-QCoro::Task<void> DownloadManager::finishDeletedRun(QString key, TaskPtr task)
+QCoro::Task<void> DownloadManager::finishDeletedRun(QString key, TaskPtr task, std::optional<IptvItem> offline)
 {
     QPointer<DownloadManager> self(this);
     forget(key, task);
     std::exception_ptr failure;
     try {
         // The run may have completed while the delete was under way: its record and file go too.
-        if (task->offlineItem)
-            co_await m_store.removeDownload(*task->offlineItem);
+        if (offline)
+            co_await m_store.removeDownload(*offline);
         co_await _deleteDownloadFilesFor(task->item);
     } catch (...) {
         failure = std::current_exception();

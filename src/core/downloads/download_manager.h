@@ -42,6 +42,11 @@ struct DownloadManagerSettings {
     Millis progressPeriod = kDownloadProgressPeriod;
     // Monotonic time for the throttle; empty means the steady clock.
     std::function<Millis()> clock;
+    // Runs one transfer; empty means _downloadForOffline. Tests wrap it to place events
+    // between its steps.
+    std::function<QCoro::Task<IptvItem>(IptvItem, DownloadProgress, DownloadContinue, SecureProfileStore &,
+                                        DownloadTiming)>
+        runTransfer;
 };
 
 // The process-wide coordinator of offline downloads: one task per item (an offline copy
@@ -91,7 +96,7 @@ private:
     TaskPtr find(const QString &key) const;
     void forget(const QString &key, const TaskPtr &task);
     void _notifyProgress();
-    QCoro::Task<void> finishDeletedRun(QString key, TaskPtr task);
+    QCoro::Task<void> finishDeletedRun(QString key, TaskPtr task, std::optional<IptvItem> offline);
 
     SecureProfileStore &m_store;
     DownloadManagerSettings m_settings;

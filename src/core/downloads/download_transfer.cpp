@@ -12,11 +12,26 @@
 #include <QFileInfo>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 
 #include <optional>
 
 namespace tiravond {
+
+namespace {
+
+// Video containers that providers serve; any other extension is replaced.
+const QSet<QString> kMediaContainerExtensions{
+    QStringLiteral("mp4"),  QStringLiteral("m4v"), QStringLiteral("mkv"),  QStringLiteral("webm"),
+    QStringLiteral("avi"),  QStringLiteral("divx"), QStringLiteral("mov"), QStringLiteral("ts"),
+    QStringLiteral("m2ts"), QStringLiteral("mts"), QStringLiteral("mpg"),  QStringLiteral("mpeg"),
+    QStringLiteral("vob"),  QStringLiteral("flv"), QStringLiteral("f4v"),  QStringLiteral("wmv"),
+    QStringLiteral("asf"),  QStringLiteral("3gp"), QStringLiteral("3g2"),  QStringLiteral("ogv"),
+    QStringLiteral("rm"),   QStringLiteral("rmvb"),
+};
+
+} // namespace
 
 QString _safeFilePart(const QString &text)
 {
@@ -35,7 +50,12 @@ QString _downloadExtension(const QString &url)
     const QUrl parsed(url);
     const QString path = parsed.isValid() ? parsed.path(QUrl::FullyEncoded) : QString();
     const auto match = extension.match(path);
-    return match.hasMatch() ? match.captured(1).toLower() : QStringLiteral("mp4");
+    if (!match.hasMatch())
+        return QStringLiteral("mp4");
+    // The extension decides what the desktop does with the file (".exe", ".lnk", ".url" and
+    // ".scf" run, or are read when the folder opens): only video containers keep theirs.
+    const QString found = match.captured(1).toLower();
+    return kMediaContainerExtensions.contains(found) ? found : QString::fromLatin1(kNeutralDownloadExtension);
 }
 
 qint64 _existingLength(const QString &path)
@@ -46,8 +66,14 @@ qint64 _existingLength(const QString &path)
 
 QCoro::Task<DownloadFiles> _downloadFilesFor(IptvItem item)
 {
+    // A missing or relative documents path would put the offline directory in the file
+    // system's root or the working directory.
+    const QString documents = AppDirs::documentsDir();
+    if (documents.isEmpty() || !QDir::isAbsolutePath(documents))
+        throw DownloadFileError("no documents directory");
     const QString directory = AppDirs::offlineDir();
-    if (!QFileInfo(directory).isDir() && !QDir().mkdir(directory))
+    // Homes without a documents folder are common on Linux: it is created with the offline one.
+    if (!QFileInfo(directory).isDir() && !QDir().mkpath(directory))
         throw DownloadFileError("cannot create the offline directory");
 
     const QString kind = mediaKindName(item.kind);
@@ -119,6 +145,19 @@ std::optional<qint64> rangeStartOf(const QNetworkReply *reply)
     return ok ? std::optional<qint64>(start) : std::nullopt;
 }
 
+// The whole length that a 416 reply states ("bytes */LENGTH"), or nullopt.
+std::optional<qint64> unsatisfiedRangeLengthOf(const QNetworkReply *reply)
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*bytes\\s+\\*/(\\d+)\\s*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const auto match = form.match(QString::fromLatin1(reply->rawHeader("Content-Range")));
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 length = match.captured(1).toLongLong(&ok);
+    return ok ? std::optional<qint64>(length) : std::nullopt;
+}
+
 std::optional<qint64> contentLengthOf(const QNetworkReply *reply)
 {
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -167,6 +206,22 @@ QCoro::Task<void> transferOnce(const QUrl &url, const DownloadFiles &files, std:
 
     std::unique_ptr<QNetworkReply> reply = co_await client.openStream(url, timing.headLimit, headers);
     const int status = HttpClient::statusOf(reply.get());
+    if (status == 416 && have > 0) {
+        if (const std::optional<qint64> length = unsatisfiedRangeLengthOf(reply.get())) {
+            // Nothing lies past the bytes already held: an earlier run stopped after the
+            // last one (cut off, or the program quit, before the move). The copy is complete.
+            if (*length == have) {
+                if (!total)
+                    total = have;
+                co_return;
+            }
+            // The content is not the one the partial file was copied from (shorter, or a
+            // server that refuses a range inside it): copy it again from the start.
+            if (!removeOfflineFile(files.partial))
+                throw DownloadFileError("cannot restart the partial file");
+            throw IptvNetworkException(QStringLiteral("partial file does not match the content"));
+        }
+    }
     if (status < 200 || status > 399)
         throw IptvNetworkException(QStringLiteral("download failed"));
 
