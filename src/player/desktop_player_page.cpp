@@ -127,6 +127,8 @@ void DesktopPlayerPage::onPlaying(bool value)
         return;
     _playing = value;
     followLoadingRule();
+    if (_playing && !_buffering)
+        _playbackStarted = true;
     if (value && !_buffering) {
         _loading = false;
         _failed = false;
@@ -141,6 +143,8 @@ void DesktopPlayerPage::onBuffering(bool value)
         return;
     _buffering = value;
     followLoadingRule();
+    if (_playing && !_buffering)
+        _playbackStarted = true;
     if (_playing && !value) {
         _failed = false;
         _scheduleControlsHide();
@@ -227,6 +231,8 @@ QCoro::Task<void> DesktopPlayerPage::_openNextCandidate()
     }
     _playing = _player->playing();
     _buffering = _player->buffering();
+    if (_playing && !_buffering)
+        _playbackStarted = true;
     followLoadingRule();
     emit stateChanged();
     _startDesktopProgressTimer();
@@ -257,22 +263,73 @@ QCoro::Task<void> DesktopPlayerPage::_resumeDesktopIfNeeded()
     _resumeAttempted = true;
     std::optional<Millis> position = m_item.resumePosition;
     if (!position) {
-        position = co_await m_services->readResumePosition(m_item);
+        try {
+            position = co_await m_services->readResumePosition(m_item);
+        } catch (...) {
+            // Nothing known to protect: progress is saved as usual.
+            if (self)
+                _resumeSettled = true;
+            throw;
+        }
         if (!self)
             co_return;
     }
-    if (!position || *position < kMinResume)
+    if (!position || *position < kMinResume) {
+        _resumeSettled = true;
         co_return;
+    }
     co_await QCoro::sleepFor(m_services->timings.resumeWait);
     if (!self || _closing || !_player)
         co_return;
     const std::optional<double> duration = _player->duration();
-    if (!atLeastOneSecond(duration) || *position >= toMillis(*duration) - kResumeTailGuard)
+    if (!atLeastOneSecond(duration)) {
+        // Some streams state their length only once playback is under way: the resume
+        // waits for it, and meanwhile no progress is saved over the position.
+        m_pendingResume = position;
+        m_durationWatch = connect(_player.get(), &Engine::durationChanged, this, &DesktopPlayerPage::onDurationChanged);
         co_return;
-    co_await _player->seek(double(position->count()) / 1000.0);
-    if (!self || !shown())
+    }
+    co_await _seekToResume(*position, *duration);
+}
+
+void DesktopPlayerPage::onDurationChanged()
+{
+    if (!m_pendingResume || !_player || !atLeastOneSecond(_player->duration()))
+        return;
+    disconnect(m_durationWatch);
+    const Millis position = *m_pendingResume;
+    m_pendingResume.reset();
+    if (_closing)
+        return;
+    [](QPointer<DesktopPlayerPage> self, Millis position, double duration) -> QCoro::Task<void> {
+        try {
+            co_await self->_seekToResume(position, duration);
+        } catch (...) {
+            // The engine refused the seek: playback goes on where it is.
+        }
+    }(QPointer<DesktopPlayerPage>(this), position, *_player->duration());
+}
+
+QCoro::Task<void> DesktopPlayerPage::_seekToResume(Millis position, double durationSeconds)
+{
+    QPointer<DesktopPlayerPage> self(this);
+    if (position >= toMillis(durationSeconds) - kResumeTailGuard) {
+        _resumeSettled = true;
         co_return;
-    setOverlayMessage(QStringLiteral("Resumed from ") + _fmt(*position));
+    }
+    try {
+        co_await _player->seek(double(position.count()) / 1000.0);
+    } catch (...) {
+        if (self)
+            _resumeSettled = true;
+        throw;
+    }
+    if (!self)
+        co_return;
+    _resumeSettled = true;
+    if (!shown())
+        co_return;
+    setOverlayMessage(QStringLiteral("Resumed from ") + _fmt(position));
     _hideOverlaySoon();
 }
 
@@ -297,7 +354,7 @@ void DesktopPlayerPage::_startDesktopProgressTimer()
 
 QCoro::Task<void> DesktopPlayerPage::_saveDesktopProgress(bool force)
 {
-    if (isLive() || (_closing && !force) || !_player)
+    if (isLive() || (_closing && !force) || !_player || !progressSavable())
         co_return;
     const std::optional<double> duration = _player->duration();
     const std::optional<double> position = _player->position();
@@ -310,7 +367,7 @@ QCoro::Task<void> DesktopPlayerPage::_saveDesktopProgress(bool force)
 void DesktopPlayerPage::_saveDesktopProgressSnapshot(std::optional<double> positionSeconds,
                                                      std::optional<double> durationSeconds)
 {
-    if (isLive() || !atLeastOneSecond(durationSeconds))
+    if (isLive() || !progressSavable() || !atLeastOneSecond(durationSeconds))
         return;
     m_services->savePlaybackProgress(m_item, toMillis(positionSeconds.value_or(0.0)), toMillis(*durationSeconds));
 }

@@ -167,6 +167,11 @@ private:
     void onPlaying(bool value);
     void onBuffering(bool value);
     void onError(const QString &text);
+    void onDurationChanged();
+    QCoro::Task<void> _seekToResume(Millis position, double durationSeconds);
+    // Progress may replace the saved position only once playback has really started from
+    // where it should: the engine has played, and the resume step is done.
+    bool progressSavable() const { return _playbackStarted && _resumeSettled; }
     void followLoadingRule();
     void setOverlayMessage(const QString &text);
     QCoro::Task<void> waitForDrawnFrame();
@@ -196,6 +201,13 @@ private:
     bool _isFavorite = false;
     bool _downloadStarting = false;
     bool _resumeAttempted = false;
+    // The resume step is done: it seeked, or found nothing to resume.
+    bool _resumeSettled = false;
+    // The engine has reported playing without buffering since the page opened.
+    bool _playbackStarted = false;
+    // A position to resume once the engine reports the duration.
+    std::optional<Millis> m_pendingResume;
+    QMetaObject::Connection m_durationWatch;
     std::optional<QString> _overlayMessage;
     QList<SubtitleTrack> _movieSubtitles;
     QTimer _controlsTimer;

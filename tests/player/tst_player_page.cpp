@@ -8,6 +8,13 @@ using namespace tiravond::test;
 namespace {
 const QStringList kHeaders{"User-Agent: VLC/3.0.20", "Accept: */*", "Connection: keep-alive", "Icy-MetaData: 1"};
 
+// Playback under way: the engine plays without buffering.
+void playing(FakeEngine &engine)
+{
+    engine.setBuffering(false);
+    engine.setPlaying(true);
+}
+
 QStringList openedUrls(const FakeEngine &engine)
 {
     QStringList urls;
@@ -220,6 +227,78 @@ private slots:
         }
     }
 
+    // The engine states the duration 2 s after the open (scaled down with the 450 ms wait):
+    // the resume runs when it arrives, and nothing is saved over the position before
+    // playback has really started from it.
+    void savedPositionSurvivesALateStart_data()
+    {
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<bool>("plays");
+        QTest::addColumn<bool>("seeks");
+        QTest::addColumn<bool>("saves");
+        QTest::newRow("playing when the duration arrives") << 3600.0 << true << true << true;
+        QTest::newRow("closed before playback starts") << 3600.0 << false << true << false;
+        // Too close to the end of this stream: no seek, and saving goes on as usual.
+        QTest::newRow("position near the late end") << 70.0 << true << false << true;
+    }
+
+    void savedPositionSurvivesALateStart()
+    {
+        QFETCH(double, duration);
+        QFETCH(bool, plays);
+        QFETCH(bool, seeks);
+        QFETCH(bool, saves);
+        PlayerFixture f;
+        f.library->resume = Millis(60000);
+        const Millis late = f.timings.resumeWait * 2000 / 450;
+        f.configureEngine = [&](FakeEngine &e) {
+            e.lateDuration = FakeEngine::LateDuration{late, duration};
+            e.setPosition(2.0);
+            if (plays)
+                playing(e);
+        };
+        auto *page = f.show(movie());
+        QTRY_VERIFY(page->progressTimerActive()); // opened; the resume waits for the duration
+        QVERIFY(f.engine->seeks.isEmpty());
+        QTRY_VERIFY(f.engine->duration().has_value());
+        QCOMPARE(f.engine->seeks, seeks ? QList<double>{60.0} : QList<double>{});
+        QTest::qWait(int(3 * f.timings.progressSave.count())); // periodic saves may run
+        page->_closeDesktopPlayer();
+        QTRY_COMPARE(f.navigator->depth(), 1);
+        PlayerFixture::settle();
+        QCOMPARE(!f.library->saves.isEmpty(), saves);
+        for (const auto &save : f.library->saves)
+            QCOMPARE(std::get<1>(save), seeks ? Millis(60000) : Millis(2000));
+    }
+
+    // A page closed before playback started saves nothing, however the engine's state reads.
+    void closedBeforePlaybackStartsSavesNothing_data()
+    {
+        QTest::addColumn<qint64>("savedMs"); // negative: nothing saved
+        QTest::newRow("saved position") << qint64(60000);
+        QTest::newRow("nothing saved") << qint64(-1);
+    }
+
+    void closedBeforePlaybackStartsSavesNothing()
+    {
+        QFETCH(qint64, savedMs);
+        PlayerFixture f;
+        if (savedMs >= 0)
+            f.library->resume = Millis(savedMs);
+        f.configureEngine = [](FakeEngine &e) {
+            e.setDuration(3600.0);
+            e.setPosition(0.0);
+        };
+        auto *page = f.show(movie());
+        QTRY_VERIFY(page->progressTimerActive());
+        QTest::qWait(int(3 * f.timings.progressSave.count()));
+        f.engine->setPlaying(true); // still buffering: nothing is shown yet
+        page->_closeDesktopPlayer();
+        QTRY_COMPARE(f.navigator->depth(), 1);
+        PlayerFixture::settle();
+        QVERIFY(f.library->saves.isEmpty());
+    }
+
     void itemsOwnPositionIsUsedWithoutReadingTheList()
     {
         PlayerFixture f;
@@ -273,6 +352,7 @@ private slots:
         f.configureEngine = [](FakeEngine &e) {
             e.setDuration(100.0);
             e.setPosition(30.5);
+            playing(e);
         };
         auto *page = f.show(movie());
         QTRY_VERIFY(f.library->saves.size() >= 2);
@@ -317,7 +397,10 @@ private slots:
     void secondCloseDoesNothing()
     {
         PlayerFixture f;
-        f.configureEngine = [](FakeEngine &e) { e.setDuration(100.0); };
+        f.configureEngine = [](FakeEngine &e) {
+            e.setDuration(100.0);
+            playing(e);
+        };
         auto *page = f.show(movie());
         PlayerFixture::settle();
         page->_closeDesktopPlayer();
@@ -334,6 +417,8 @@ private slots:
         f.configureEngine = [](FakeEngine &e) { e.setDuration(100.0); };
         f.show(movie());
         PlayerFixture::settle();
+        playing(*f.engine);
+        f.engine->setPlaying(false); // played, then paused
         QPointer<FakeEngine> engine = f.engine;
         f.navigator->pop();
         QVERIFY(f.page->closing());
@@ -408,7 +493,10 @@ private slots:
         QFETCH(double, target);
         QFETCH(QString, message);
         PlayerFixture f;
-        f.configureEngine = [](FakeEngine &e) { e.setDuration(100.0); };
+        f.configureEngine = [](FakeEngine &e) {
+            e.setDuration(100.0);
+            playing(e);
+        };
         auto *page = f.show(movie());
         PlayerFixture::settle();
         f.engine->setPosition(position);

@@ -2,6 +2,7 @@
 
 #include <QCoroTimer>
 #include <QPointer>
+#include <QTimer>
 
 namespace tiravond::test {
 
@@ -29,6 +30,12 @@ QCoro::Task<void> FakeEngine::open(QString url, QStringList headerLines)
         refuse(QStringLiteral("released"));
     if (failingOpens.contains(url))
         refuse(QStringLiteral("open refused"));
+    if (lateDuration) {
+        QTimer::singleShot(lateDuration->after, this, [this, seconds = lateDuration->seconds] {
+            if (!isReleased())
+                updateDuration(seconds);
+        });
+    }
 }
 
 QCoro::Task<void> FakeEngine::setVolume(double volume)

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <optional>
 
 namespace tiravond::test {
 
@@ -51,6 +52,13 @@ public:
     QSet<QString> failingOpens; // addresses whose open throws
     bool failSelections = false;
     std::chrono::milliseconds replyDelay{0};
+    // A stream that states its length late: this duration (seconds) is reported this long
+    // after each open completes.
+    struct LateDuration {
+        std::chrono::milliseconds after;
+        double seconds;
+    };
+    std::optional<LateDuration> lateDuration;
 
     // --- driving the notifications and state
     void setPlaying(bool value) { updatePlaying(value); }
