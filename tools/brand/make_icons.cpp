@@ -1,11 +1,15 @@
-// Draws the application icons from the brand badge into a hicolor icon theme tree:
-// <out>/scalable/apps/<id>.svg and <out>/<N>x<N>/apps/<id>.png for the usual sizes.
-// Run once; the files are committed (assets/icons) and installed by CMake.
+// Draws the application icons from the brand badge: a hicolor icon theme tree
+// (<dir>/scalable/apps/<id>.svg and <dir>/<N>x<N>/apps/<id>.png for the usual sizes) and the
+// Windows icon (one .ico holding PNG images of the sizes Windows asks for).
+// Run once; the files are committed and installed or compiled in by CMake.
 //   g++ -std=c++20 -fPIC make_icons.cpp $(pkg-config --cflags --libs Qt6Gui) -o make_icons
-//   QT_QPA_PLATFORM=offscreen ./make_icons ../../assets/icons invalid.tiravond.Tiravond
+//   QT_QPA_PLATFORM=offscreen ./make_icons ../../assets/icons/hicolor invalid.tiravond.Tiravond ../../packaging/windows/tiravond.ico
 #include "brand_badge.h"
 
+#include <QBuffer>
+#include <QDataStream>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -16,6 +20,7 @@ namespace {
 
 constexpr int kCanvas = 512;
 constexpr int kSizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
+constexpr int kWindowsSizes[] = {16, 24, 32, 48, 64, 256};
 
 // Logo coordinates to a 512-unit square: the badge (screen and stand) centred with a small
 // margin, as icon themes expect.
@@ -46,7 +51,7 @@ bool writeSvg(const QString &path)
     return file.error() == QFile::NoError;
 }
 
-bool writePng(const QString &path, int size)
+QImage render(int size)
 {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -56,7 +61,42 @@ bool writePng(const QString &path, int size)
     p.setTransform(badgeToCanvas(), true);
     brand::drawBadge(p);
     p.end();
-    return image.save(path, "PNG");
+    return image;
+}
+
+bool writePng(const QString &path, int size)
+{
+    return render(size).save(path, "PNG");
+}
+
+// An ICO file whose images are PNG streams (read by Windows Vista and later): a 6-byte
+// header, one 16-byte entry per image, then the images. All numbers little-endian.
+bool writeIco(const QString &path)
+{
+    QList<QByteArray> images;
+    for (const int size : kWindowsSizes) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly) || !render(size).save(&buffer, "PNG"))
+            return false;
+        images.append(png);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint16(0) << quint16(1) << quint16(images.size());
+    quint32 offset = 6 + 16 * quint32(images.size());
+    for (int i = 0; i < images.size(); ++i) {
+        const int size = kWindowsSizes[i];
+        out << quint8(size >= 256 ? 0 : size) << quint8(size >= 256 ? 0 : size) << quint8(0) << quint8(0)
+            << quint16(1) << quint16(32) << quint32(images[i].size()) << offset;
+        offset += quint32(images[i].size());
+    }
+    for (const QByteArray &png : images)
+        out.writeRawData(png.constData(), int(png.size()));
+    return out.status() == QDataStream::Ok && file.flush();
 }
 
 } // namespace
@@ -64,8 +104,8 @@ bool writePng(const QString &path, int size)
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
-    if (argc != 3) {
-        QTextStream(stderr) << "usage: make_icons OUTPUT_DIR ICON_NAME\n";
+    if (argc != 4) {
+        QTextStream(stderr) << "usage: make_icons HICOLOR_DIR ICON_NAME ICO_FILE\n";
         return 2;
     }
     const QString root = QString::fromLocal8Bit(argv[1]);
@@ -78,5 +118,6 @@ int main(int argc, char *argv[])
         if (!QDir().mkpath(dir) || !writePng(dir + QLatin1Char('/') + name + QStringLiteral(".png"), size))
             return 1;
     }
-    return 0;
+    const QString ico = QString::fromLocal8Bit(argv[3]);
+    return QDir().mkpath(QFileInfo(ico).absolutePath()) && writeIco(ico) ? 0 : 1;
 }
