@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/models.h"
+#include "core/json_write.h"
 #include "core/platform/data_protection.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QIODevice>
 #include <QList>
 
@@ -40,6 +42,28 @@ private:
     QByteArray m_sealed;
     bool m_finished = false;
     crypto_secretstream_xchacha20poly1305_state m_state{};
+};
+
+// Streams catalog text into a file through crypto_secretstream, one sealed block per flush.
+// Throws StoreException when the file cannot be opened or written.
+class SealingWriter {
+public:
+    SealingWriter(QString path, const SecretKey &key);
+    ~SealingWriter();
+    SealingWriter(const SealingWriter &) = delete;
+    SealingWriter &operator=(const SealingWriter &) = delete;
+
+    rapidjson::StringBuffer &buffer() { return m_plain; }
+    // Seals what was buffered as one block and waits until it is in the file.
+    void flush(bool final);
+    void close();
+
+private:
+    void put(const QByteArray &bytes);
+
+    QFile m_file;
+    crypto_secretstream_xchacha20poly1305_state m_state{};
+    rapidjson::StringBuffer m_plain;
 };
 
 // The catalog text of a file's content: unsealed when protected, as is otherwise. The result

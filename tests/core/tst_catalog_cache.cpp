@@ -3,6 +3,7 @@
 #include "core/secure_profile_store.h"
 
 #include "support/temp_store.h"
+#include <QBuffer>
 #include "support/test_util.h"
 
 using namespace tiravond;
@@ -267,6 +268,65 @@ private slots:
         }
         writeFile(path, content);
         QVERIFY(run(m_env->store->_readCatalogFile(path)).errorAs<StoreException>());
+    }
+
+    // A block length that claims more than the file holds is damage found before any room is
+    // taken for it: the reader never asks for more than the bytes left.
+    void damagedBlockLengthAsksForNothing_data()
+    {
+        QTest::addColumn<int>("block"); // which block's length is damaged (0 = first)
+        QTest::addColumn<qint64>("excess"); // claimed minus the bytes left; -1: the largest length
+        QTest::newRow("first block, far past the end") << 0 << qint64(-1);
+        QTest::newRow("first block, one past the end") << 0 << qint64(1);
+        QTest::newRow("final block, one past the end") << 1 << qint64(1);
+        QTest::newRow("final block, far past the end") << 1 << qint64(-1);
+    }
+
+    void damagedBlockLengthAsksForNothing()
+    {
+        QFETCH(int, block);
+        QFETCH(qint64, excess);
+        const QString path = SecureProfileStore::_sectionCatalogFile(MediaKind::movie);
+        QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::movie, items(MediaKind::movie, 300, QStringLiteral("m")))).ok());
+        QByteArray content = fileBytes(path);
+        qsizetype at = qsizetype(sizeof(catalog_file::kMagic)) + 24;
+        for (int i = 0; i < block; ++i) {
+            const auto *length = reinterpret_cast<const unsigned char *>(content.constData() + at);
+            at += 4 + qsizetype(length[0] | length[1] << 8 | length[2] << 16 | uint32_t(length[3]) << 24);
+        }
+        QVERIFY(at + 4 < content.size());
+        const uint32_t claimed = excess < 0 ? 0xFFFFFFFFu : uint32_t(content.size() - at - 4 + excess);
+        for (int i = 0; i < 4; ++i)
+            content[at + i] = char(claimed >> (8 * i));
+
+        QBuffer source(&content);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const SecretKey key = *run(m_env->protection->fileKey()).value;
+        catalog_file::SealedBlocks blocks(source, key);
+        QByteArray room;
+        for (int i = 0; i < block; ++i) {
+            room.resize(blocks.nextSize());
+            QVERIFY(blocks.next(room.data()) > 0);
+        }
+        QCOMPARE(blocks.nextSize(), qsizetype(0));
+        QVERIFY_THROWS_EXCEPTION(StoreException, blocks.next(room.data()));
+
+        writeFile(path, content);
+        QVERIFY(run(m_env->store->_readCatalogFile(path)).errorAs<StoreException>());
+    }
+
+    // A count in the text is no licence to reserve either: "[1,1,1,...]" has an element every
+    // two bytes, and the list reserved for it stays within what those bytes can hold as records.
+    void elementCountOfTextReservesNoMoreThanItsBytes()
+    {
+        QByteArray text = "[";
+        for (int i = 0; i < 200000; ++i)
+            text += "1,";
+        text += q("{'id':'1','name':'One','kind':'live'}]");
+        const QList<IptvItem> read = catalog_file::itemsFromCatalogText(catalog_file::catalogText(text, {}));
+        QCOMPARE(read.size(), 1);
+        QVERIFY2(read.capacity() * qsizetype(sizeof(IptvItem)) <= text.size(),
+                 qPrintable(QStringLiteral("%1 items reserved for %2 bytes").arg(read.capacity()).arg(text.size())));
     }
 
     void unprotectedCatalogTextIsRead()

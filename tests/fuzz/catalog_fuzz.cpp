@@ -32,22 +32,10 @@ std::string scan(const char *data, std::size_t size, std::size_t piece)
         CatalogStreamScanner scanner([&outcome](simdjson::dom::object record) {
             outcome += simdjson::minify(record);
             outcome += '\n';
-            // Each mapper may reject a record with a type error; that must be a FormatError.
-            try {
-                outcome += NetworkIptvRepository::_liveItem(record, kProfile, kCategories).name.toStdString();
-            } catch (const FormatError &) {
-                outcome += "live rejected";
-            }
-            try {
-                outcome += NetworkIptvRepository::_vodItem(record, kProfile, kCategories).name.toStdString();
-            } catch (const FormatError &) {
-                outcome += "movie rejected";
-            }
-            try {
-                outcome += NetworkIptvRepository::_seriesItem(record, kCategories).name.toStdString();
-            } catch (const FormatError &) {
-                outcome += "series rejected";
-            }
+            // Every mapper takes any record: an odd field type costs the field, never the catalog.
+            outcome += NetworkIptvRepository::_liveItem(record, kProfile, kCategories).name.toStdString();
+            outcome += NetworkIptvRepository::_vodItem(record, kProfile, kCategories).name.toStdString();
+            outcome += NetworkIptvRepository::_seriesItem(record, kCategories).name.toStdString();
             outcome += '\n';
         });
         if (piece == 0) {

@@ -1,0 +1,175 @@
+// The protected catalog file format: magic, secretstream header, sealed blocks.
+
+#include "core/catalog_cache.h"
+
+#include "core/item_record.h"
+#include "core/platform/http_client.h"
+
+#include <QBuffer>
+#include <QFile>
+
+#include <cstring>
+
+namespace tiravond {
+
+namespace {
+constexpr qsizetype kMagicSize = sizeof(catalog_file::kMagic);
+constexpr qsizetype kLengthSize = 4;
+constexpr qsizetype kBlockOverhead = crypto_secretstream_xchacha20poly1305_ABYTES;
+constexpr qsizetype kHeaderSize = crypto_secretstream_xchacha20poly1305_HEADERBYTES;
+} // namespace
+
+bool catalog_file::isProtected(const QByteArray &content)
+{
+    return content.size() >= kMagicSize && std::memcmp(content.constData(), kMagic, kMagicSize) == 0;
+}
+
+catalog_file::SealedBlocks::SealedBlocks(QIODevice &source, const SecretKey &key) : m_source(source)
+{
+    const QByteArray head = source.read(kMagicSize + kHeaderSize);
+    if (!isProtected(head) || head.size() < kMagicSize + kHeaderSize)
+        throw StoreException(QStringLiteral("The catalog file is cut short"));
+    const auto *in = reinterpret_cast<const unsigned char *>(head.constData());
+    if (crypto_secretstream_xchacha20poly1305_init_pull(&m_state, in + kMagicSize, key.data()) != 0)
+        throw StoreException(QStringLiteral("The catalog file header is damaged"));
+}
+
+catalog_file::SealedBlocks::~SealedBlocks()
+{
+    sodium_memzero(&m_state, sizeof m_state);
+}
+
+namespace {
+std::optional<uint32_t> lengthOf(const QByteArray &bytes)
+{
+    if (bytes.size() < kLengthSize)
+        return std::nullopt;
+    uint32_t length = 0;
+    for (int i = 0; i < kLengthSize; ++i)
+        length |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+    return length;
+}
+} // namespace
+
+qsizetype catalog_file::SealedBlocks::nextSize() const
+{
+    const std::optional<uint32_t> sealedSize = m_finished ? std::nullopt : lengthOf(m_source.peek(kLengthSize));
+    // A length beyond the bytes left is damage: no room is asked for it (next() then fails),
+    // so no byte pattern makes a read reserve more than the file holds.
+    if (!sealedSize || *sealedSize < kBlockOverhead || *sealedSize > m_source.bytesAvailable() - kLengthSize)
+        return 0;
+    return static_cast<qsizetype>(*sealedSize) - kBlockOverhead;
+}
+
+qsizetype catalog_file::SealedBlocks::next(char *out)
+{
+    const QByteArray length = m_source.read(kLengthSize);
+    if (length.isEmpty()) {
+        if (!m_finished)
+            throw StoreException(QStringLiteral("The catalog file is cut short"));
+        return -1;
+    }
+    const std::optional<uint32_t> sealedSize = lengthOf(length);
+    if (m_finished || !sealedSize || *sealedSize < kBlockOverhead || *sealedSize > m_source.bytesAvailable())
+        throw StoreException(QStringLiteral("The catalog file is damaged"));
+    m_sealed.resize(*sealedSize);
+    if (m_source.read(m_sealed.data(), m_sealed.size()) != m_sealed.size())
+        throw StoreException(QStringLiteral("The catalog file is damaged"));
+    unsigned long long plainSize = 0;
+    unsigned char tag = 0;
+    if (crypto_secretstream_xchacha20poly1305_pull(&m_state, reinterpret_cast<unsigned char *>(out), &plainSize, &tag,
+                                                   reinterpret_cast<const unsigned char *>(m_sealed.constData()),
+                                                   static_cast<unsigned long long>(m_sealed.size()), nullptr, 0)
+        != 0)
+        throw StoreException(QStringLiteral("The catalog file does not decrypt"));
+    m_finished = tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL;
+    return static_cast<qsizetype>(plainSize);
+}
+
+QByteArray catalog_file::catalogText(const QByteArray &content, const SecretKey &key)
+{
+    if (!isProtected(content)) {
+        QByteArray text;
+        text.reserve(content.size() + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
+        text.append(content);
+        return text;
+    }
+    QBuffer source;
+    source.setData(content);
+    source.open(QIODevice::ReadOnly);
+    SealedBlocks blocks(source, key);
+    // The text is never longer than the sealed blocks: one buffer, decrypted into in place.
+    const qsizetype capacity = content.size() + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
+    QByteArray text(capacity, Qt::Uninitialized);
+    qsizetype written = 0;
+    for (qsizetype size = 0; (size = blocks.next(text.data() + written)) >= 0;)
+        written += size;
+    std::memset(text.data() + written, 0, static_cast<size_t>(capacity - written));
+    text.resize(written); // keeps the capacity, and so the parser's padding
+    return text;
+}
+
+QList<IptvItem> catalog_file::itemsFromCatalogText(const QByteArray &text)
+{
+    if (text.isEmpty())
+        return {};
+    simdjson::dom::parser parser;
+    const bool padded = text.capacity() - text.size() >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
+    // Parsing validates the UTF-8 of the whole text.
+    json::Element root;
+    const auto error = parser.parse(text.constData(), static_cast<size_t>(text.size()), !padded).get(root);
+    if (error)
+        throw FormatError(QStringLiteral("The catalog text is malformed: %1")
+                              .arg(QString::fromUtf8(simdjson::error_message(error))));
+    return item_record::readList(root, text.size());
+}
+
+catalog_file::SealingWriter::SealingWriter(QString path, const SecretKey &key) : m_file(std::move(path))
+{
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw StoreException(QStringLiteral("The catalog file cannot be opened for writing"));
+    QByteArray header(kHeaderSize, Qt::Uninitialized);
+    crypto_secretstream_xchacha20poly1305_init_push(&m_state, reinterpret_cast<unsigned char *>(header.data()),
+                                                    key.data());
+    put(QByteArray(kMagic, kMagicSize));
+    put(header);
+}
+
+catalog_file::SealingWriter::~SealingWriter()
+{
+    sodium_memzero(&m_state, sizeof m_state);
+}
+
+void catalog_file::SealingWriter::flush(bool final)
+{
+    const auto size = static_cast<qsizetype>(m_plain.GetSize());
+    QByteArray block(kLengthSize + size + kBlockOverhead, Qt::Uninitialized);
+    auto *out = reinterpret_cast<unsigned char *>(block.data());
+    const auto sealedSize = static_cast<uint32_t>(size + kBlockOverhead);
+    for (int i = 0; i < kLengthSize; ++i)
+        out[i] = static_cast<unsigned char>(sealedSize >> (8 * i));
+    crypto_secretstream_xchacha20poly1305_push(
+        &m_state, out + kLengthSize, nullptr, reinterpret_cast<const unsigned char *>(m_plain.GetString()),
+        static_cast<unsigned long long>(size), nullptr, 0,
+        final ? crypto_secretstream_xchacha20poly1305_TAG_FINAL : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+    sodium_memzero(const_cast<char *>(m_plain.GetString()), static_cast<size_t>(size));
+    m_plain.Clear();
+    put(block);
+    if (!m_file.flush())
+        throw StoreException(QStringLiteral("The catalog file cannot be written"));
+}
+
+void catalog_file::SealingWriter::close()
+{
+    m_file.close();
+    if (m_file.error() != QFileDevice::NoError)
+        throw StoreException(QStringLiteral("The catalog file cannot be written"));
+}
+
+void catalog_file::SealingWriter::put(const QByteArray &bytes)
+{
+    if (m_file.write(bytes) != bytes.size())
+        throw StoreException(QStringLiteral("The catalog file cannot be written"));
+}
+
+} // namespace tiravond

@@ -1,0 +1,206 @@
+// The item record: how one item is stored in the catalog files and the store's lists.
+
+#include "core/item_record.h"
+
+#include "core/platform/http_client.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+
+namespace tiravond::item_record {
+
+using json::Writer;
+using json::writeOptionalText;
+using json::writeText;
+
+qsizetype mostRecordsIn(qsizetype bytes)
+{
+    constexpr qsizetype kReservedRecordBytes = std::max<qsizetype>(150, static_cast<qsizetype>(sizeof(IptvItem)));
+    return bytes / kReservedRecordBytes;
+}
+
+namespace {
+
+void writeOptionalMillis(Writer &writer, const std::optional<Millis> &value)
+{
+    if (value)
+        writer.Int64(static_cast<int64_t>(value->count()));
+    else
+        writer.Null();
+}
+
+// Text or absent; null reads as absent, another type makes the record unreadable.
+std::optional<QString> optionalText(json::Element value)
+{
+    if (json::isNull(value))
+        return std::nullopt;
+    if (!json::isString(value))
+        throw FormatError(QStringLiteral("A catalog record has a text field of another type"));
+    return json::fromView(value.get_string().value_unsafe());
+}
+
+// The same through a pool, for values that many records share.
+std::optional<QString> optionalText(json::Element value, json::TextPool *pool)
+{
+    if (!pool || !json::isString(value))
+        return optionalText(value);
+    return pool->text(value.get_string().value_unsafe());
+}
+
+// Whole milliseconds from any JSON number (reals rounded half away from zero); else absent.
+std::optional<Millis> millisOf(json::Element value)
+{
+    using simdjson::dom::element_type;
+    switch (value.type()) {
+    case element_type::INT64:
+        return Millis(value.get_int64().value_unsafe());
+    case element_type::UINT64: {
+        const uint64_t v = value.get_uint64().value_unsafe();
+        return Millis(v > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(v));
+    }
+    case element_type::DOUBLE: {
+        const double d = value.get_double().value_unsafe();
+        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
+            return std::nullopt;
+        return Millis(std::llround(d));
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+void write(Writer &writer, const IptvItem &item)
+{
+    writer.StartObject();
+    writer.Key("id");
+    writeText(writer, item.id);
+    writer.Key("name");
+    writeText(writer, item.name);
+    writer.Key("kind");
+    writeText(writer, mediaKindName(item.kind));
+    writer.Key("streamUrl");
+    writeOptionalText(writer, item.streamUrl);
+    writer.Key("logoUrl");
+    writeOptionalText(writer, item.logoUrl);
+    writer.Key("group");
+    writeOptionalText(writer, item.group);
+    writer.Key("description");
+    writeOptionalText(writer, item.description);
+    writer.Key("rating");
+    writeOptionalText(writer, item.rating);
+    writer.Key("resumePositionMs");
+    writeOptionalMillis(writer, item.resumePosition);
+    writer.Key("resumeDurationMs");
+    writeOptionalMillis(writer, item.resumeDuration);
+    writer.Key("subtitles");
+    writer.StartArray();
+    for (const SubtitleTrack &track : item.subtitles) {
+        writer.StartObject();
+        writer.Key("label");
+        writeText(writer, track.label);
+        writer.Key("url");
+        writeText(writer, track.url);
+        writer.EndObject();
+    }
+    writer.EndArray();
+    writer.EndObject();
+}
+
+QByteArray encodeList(const QList<IptvItem> &items)
+{
+    rapidjson::StringBuffer buffer;
+    Writer writer(buffer);
+    writer.StartArray();
+    for (const IptvItem &item : items)
+        write(writer, item);
+    writer.EndArray();
+    return QByteArray(buffer.GetString(), static_cast<qsizetype>(buffer.GetSize()));
+}
+
+IptvItem read(json::Object object, json::TextPool *pool)
+{
+    // One pass over the members; the first of duplicate keys counts, as with a lookup.
+    enum Field { Id, Name, Kind, StreamUrl, LogoUrl, Group, Description, Rating, Position, Duration, Subtitles, Count };
+    static constexpr std::array<std::string_view, Count> kKeys{
+        "id", "name", "kind", "streamUrl", "logoUrl", "group", "description", "rating",
+        "resumePositionMs", "resumeDurationMs", "subtitles"};
+    std::array<std::optional<json::Element>, Count> fields;
+    for (const auto field : object) {
+        for (int i = 0; i < Count; ++i) {
+            if (field.key == kKeys[static_cast<size_t>(i)]) {
+                if (!fields[static_cast<size_t>(i)])
+                    fields[static_cast<size_t>(i)] = field.value;
+                break;
+            }
+        }
+    }
+    auto present = [&](Field f) -> std::optional<json::Element> {
+        const auto &value = fields[static_cast<size_t>(f)];
+        if (!value || json::isNull(*value))
+            return std::nullopt;
+        return value;
+    };
+    auto optional = [&](Field f) -> std::optional<QString> {
+        const auto &value = fields[static_cast<size_t>(f)];
+        return value ? optionalText(*value) : std::nullopt;
+    };
+
+    IptvItem item;
+    item.id = present(Id) ? json::textOf(*present(Id)) : QString();
+    item.name = present(Name) ? json::textOf(*present(Name)) : QStringLiteral("Untitled");
+    if (const auto kind = present(Kind)) {
+        // Compared on the raw text: no string is built for the common case.
+        std::string_view name;
+        if (json::isString(*kind) && !kind->get_string().get(name))
+            item.kind = name == "movie" ? MediaKind::movie : name == "series" ? MediaKind::series : MediaKind::live;
+        else
+            item.kind = mediaKindFromName(json::textOf(*kind));
+    }
+    item.streamUrl = optional(StreamUrl);
+    item.logoUrl = optional(LogoUrl);
+    const auto &group = fields[static_cast<size_t>(Group)];
+    item.group = group ? optionalText(*group, pool) : std::nullopt;
+    item.description = optional(Description);
+    const auto &rating = fields[static_cast<size_t>(Rating)];
+    item.rating = rating ? optionalText(*rating, pool) : std::nullopt;
+    if (const auto value = present(Position))
+        item.resumePosition = millisOf(*value);
+    if (const auto value = present(Duration))
+        item.resumeDuration = millisOf(*value);
+    if (const auto value = present(Subtitles); value && json::isArray(*value)) {
+        for (json::Element element : json::asArray(*value)) {
+            if (!json::isObject(element))
+                continue;
+            const json::Object track = json::asObject(element);
+            const auto label = json::presentMember(track, "label");
+            const auto url = json::presentMember(track, "url");
+            item.subtitles.append(SubtitleTrack{label ? json::textOf(*label) : QStringLiteral("Subtitle"),
+                                                url ? json::textOf(*url) : QString()});
+        }
+    }
+    return item;
+}
+
+QList<IptvItem> readList(json::Element root, qsizetype sourceBytes)
+{
+    QList<IptvItem> items;
+    if (!json::isArray(root))
+        return items;
+    const json::Array array = json::asArray(root);
+    // The element count comes from the text, which may be damaged: "[1,1,1,...]" counts an
+    // element every two bytes. Reserve no more than the bytes could hold as records.
+    items.reserve(std::min(static_cast<qsizetype>(array.size()), mostRecordsIn(sourceBytes)));
+    // Groups and ratings repeat across the catalog: one string each, shared by the items.
+    json::TextPool shared;
+    for (json::Element element : array) {
+        if (json::isObject(element))
+            items.append(read(json::asObject(element), &shared));
+    }
+    return items;
+}
+
+} // namespace tiravond::item_record

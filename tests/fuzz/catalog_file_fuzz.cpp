@@ -1,0 +1,147 @@
+// libFuzzer target: the protected catalog file reader and the item record reader behind it.
+// Runs without an event loop.
+//
+// Input: one control byte, then bytes. With the control byte even, the bytes are a catalog
+// file as it stands (damaged magic, header, lengths, blocks). With it odd, they are catalog
+// text, sealed here with the fuzz key in blocks cut where the control byte says; when its second
+// bit is set, one byte of the sealed file is then overwritten by the input's last byte:
+// authentic blocks behind damaged lengths. Every read must end in items or a store or format failure, and no length or
+// count in the file may make the reader ask for more room than the file holds.
+
+#include "core/catalog_cache.h"
+#include "core/catalog_stream.h"
+#include "core/item_record.h"
+#include "core/platform/http_client.h"
+
+#include <QBuffer>
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using namespace tiravond;
+
+namespace {
+
+const SecretKey &fuzzKey()
+{
+    static const SecretKey key(QByteArray(SecretKey::kSize, '\x5a'));
+    return key;
+}
+
+[[noreturn]] void fail(const char *what, long long a, long long b)
+{
+    std::fprintf(stderr, "%s (%lld > %lld)\n", what, a, b);
+    std::abort();
+}
+
+// A file as the store writes one: magic, header, then blocks of the text cut every `every` bytes.
+QByteArray seal(const char *text, std::size_t size, std::size_t every)
+{
+    crypto_secretstream_xchacha20poly1305_state state;
+    QByteArray file(catalog_file::kMagic, sizeof(catalog_file::kMagic));
+    QByteArray header(crypto_secretstream_xchacha20poly1305_HEADERBYTES, Qt::Uninitialized);
+    crypto_secretstream_xchacha20poly1305_init_push(&state, reinterpret_cast<unsigned char *>(header.data()),
+                                                    fuzzKey().data());
+    file += header;
+    for (std::size_t at = 0;; at += every) {
+        const std::size_t piece = at < size ? std::min(every, size - at) : 0;
+        const bool final = at + piece >= size;
+        const auto sealed = static_cast<uint32_t>(piece + crypto_secretstream_xchacha20poly1305_ABYTES);
+        QByteArray block(4 + static_cast<qsizetype>(sealed), Qt::Uninitialized);
+        for (int i = 0; i < 4; ++i)
+            block[i] = static_cast<char>(sealed >> (8 * i));
+        crypto_secretstream_xchacha20poly1305_push(
+            &state, reinterpret_cast<unsigned char *>(block.data() + 4), nullptr,
+            reinterpret_cast<const unsigned char *>(text + std::min(at, size)), piece, nullptr, 0,
+            final ? crypto_secretstream_xchacha20poly1305_TAG_FINAL : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+        file += block;
+        if (final)
+            return file;
+    }
+}
+
+// The whole-text path: every block opened into one buffer, then the text parsed whole.
+void readWhole(const QByteArray &content)
+{
+    try {
+        const QByteArray text = catalog_file::catalogText(content, fuzzKey());
+        if (text.size() > content.size())
+            fail("text longer than the file", text.size(), content.size());
+        const QList<IptvItem> items = catalog_file::itemsFromCatalogText(text);
+        // Room beyond the bytes' worth may come only from growing by the records really read.
+        const qsizetype allowed = std::max(item_record::mostRecordsIn(text.size()), 2 * items.size() + 16);
+        if (items.capacity() > allowed)
+            fail("items reserved beyond the text", items.capacity(), allowed);
+    } catch (const StoreException &) {
+    } catch (const FormatError &) {
+    }
+}
+
+// The block-by-block path the store reads with: each block scanned and mapped as it opens.
+void readByBlocks(const QByteArray &content)
+{
+    if (!catalog_file::isProtected(content))
+        return;
+    QByteArray copy = content;
+    QBuffer source(&copy);
+    source.open(QIODevice::ReadOnly);
+    try {
+        catalog_file::SealedBlocks blocks(source, fuzzKey());
+        json::TextPool shared;
+        qsizetype count = 0;
+        CatalogStreamScanner scanner([&count, &shared](json::Object record) {
+            (void)item_record::read(record, &shared);
+            ++count;
+        });
+        std::vector<char> room;
+        for (;;) {
+            const qsizetype size = blocks.nextSize();
+            if (size > content.size())
+                fail("block room beyond the file", size, content.size());
+            room.resize(static_cast<std::size_t>(size));
+            const qsizetype opened = blocks.next(room.data());
+            if (opened < 0)
+                break;
+            if (opened > size)
+                fail("block opened past its room", opened, size);
+            scanner.feed(room.data(), static_cast<std::size_t>(opened));
+        }
+        scanner.finish();
+    } catch (const StoreException &) {
+    } catch (const FormatError &) {
+    } catch (const IptvNetworkException &) {
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    return sodium_init() < 0 ? 1 : 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t size)
+{
+    if (size < 2)
+        return 0;
+    const char *data = reinterpret_cast<const char *>(bytes + 1);
+    const std::size_t length = size - 1;
+    QByteArray content;
+    if (bytes[0] % 2 == 0) {
+        content = QByteArray(data, static_cast<qsizetype>(length));
+    } else {
+        content = seal(data, length - 1, 1 + bytes[0] / 4 % 97);
+        if (bytes[0] & 2) {
+            const qsizetype at = static_cast<qsizetype>(bytes[0]) * 7 % content.size();
+            content[at] = data[length - 1];
+        }
+    }
+    readWhole(content);
+    readByBlocks(content);
+    return 0;
+}
