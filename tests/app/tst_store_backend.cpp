@@ -53,7 +53,9 @@ private slots:
         const IptvProfile profile{QStringLiteral("http://portal.test"), QStringLiteral("u"), QStringLiteral("p")};
         const auto saved = run(store.save(profile));
         QVERIFY2(saved.ok(), qPrintable(describe(saved.error)));
-        const auto backend = store.keyValueStore()->protection()->recordedBackend();
+        const auto recorded = store.keyValueStore()->protection()->recordedBackend();
+        QVERIFY(recorded);
+        const DataProtection::Backend backend = *recorded;
         const bool keyFile = QFile::exists(AppDirs::supportDir() + QLatin1Char('/') + QLatin1String(DataProtection::kKeyFileName));
         const QKeychain::Error entry = run(keychainEntry(false)).value.value_or(QKeychain::OtherError);
         if (keyring)
