@@ -273,6 +273,55 @@ private slots:
         QCOMPARE(PersonalLibrarySignal::instance().value(), signalBefore + 1);
     }
 
+    // Providers answer media addresses with hops to token servers; the copy is judged on the
+    // answer where the hops end, never on a hop's status, length or body.
+    void followsRedirectsToTheFinalAnswer_data()
+    {
+        QTest::addColumn<QString>("final");  // path of the last answer on the other server
+        QTest::addColumn<qint64>("partial"); // bytes of the content already in the partial file
+        QTest::addColumn<bool>("works");
+        QTest::newRow("two hops to 200") << "/file" << qint64(0) << true;
+        QTest::newRow("one hop to 404") << "/missing" << qint64(0) << false;
+        QTest::newRow("resumed with 206 after the hops") << "/file" << qint64(1000) << true;
+    }
+
+    void followsRedirectsToTheFinalAnswer()
+    {
+        QFETCH(QString, final);
+        QFETCH(qint64, partial);
+        QFETCH(bool, works);
+        OfflineFixture fixture;
+        TestHttpServer origin;
+        TestHttpServer other;
+        const QByteArray body = patternBytes(0, 3000);
+        TestReply hop = TestReply::redirect(other.url(QStringLiteral("/token")).toEncoded(), 302);
+        hop.body = "<html>moved</html>";
+        origin.route(kPath, hop);
+        other.route(QStringLiteral("/token"), TestReply::redirect(other.url(final).toEncoded(), 307));
+        other.route(QStringLiteral("/file"), chunked(body, 700, 5));
+        other.route(QStringLiteral("/missing"), TestReply::json("<html>not here</html>", 404));
+        const IptvItem item = fixture.movie(QStringLiteral("42"), origin.url(kPath));
+        const DownloadFiles files = OfflineFixture::filesFor(item);
+        if (partial > 0)
+            writeFile(files.partial, body.left(partial));
+
+        Watcher watcher;
+        const auto outcome = download(fixture, item, watcher);
+        QCOMPARE(outcome.ok(), works);
+        const auto saved = run(fixture.store->readDownloads());
+        QVERIFY(saved.ok());
+        if (works) {
+            QCOMPARE(sha256(readAll(files.file)), sha256(body));
+            QCOMPARE(saved.value->size(), 1);
+            const auto sent = other.requestsFor(QStringLiteral("/file"));
+            QCOMPARE(sent.size(), 1);
+            QCOMPARE(sent.constFirst().header("Range"), rangeFor(partial));
+        } else {
+            QVERIFY(!QFileInfo::exists(files.file));
+            QVERIFY(saved.value->isEmpty());
+        }
+    }
+
     void resumesFromThePartialFile_data()
     {
         QTest::addColumn<QString>("reply");

@@ -204,7 +204,8 @@ QCoro::Task<void> transferOnce(const QUrl &url, const DownloadFiles &files, std:
     if (have > 0)
         headers.append({"Range", "bytes=" + QByteArray::number(have) + '-'});
 
-    std::unique_ptr<QNetworkReply> reply = co_await client.openStream(url, timing.headLimit, headers);
+    std::unique_ptr<QNetworkReply> reply =
+        co_await client.openStream(url, timing.headLimit, headers, RedirectRule::LikePlayback);
     const int status = HttpClient::statusOf(reply.get());
     if (status == 416 && have > 0) {
         if (const std::optional<qint64> length = unsatisfiedRangeLengthOf(reply.get())) {
@@ -222,7 +223,7 @@ QCoro::Task<void> transferOnce(const QUrl &url, const DownloadFiles &files, std:
             throw IptvNetworkException(QStringLiteral("partial file does not match the content"));
         }
     }
-    if (status < 200 || status > 399)
+    if (status < 200 || status > 299)
         throw IptvNetworkException(QStringLiteral("download failed"));
 
     bool resumes = false;
