@@ -156,34 +156,6 @@ private slots:
         QCOMPARE(blind.protection()->recordedBackend(), DataProtection::Backend::Keychain);
     }
 
-    // A keyring locked again, whose unlock is not granted: the lookup answers "not found"
-    // (libsecret reports an unlock that left the entry locked so). That is no proof of loss:
-    // the store fails, nothing is discarded, and no new key is made.
-    void lockedKeychainDiscardsNothing()
-    {
-        const QString db = m_dir->path() + QStringLiteral("/store.sqlite");
-        {
-            KeyValueStore first(protectionFor(m_dir->path(), m_service), db);
-            QVERIFY(run(first.write(QStringLiteral("k"), QStringLiteral("value"))).ok());
-        }
-        const QByteArray before = fileBytes(db);
-        const int locked = QProcess::execute(QStringLiteral("dbus-send"),
-                                             {QStringLiteral("--session"), QStringLiteral("--print-reply"),
-                                              QStringLiteral("--dest=org.freedesktop.secrets"),
-                                              QStringLiteral("/org/freedesktop/secrets"),
-                                              QStringLiteral("org.freedesktop.Secret.Service.Lock"),
-                                              QStringLiteral("array:objpath:/org/freedesktop/secrets/aliases/default")});
-        if (locked != 0)
-            QSKIP("the keyring cannot be locked here");
-
-        KeyValueStore restarted(protectionFor(m_dir->path(), m_service), db);
-        const auto read = run(restarted.read(QStringLiteral("k")));
-        QVERIFY(read.errorAs<StoreException>());
-        QVERIFY(!restarted.protection()->replacedLostKey());
-        QCOMPARE(fileBytes(db), before);
-        QVERIFY(!QFile::exists(m_dir->path() + QLatin1Char('/') + QLatin1String(DataProtection::kKeyFileName)));
-    }
-
     // The keychain answers that the key is gone (the entry deleted, or holding no key): what it
     // sealed is discarded, a new key takes the entry, and the next start uses it.
     void lostKeychainKeyStartsAFreshStore_data()
@@ -222,6 +194,35 @@ private slots:
         QCOMPARE(run(again.read(QStringLiteral("k"))).value->value_or(QString()), QStringLiteral("new"));
         QVERIFY(!again.protection()->replacedLostKey());
         QCOMPARE(again.protection()->recordedBackend(), DataProtection::Backend::Keychain);
+    }
+
+    // A keyring locked again, whose unlock is not granted: the lookup answers "not found"
+    // (libsecret reports an unlock that left the entry locked so). That is no proof of loss:
+    // the store fails, nothing is discarded, and no new key is made. Last of all: the keyring
+    // stays locked for the rest of the session.
+    void lockedKeychainDiscardsNothing()
+    {
+        const QString db = m_dir->path() + QStringLiteral("/store.sqlite");
+        {
+            KeyValueStore first(protectionFor(m_dir->path(), m_service), db);
+            QVERIFY(run(first.write(QStringLiteral("k"), QStringLiteral("value"))).ok());
+        }
+        const QByteArray before = fileBytes(db);
+        const int locked = QProcess::execute(QStringLiteral("dbus-send"),
+                                             {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                                              QStringLiteral("--dest=org.freedesktop.secrets"),
+                                              QStringLiteral("/org/freedesktop/secrets"),
+                                              QStringLiteral("org.freedesktop.Secret.Service.Lock"),
+                                              QStringLiteral("array:objpath:/org/freedesktop/secrets/aliases/default")});
+        if (locked != 0)
+            QSKIP("the keyring cannot be locked here");
+
+        KeyValueStore restarted(protectionFor(m_dir->path(), m_service), db);
+        const auto read = run(restarted.read(QStringLiteral("k")));
+        QVERIFY(read.errorAs<StoreException>());
+        QVERIFY(!restarted.protection()->replacedLostKey());
+        QCOMPARE(fileBytes(db), before);
+        QVERIFY(!QFile::exists(m_dir->path() + QLatin1Char('/') + QLatin1String(DataProtection::kKeyFileName)));
     }
 
 private:

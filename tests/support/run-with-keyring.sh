@@ -13,6 +13,9 @@ export HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" XDG_DATA_HOME="$tmp/data" XDG
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
 export TIRAVOND_TEST_KEYRING=1
+# No display: a keyring prompt (unlock, new keyring) can never appear and wait for someone; it
+# fails at once, as the locked-keyring case expects.
+unset DISPLAY WAYLAND_DISPLAY
 dbus-run-session -- sh -c '
   printf "keyring-for-tests\n" | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
   keyring=$!
