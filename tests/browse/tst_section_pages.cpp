@@ -452,6 +452,29 @@ private slots:
         QVERIFY(run(f.temp.store->readDownloads()).value->isEmpty());
     }
 
+    // A title deleted from "DOWNLOADS" is downloaded again at once by the player's download
+    // action: a new copy, not the finished one of before.
+    void downloadDeletedFromTheListDownloadsAgain()
+    {
+        TestHttpServer server;
+        server.route(QStringLiteral("/7.mkv"), slowBody(3000, 0));
+        BrowseFixture f(fastDownloads());
+        const IptvItem movie = makeItem(MediaKind::movie, "7", "Seven", "Drama", server.url("/7.mkv").toString());
+        CatalogPage *page = openMovies(f, {movie});
+        page->selectCategory(QStringLiteral("DOWNLOADS"));
+        QVERIFY(run(f.downloads.start(movie)).ok());
+        QTRY_COMPARE(cardIds(*page->cards()), (QStringList{"offline-movie-7"}));
+
+        page->cardAction(0);
+        QTRY_COMPARE(page->cards()->count(), 0);
+        QVERIFY(run(f.downloads.start(movie)).ok());
+        QCOMPARE(server.requestsFor(QStringLiteral("/7.mkv")).size(), 2);
+        QTRY_COMPARE(cardIds(*page->cards()), (QStringList{"offline-movie-7"}));
+        const auto saved = run(f.temp.store->readDownloads());
+        QCOMPARE(saved.value->size(), 1);
+        QVERIFY(QFileInfo(QUrl(*saved.value->constFirst().streamUrl).toLocalFile()).isFile());
+    }
+
     // --- series
 
     void seriesNewestFirstEverywhere()
