@@ -18,9 +18,11 @@ HomeScreen::HomeScreen(Services services, QList<IptvItem> items, IptvProfile pro
     m_clock.setInterval(m_services->timings.clockPeriod);
     connect(&m_clock, &QTimer::timeout, this, &HomeScreen::tickClock);
     m_clock.start();
-    // Leaving the stack stops the clock and the progress animations; refreshes still in the
-    // queue find the screen gone and touch nothing.
+    // Leaving the stack (sign-out) stops the clock and the progress animations, and ends the
+    // section downloads at once, so that none holds memory or overlaps the next account's
+    // refresh; refreshes still in the queue find the screen gone and touch nothing.
     connect(this, &Screen::closed, this, [this] {
+        m_repository->close();
         m_clock.stop();
         for (MediaKind kind : kSectionKinds)
             stopProgressTimer(kind);

@@ -15,6 +15,11 @@ NetworkIptvRepository::NetworkIptvRepository(RepositoryLimits limits)
 
 NetworkIptvRepository::~NetworkIptvRepository() = default;
 
+void NetworkIptvRepository::close()
+{
+    m_client->close();
+}
+
 namespace {
 
 QString authBase(const IptvProfile &profile)

@@ -45,6 +45,8 @@ public:
     NetworkIptvRepository &operator=(const NetworkIptvRepository &) = delete;
 
     HttpClient &httpClient() { return *m_client; }
+    // Ends every request in flight and refuses new ones (the owner is going away).
+    void close();
     const RepositoryLimits &limits() const { return m_limits; }
 
     static QUrl _authEndpoint(const IptvProfile &profile);

@@ -1,4 +1,5 @@
 #include "app/home_screen.h"
+#include "app/login_screen.h"
 
 #include "shell_fixture.h"
 
@@ -73,6 +74,32 @@ private slots:
         QCOMPARE(home->refreshProgress(MediaKind::movie), 0);
         QCOMPARE(run(f.temp.store->readCatalog()).value->size(), 2);
         QCOMPARE(*run(f.temp.store->readSectionRefresh(MediaKind::movie)).value, std::optional<QDateTime>(f.clockNow));
+    }
+
+    // Signing out ends a section download still running: its connection closes at once, not
+    // when the body ends, and no retry follows for the account that left.
+    void signOutEndsTheRunningDownload()
+    {
+        ShellFixture f;
+        QHash<QString, TestReply> replies = sectionReplies(MediaKind::movie, 3000);
+        TestReply &items = replies[QStringLiteral("get_vod_streams")];
+        items.chunkSize = 1000; // about a minute of body at this pace
+        items.chunkPauseMs = 500;
+        f.portal(QStringLiteral("p1"), authOk(), replies);
+        QVERIFY(run(f.temp.store->save(f.profileFor(QStringLiteral("p1")))).ok());
+        HomeScreen *home = showHome(f);
+        QTRY_VERIFY(home->reloadStateLoaded());
+        home->refresh(int(MediaKind::movie));
+        QTRY_VERIFY_WITH_TIMEOUT(f.actionsOf(QStringLiteral("p1")).contains(QStringLiteral("get_vod_streams")),
+                                 ShellFixture::kWaitMs);
+        QTRY_COMPARE(f.server.openConnections(), 1);
+
+        QVERIFY(run(home->_logout()).ok());
+        QVERIFY(f.topAs<LoginScreen>());
+        QTRY_COMPARE_WITH_TIMEOUT(f.server.openConnections(), 0, 2000);
+        QTest::qWait(150); // longer than the retry wait
+        QCOMPARE(f.actionsOf(QStringLiteral("p1")).count(QStringLiteral("get_vod_streams")), 1);
+        QCOMPARE(f.server.openConnections(), 0);
     }
 
     void joiningAPendingRefreshDownloadsOnce()
@@ -299,7 +326,7 @@ private slots:
         f.navigator.clearAndShow(new Screen(QUrl(QStringLiteral("qrc:/other.qml"))));
         QTRY_VERIFY(!guard); // deleted while its download still runs
         QTRY_VERIFY_WITH_TIMEOUT(movie->has_value(), ShellFixture::kWaitMs);
-        QCOMPARE(*live, std::optional<bool>(true)); // downloaded, though nothing was merged
+        QCOMPARE(*live, std::optional<bool>(false)); // its download ended with the screen
         QCOMPARE(*movie, std::optional<bool>(false)); // the queued one never asks
         QVERIFY(!f.actionsOf(QStringLiteral("p1")).contains(itemsAction(MediaKind::movie)));
         QVERIFY(messages.isEmpty());

@@ -86,11 +86,18 @@ class Connection : public QObject {
 public:
     Connection(TestHttpServer *server, QTcpSocket *socket) : QObject(socket), m_server(server), m_socket(socket)
     {
+        ++server->m_openConnections;
         connect(socket, &QTcpSocket::readyRead, this, &Connection::onReadyRead);
         connect(socket, &QTcpSocket::bytesWritten, this, &Connection::pump);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         if (socket->bytesAvailable() > 0)
             QTimer::singleShot(0, this, &Connection::onReadyRead);
+    }
+
+    ~Connection() override
+    {
+        if (m_server)
+            --m_server->m_openConnections;
     }
 
 private:

@@ -66,6 +66,8 @@ public:
     void route(const QString &path, RouteHandler handler);
 
     const QList<RecordedRequest> &requests() const { return m_requests; }
+    // Connections accepted and not yet closed by either side.
+    int openConnections() const { return m_openConnections; }
     QList<RecordedRequest> requestsFor(const QString &path) const;
     void clearRequests() { m_requests.clear(); }
 
@@ -84,6 +86,7 @@ private:
     std::unique_ptr<QTcpServer> m_server;
     QHash<QString, RouteHandler> m_routes;
     QList<RecordedRequest> m_requests;
+    int m_openConnections = 0;
 };
 
 } // namespace tiravond::test

@@ -77,6 +77,15 @@ void HttpClient::addTrustedCertificates(const QList<QSslCertificate> &certificat
     m_extraCertificates += certificates;
 }
 
+void HttpClient::close()
+{
+    m_closed = true;
+    // The manager is the parent of every reply it made, including those a caller holds.
+    const auto replies = m_manager->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    for (QNetworkReply *reply : replies)
+        reply->abort();
+}
+
 QNetworkRequest HttpClient::makeRequest(const QUrl &url, const RawHeaders &headers, RedirectRule redirects) const
 {
     QNetworkRequest request(url);
@@ -198,6 +207,8 @@ RawHeaders headersOf(const QNetworkReply *reply)
 QCoro::Task<HttpResponse> HttpClient::get(QUrl url, Millis wholeLimit, RawHeaders headers)
 {
     checkUrl(url);
+    if (m_closed)
+        throw HttpFailure(HttpFailure::Kind::Transport, QStringLiteral("client closed"));
     std::unique_ptr<QNetworkReply> reply(m_manager->get(makeRequest(url, headers)));
     const bool finished = co_await qCoro(reply.get()).waitForFinished(wholeLimit);
     if (!finished) {
@@ -222,6 +233,8 @@ QCoro::Task<std::unique_ptr<QNetworkReply>> HttpClient::openStream(QUrl url, Mil
     elapsed.start();
     std::unique_ptr<QNetworkReply> reply;
     for (int hops = 0;; ++hops) {
+        if (m_closed)
+            throw HttpFailure(HttpFailure::Kind::Transport, QStringLiteral("client closed"));
         reply.reset(m_manager->get(makeRequest(url, headers, redirects)));
         reply->setReadBufferSize(kReadBufferSize);
         const Millis left = std::max(Millis(0), headLimit - Millis(elapsed.elapsed()));

@@ -84,6 +84,11 @@ public:
 
     void addTrustedCertificates(const QList<QSslCertificate> &certificates);
 
+    // Ends every request in flight (each fails as a transport failure) and refuses new ones:
+    // an owner that goes away stops its network work at once instead of at the end of a body.
+    void close();
+    bool isClosed() const { return m_closed; }
+
     // GET with a limit on the whole exchange, body included. Any HTTP status is a response;
     // throws HttpFailure on time-out, transport error or an invalid URL.
     QCoro::Task<HttpResponse> get(QUrl url, Millis wholeLimit, RawHeaders headers = {});
@@ -118,6 +123,7 @@ private:
 
     std::unique_ptr<QNetworkAccessManager> m_manager;
     QList<QSslCertificate> m_extraCertificates;
+    bool m_closed = false;
 };
 
 namespace detail {
