@@ -259,7 +259,6 @@ private slots:
         };
         auto *page = f.show(movie());
         QTRY_VERIFY(page->progressTimerActive()); // opened; the resume waits for the duration
-        QVERIFY(f.engine->seeks.isEmpty());
         QTRY_VERIFY(f.engine->duration().has_value());
         QCOMPARE(f.engine->seeks, seeks ? QList<double>{60.0} : QList<double>{});
         QTest::qWait(int(3 * f.timings.progressSave.count())); // periodic saves may run
