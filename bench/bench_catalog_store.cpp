@@ -3,7 +3,7 @@
 //
 // Goals: protected read <= 1.5 x the plain read of the same text; <= 900 bytes per item.
 
-#include "core/catalog_cache.h"
+#include "core/catalog_file.h"
 #include "core/platform/app_dirs.h"
 #include "core/platform/data_protection.h"
 #include "core/platform/key_value_store.h"

@@ -1,5 +1,6 @@
 #include "core/catalog_cache.h"
 
+#include "core/catalog_file.h"
 #include "core/platform/app_dirs.h"
 #include "core/platform/http_client.h"
 #include "core/secure_profile_store.h"
@@ -31,10 +32,6 @@ namespace tiravond {
 namespace {
 using json::Writer;
 constexpr std::array<MediaKind, 3> kKinds{MediaKind::live, MediaKind::movie, MediaKind::series};
-// The most time a catalog read works before the event loop gets a turn.
-constexpr qint64 kCatalogReadBusyMs = 8;
-// The most of a catalog file copied into memory in one turn of the event loop.
-constexpr qint64 kCatalogReadPieceBytes = 4 * 1024 * 1024;
 
 QString markerText(const QDateTime &time)
 {
@@ -146,8 +143,8 @@ QCoro::Task<QList<IptvItem>> SecureProfileStore::_readCatalogFile(QString path)
     QByteArray content(file.size(), Qt::Uninitialized);
     qint64 filled = 0;
     while (filled < content.size()) {
-        const qint64 count =
-            file.read(content.data() + filled, std::min<qint64>(kCatalogReadPieceBytes, content.size() - filled));
+        const qint64 piece = std::min<qint64>(catalog_cache::kReadPieceBytes, content.size() - filled);
+        const qint64 count = file.read(content.data() + filled, piece);
         if (count <= 0)
             break;
         filled += count;
@@ -188,7 +185,7 @@ QCoro::Task<QList<IptvItem>> SecureProfileStore::_readCatalogFile(QString path)
             // doubling, and never beyond what the file's bytes can hold as records.
             items.reserve(expectedRecords(items.size(), size, fileSize, item_record::mostRecordsIn(fileSize)));
         }
-        if (busy.elapsed() >= kCatalogReadBusyMs) {
+        if (busy.elapsed() >= catalog_cache::kReadBusyMs) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
             busy.restart();
         }

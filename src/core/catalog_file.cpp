@@ -1,6 +1,6 @@
 // The protected catalog file format: magic, secretstream header, sealed blocks.
 
-#include "core/catalog_cache.h"
+#include "core/catalog_file.h"
 
 #include "core/item_record.h"
 #include "core/platform/http_client.h"

@@ -1,6 +1,6 @@
 #include "core/secure_profile_store.h"
 
-#include "core/catalog_cache.h"
+#include "core/catalog_file.h"
 #include "core/platform/http_client.h"
 
 #include "core/json_write.h"

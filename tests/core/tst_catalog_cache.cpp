@@ -1,4 +1,4 @@
-#include "core/catalog_cache.h"
+#include "core/catalog_file.h"
 #include "core/platform/http_client.h"
 #include "core/secure_profile_store.h"
 

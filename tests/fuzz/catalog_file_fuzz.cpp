@@ -8,7 +8,7 @@
 // authentic blocks behind damaged lengths. Every read must end in items or a store or format failure, and no length or
 // count in the file may make the reader ask for more room than the file holds.
 
-#include "core/catalog_cache.h"
+#include "core/catalog_file.h"
 #include "core/catalog_stream.h"
 #include "core/item_record.h"
 #include "core/platform/http_client.h"

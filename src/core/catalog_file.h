@@ -1,0 +1,81 @@
+#pragma once
+
+// The protected catalog file format: how catalog text is sealed into a file block by block and
+// opened again. It knows nothing of sections, markers or where files live (catalog_cache.h).
+
+#include "core/models.h"
+#include "core/json_write.h"
+#include "core/platform/data_protection.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QIODevice>
+#include <QList>
+
+#include <sodium.h>
+
+namespace tiravond {
+
+// Layout of a protected catalog file: the magic, a crypto_secretstream header, then blocks,
+// each a 4-byte little-endian length and that many bytes of sealed catalog text. The last
+// block carries the final tag; a file without it (cut short) does not read. The magic's first
+// byte is not valid UTF-8, so it never begins an unprotected catalog text.
+namespace catalog_file {
+inline constexpr char kMagic[8] = {'\xC3', 'T', 'V', 'C', 'A', 'T', '1', '\n'};
+
+bool isProtected(const QByteArray &content);
+
+// The sealed blocks of a protected catalog, read from the source and opened one after another
+// (the source's magic comes first). Throws StoreException when the header or a block does not
+// authenticate or the file is cut short.
+class SealedBlocks {
+public:
+    SealedBlocks(QIODevice &source, const SecretKey &key);
+    ~SealedBlocks();
+    SealedBlocks(const SealedBlocks &) = delete;
+    SealedBlocks &operator=(const SealedBlocks &) = delete;
+
+    // Room the next block needs (0 when none is left or its length is damaged).
+    qsizetype nextSize() const;
+    // Opens the next block into out (room for nextSize() bytes); -1 after the final block.
+    qsizetype next(char *out);
+
+private:
+    QIODevice &m_source;
+    QByteArray m_sealed;
+    bool m_finished = false;
+    crypto_secretstream_xchacha20poly1305_state m_state{};
+};
+
+// Streams catalog text into a file through crypto_secretstream, one sealed block per flush.
+// Throws StoreException when the file cannot be opened or written.
+class SealingWriter {
+public:
+    SealingWriter(QString path, const SecretKey &key);
+    ~SealingWriter();
+    SealingWriter(const SealingWriter &) = delete;
+    SealingWriter &operator=(const SealingWriter &) = delete;
+
+    rapidjson::StringBuffer &buffer() { return m_plain; }
+    // Seals what was buffered as one block and waits until it is in the file.
+    void flush(bool final);
+    void close();
+
+private:
+    void put(const QByteArray &bytes);
+
+    QFile m_file;
+    crypto_secretstream_xchacha20poly1305_state m_state{};
+    rapidjson::StringBuffer m_plain;
+};
+
+// The catalog text of a file's content: unsealed when protected, as is otherwise. The result
+// has simdjson's padding reserved past its end. Throws StoreException when a block does not
+// authenticate or the file is cut short.
+QByteArray catalogText(const QByteArray &content, const SecretKey &key);
+// Maps the catalog text (a JSON array of item records) to items; empty text or a non-array
+// gives none. Throws FormatError on malformed JSON or an unreadable record.
+QList<IptvItem> itemsFromCatalogText(const QByteArray &text);
+} // namespace catalog_file
+
+} // namespace tiravond
