@@ -6,7 +6,7 @@
 namespace tiravond {
 
 namespace {
-enum class Failure { None, Refused, Unreachable };
+enum class SignInFailure { None, Refused, Unreachable };
 }
 
 LoginScreen::LoginScreen(Services services, QObject *parent)
@@ -65,12 +65,12 @@ QCoro::Task<void> LoginScreen::_login()
     setBusy(true);
 
     const auto repository = services->makeRepository();
-    Failure failure = Failure::None;
+    SignInFailure failure = SignInFailure::None;
     std::optional<IptvProfile> kept;
 
     const QList<ServerConfig> candidates = co_await services->makeResolver().resolveAll(username, password);
     if (candidates.isEmpty()) {
-        failure = Failure::Refused;
+        failure = SignInFailure::Refused;
     } else {
         std::optional<IptvProfile> accepted;
         std::optional<QDateTime> expiry;
@@ -81,15 +81,15 @@ QCoro::Task<void> LoginScreen::_login()
                 accepted = attempt;
                 break;
             } catch (const InvalidCredentialsException &) {
-                failure = Failure::Refused;
+                failure = SignInFailure::Refused;
                 break;
             } catch (...) {
                 // Any other failure: try the next candidate. Whatever the last one was, the
                 // user sees the same text.
             }
         }
-        if (!accepted && failure == Failure::None)
-            failure = Failure::Unreachable;
+        if (!accepted && failure == SignInFailure::None)
+            failure = SignInFailure::Unreachable;
         if (accepted) {
             IptvProfile profile;
             profile.serverUrl = accepted->serverUrl;
@@ -103,7 +103,7 @@ QCoro::Task<void> LoginScreen::_login()
                 co_await services->store->clearSectionRefreshMarkers();
                 kept = profile;
             } catch (...) {
-                failure = Failure::Unreachable;
+                failure = SignInFailure::Unreachable;
             }
         }
     }
@@ -113,7 +113,7 @@ QCoro::Task<void> LoginScreen::_login()
     if (kept)
         navigator()->replace(this, new HomeScreen(services, {}, *kept));
     else
-        navigator()->showMessage(QString::fromUtf8(failure == Failure::Refused ? kInvalidCredentials : kUnableToConnect));
+        navigator()->showMessage(QString::fromUtf8(failure == SignInFailure::Refused ? kInvalidCredentials : kUnableToConnect));
     if (isShown())
         setBusy(false);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/errors.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -86,26 +88,6 @@ struct IptvProfile {
     [[nodiscard]] bool isComplete() const { return !username.isEmpty() && !password.isEmpty(); }
 
     friend bool operator==(const IptvProfile &, const IptvProfile &) = default;
-};
-
-// Failure to reach the provider or to understand its answer. The message is for
-// diagnosis and tests only; screens show their own fixed texts.
-class IptvNetworkException : public std::exception {
-public:
-    explicit IptvNetworkException(QString message)
-        : m_message(std::move(message)), m_utf8(m_message.toStdString()) {}
-    const QString &message() const noexcept { return m_message; }
-    const char *what() const noexcept override { return m_utf8.c_str(); }
-
-private:
-    QString m_message;
-    std::string m_utf8;
-};
-
-// The provider refused the account.
-class InvalidCredentialsException : public std::exception {
-public:
-    const char *what() const noexcept override { return "InvalidCredentialsException"; }
 };
 
 } // namespace tiravond

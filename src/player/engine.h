@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/errors.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -20,21 +22,6 @@ struct EngineTrack {
     std::optional<QString> language;
 
     friend bool operator==(const EngineTrack &, const EngineTrack &) = default;
-};
-
-// A command or property change that the engine refused, or an engine that is gone.
-class EngineError : public std::exception {
-public:
-    EngineError(int code, QString message)
-        : m_code(code), m_message(std::move(message)), m_utf8(m_message.toStdString()) {}
-    int code() const noexcept { return m_code; }
-    const QString &message() const noexcept { return m_message; }
-    const char *what() const noexcept override { return m_utf8.c_str(); }
-
-private:
-    int m_code;
-    QString m_message;
-    std::string m_utf8;
 };
 
 // The media engine as the player page sees it: one instance per page. Every operation is a

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors.h"
 #include "core/models.h"
 
 #include <QString>
@@ -8,29 +9,10 @@
 
 #include <exception>
 #include <functional>
-#include <stdexcept>
 
 namespace tiravond {
 
 class SecureProfileStore;
-
-// The continue check asked the transfer to stop; the partial file is kept for a later resume.
-class DownloadPausedException : public std::exception {
-public:
-    const char *what() const noexcept override { return "DownloadPausedException"; }
-};
-
-// The download was deleted while its transfer ran.
-class DownloadDeletedException : public std::exception {
-public:
-    const char *what() const noexcept override { return "DownloadDeletedException"; }
-};
-
-// A local file step of a download failed (directory, open, write, move).
-class DownloadFileError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The two files of one item: the finished copy and the copy being written.
 struct DownloadFiles {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/errors.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -11,19 +13,6 @@
 #include <string>
 
 namespace tiravond {
-
-// A failure of the local store: the per-user key is unavailable, the database cannot be used,
-// or a value does not decrypt. Messages never hold keys or values.
-class StoreException : public std::exception {
-public:
-    explicit StoreException(QString message) : m_message(std::move(message)), m_utf8(m_message.toStdString()) {}
-    const QString &message() const noexcept { return m_message; }
-    const char *what() const noexcept override { return m_utf8.c_str(); }
-
-private:
-    QString m_message;
-    std::string m_utf8;
-};
 
 // A 32-byte secret held in memory that is wiped when the last copy goes.
 class SecretKey {

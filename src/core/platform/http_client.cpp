@@ -12,32 +12,6 @@
 
 namespace tiravond {
 
-QString HttpFailure::kindName() const
-{
-    switch (m_kind) {
-    case Kind::Timeout:
-        return QStringLiteral("TimeoutException");
-    case Kind::Transport:
-        return QStringLiteral("ClientException");
-    case Kind::InvalidUrl:
-        return QStringLiteral("InvalidUrlException");
-    }
-    return QStringLiteral("ClientException");
-}
-
-const char *HttpFailure::what() const noexcept
-{
-    switch (m_kind) {
-    case Kind::Timeout:
-        return "TimeoutException";
-    case Kind::Transport:
-        return "ClientException";
-    case Kind::InvalidUrl:
-        return "InvalidUrlException";
-    }
-    return "ClientException";
-}
-
 QString decodeBodyText(const QByteArray &body, const QByteArray &contentType)
 {
     QByteArray charset;

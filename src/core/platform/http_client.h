@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors.h"
 #include "core/models.h"
 
 #include <QByteArray>
@@ -19,34 +20,6 @@
 namespace tiravond {
 
 using RawHeaders = QList<std::pair<QByteArray, QByteArray>>;
-
-// A failure below HTTP: no complete answer arrived. kindName() is the failure's kind, the
-// text that callers surface as a diagnostic message.
-class HttpFailure : public std::exception {
-public:
-    enum class Kind { Timeout, Transport, InvalidUrl };
-    HttpFailure(Kind kind, QString detail) : m_kind(kind), m_detail(std::move(detail)) {}
-    Kind kind() const noexcept { return m_kind; }
-    QString kindName() const;
-    const QString &detail() const noexcept { return m_detail; }
-    const char *what() const noexcept override;
-
-private:
-    Kind m_kind;
-    QString m_detail;
-};
-
-// Text or JSON that could not be decoded (bad character set, malformed JSON).
-class FormatError : public std::exception {
-public:
-    explicit FormatError(QString message) : m_message(std::move(message)), m_utf8(m_message.toStdString()) {}
-    const QString &message() const noexcept { return m_message; }
-    const char *what() const noexcept override { return m_utf8.c_str(); }
-
-private:
-    QString m_message;
-    std::string m_utf8;
-};
 
 struct HttpResponse {
     int status = 0;
