@@ -83,7 +83,7 @@ QCoro::Task<void> LoginScreen::_login()
             } catch (const InvalidCredentialsException &) {
                 failure = SignInFailure::Refused;
                 break;
-            } catch (...) {
+            } catch (const Failure &) {
                 // Any other failure: try the next candidate. Whatever the last one was, the
                 // user sees the same text.
             }
@@ -102,7 +102,7 @@ QCoro::Task<void> LoginScreen::_login()
                 co_await services->store->saveCatalog();
                 co_await services->store->clearSectionRefreshMarkers();
                 kept = profile;
-            } catch (...) {
+            } catch (const Failure &) {
                 failure = SignInFailure::Unreachable;
             }
         }

@@ -24,7 +24,7 @@ QCoro::Task<void> SplashScreen::_openSavedSession()
     std::optional<IptvProfile> stored;
     try {
         stored = co_await services->store->read();
-    } catch (...) {
+    } catch (const Failure &) {
         stored.reset();
     }
     if (!self)
@@ -43,7 +43,7 @@ QCoro::Task<void> SplashScreen::_openSavedSession()
     QList<IptvItem> items;
     try {
         items = co_await services->store->readCatalog();
-    } catch (...) {
+    } catch (const Failure &) {
         if (self)
             _showLogin();
         co_return;

@@ -38,7 +38,7 @@ QCoro::Task<void> LiveTvPage::_loadPersonalLists()
     QList<IptvItem> favorites;
     try {
         favorites = co_await store->readFavorites();
-    } catch (...) {
+    } catch (const Failure &) {
         co_return; // keep the favourites already shown
     }
     if (!self || !alive())
@@ -74,7 +74,7 @@ QCoro::Task<void> LiveTvPage::_removePersonalItem(IptvItem item)
     SecureProfileStore *store = m_services->store;
     try {
         co_await store->removeFavorite(item);
-    } catch (...) {
+    } catch (const Failure &) {
         // Not removed: the reload below shows the favourite again.
     }
     _notifyPersonalLibraryChanged();

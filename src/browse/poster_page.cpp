@@ -90,7 +90,7 @@ QCoro::Task<void> PosterSectionPage::_loadPersonalLists()
         favorites = co_await std::move(readingFavorites);
         recent = co_await std::move(readingRecent);
         downloads = co_await std::move(readingDownloads);
-    } catch (...) {
+    } catch (const Failure &) {
         co_return;
     }
     if (!self || !alive())
@@ -130,7 +130,7 @@ QCoro::Task<void> PosterSectionPage::_removePersonalItem(IptvItem item)
                 co_await store->removeRecentlyWatched(item);
             reload = false;
         }
-    } catch (...) {
+    } catch (const Failure &) {
         reload = true;
     }
     _notifyPersonalLibraryChanged();

@@ -221,7 +221,7 @@ void SectionPage::deleteDownload(int row)
     [](QPointer<SectionPage> self, DownloadManager *manager, IptvItem item) -> QCoro::Task<void> {
         try {
             co_await manager->deleteDownload(std::move(item));
-        } catch (...) {
+        } catch (const Failure &) {
             // The files could not all be removed; the lists below still show what is stored.
         }
         if (self && self->alive())

@@ -199,7 +199,7 @@ QCoro::Task<QList<IptvItem>> SecureProfileStore::readCatalog()
     QList<IptvItem> items;
     try {
         items = co_await _readCatalogFile(_catalogFile());
-    } catch (...) {
+    } catch (const Failure &) {
         items.clear(); // a damaged older file counts as no items
     }
     if (items.isEmpty())
@@ -213,7 +213,7 @@ QCoro::Task<QList<IptvItem>> SecureProfileStore::readCatalog()
         std::optional<QList<IptvItem>> section;
         try {
             section = co_await _readCatalogFile(path);
-        } catch (...) {
+        } catch (const Failure &) {
             section.reset(); // unreadable: the older forms keep this section
         }
         if (!section)

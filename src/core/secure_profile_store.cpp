@@ -156,7 +156,7 @@ QCoro::Task<std::optional<QString>> SecureProfileStore::_safeRead(QString key)
     bool failed = false;
     try {
         co_return co_await m_store->read(key);
-    } catch (...) {
+    } catch (const Failure &) {
         failed = true;
     }
     if (failed)
@@ -169,7 +169,7 @@ QCoro::Task<void> SecureProfileStore::_safeWrite(QString key, QString value)
     bool failed = false;
     try {
         co_await m_store->write(key, value);
-    } catch (...) {
+    } catch (const Failure &) {
         failed = true;
     }
     if (!failed)
@@ -182,7 +182,7 @@ QCoro::Task<void> SecureProfileStore::_safeDelete(QString key)
 {
     try {
         co_await m_store->remove(key);
-    } catch (...) {
+    } catch (const Failure &) {
         // Deleting is best effort by design: nothing to report.
     }
 }

@@ -181,7 +181,7 @@ QCoro::Task<QList<ServerConfig>> QuelmPortalResolver::resolveAll(QString usernam
         client.addTrustedCertificates(m_trusted);
         BackendPortalResolver backend(endpoint, client, m_limit);
         co_return co_await backend.resolveAll(username, password);
-    } catch (const std::exception &) {
+    } catch (const Failure &) {
         co_return QList<ServerConfig>{};
     }
 }

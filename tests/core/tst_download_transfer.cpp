@@ -9,6 +9,8 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 
+#include <stdexcept>
+
 using namespace tiravond;
 using namespace tiravond::test;
 
@@ -578,6 +580,25 @@ private slots:
         QVERIFY2(outcome.errorAs<DownloadDeletedException>(), qPrintable(describe(outcome.error)));
         QCOMPARE(server.requestsFor(kPath).size(), 1);
         QVERIFY(run(fixture.store->readDownloads()).value->isEmpty());
+    }
+
+    // Only the download's own failures are retried: a programming error ends the transfer at once
+    // and reaches the caller as itself, not as a failed attempt.
+    void programmingErrorIsNotRetried()
+    {
+        OfflineFixture fixture;
+        TestHttpServer server;
+        server.route(kPath, chunked(patternBytes(0, 4000), 1000, 20));
+        const IptvItem item = fixture.movie(QStringLiteral("42"), server.url(kPath));
+        Watcher watcher;
+        watcher.decide = [](int call) -> bool {
+            if (call == 2)
+                throw std::logic_error("broken check");
+            return true;
+        };
+        const auto outcome = download(fixture, item, watcher);
+        QVERIFY2(outcome.errorAs<std::logic_error>(), qPrintable(describe(outcome.error)));
+        QCOMPARE(server.requestsFor(kPath).size(), 1);
     }
 
     void copyMatchesAfterPausesDropsAndRestarts()

@@ -177,7 +177,7 @@ QCoro::Task<void> DownloadManager::start(IptvItem item)
     } catch (const DownloadPausedException &) {
         pausedRun = true;
     } catch (const DownloadDeletedException &) {
-    } catch (...) {
+    } catch (const Failure &) {
         failure = std::current_exception();
     }
     if (!self)
@@ -213,7 +213,7 @@ QCoro::Task<void> DownloadManager::finishDeletedRun(QString key, TaskPtr task, s
         if (offline)
             co_await m_store.removeDownload(*offline);
         co_await _deleteDownloadFilesFor(task->item);
-    } catch (...) {
+    } catch (const Failure &) {
         failure = std::current_exception();
     }
     task->running = false;

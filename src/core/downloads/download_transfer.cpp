@@ -288,7 +288,7 @@ QCoro::Task<IptvItem> _downloadForOffline(IptvItem item, DownloadProgress onProg
             throw;
         } catch (const DownloadDeletedException &) {
             throw;
-        } catch (...) {
+        } catch (const Failure &) {
             if (attempt == kDownloadAttempts - 1)
                 throw;
             failed = true;
