@@ -320,7 +320,7 @@ QByteArray DemoCatalog::record(Section section, int index) const
     return finished(buffer);
 }
 
-HttpResponse DemoCatalog::itemList(Section section, StreamStyle style) const
+loopback::Response DemoCatalog::itemList(Section section, StreamStyle style) const
 {
     struct Progress {
         int next = 0;
@@ -331,8 +331,8 @@ HttpResponse DemoCatalog::itemList(Section section, StreamStyle style) const
     const int perPiece = style.slow ? kSlowRecordsPerPiece : kRecordsPerPiece;
     const int brokenAt = style.broken ? qMin(2, total - 1) : -1;
     auto progress = std::make_shared<Progress>();
-    HttpResponse response = HttpResponse::json({});
-    response.pieceDelayMs = style.slow ? kSlowPieceDelayMs : 0;
+    loopback::Response response = loopback::Response::json({});
+    response.chunkPauseMs = style.slow ? kSlowPieceDelayMs : 0;
     // The catalog outlives every connection: the server is destroyed before it.
     response.producer = [this, section, total, perPiece, brokenAt, progress]() -> QByteArray {
         if (progress->done)

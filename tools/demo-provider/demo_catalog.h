@@ -1,6 +1,6 @@
 #pragma once
 
-#include "http_server.h"
+#include "loopback_http/loopback_server.h"
 
 #include <QByteArray>
 #include <QString>
@@ -34,7 +34,7 @@ public:
     // One record of get_live_streams, get_vod_streams or get_series.
     QByteArray record(Section section, int index) const;
     // The whole item list as a JSON array, made piece by piece while it is sent.
-    HttpResponse itemList(Section section, StreamStyle style) const;
+    loopback::Response itemList(Section section, StreamStyle style) const;
 
     // get_series_info and get_vod_info; nullopt for an unknown id.
     std::optional<QByteArray> seriesInfo(const QString &seriesId) const;

@@ -41,32 +41,42 @@ DemoProvider::DemoProvider(QByteArray baseUrl, const DemoCatalog &catalog, DemoI
 {
 }
 
-HttpResponse DemoProvider::handle(const HttpRequest &request)
+loopback::Response DemoProvider::handle(const loopback::Request &request)
 {
-    const QString path = request.path();
+    if (request.method != "GET" && request.method != "HEAD")
+        return loopback::Response::text(405, "only GET and HEAD\n");
     const QString first = request.pathSegments().value(0);
-    if (path == u"/api/resolve-portal.php")
-        return resolvePortal(request);
-    if (path == u"/player_api.php")
-        return playerApi(request);
-    if (first == u"images")
-        return image(request);
+    // Media and subtitle files honour byte ranges; every other answer is sent whole.
     if (first == u"live" || first == u"movie" || first == u"series")
         return media(request);
     if (first == u"subtitles")
         return subtitles(request);
-    if (path == u"/")
-        return HttpResponse::text(200, "TIRAVOND demo provider: /api/resolve-portal.php, /player_api.php\n");
-    return HttpResponse::text(404, "not found\n");
+    loopback::Response response = answer(request);
+    response.honourRange = false;
+    return response;
 }
 
-HttpResponse DemoProvider::resolvePortal(const HttpRequest &request) const
+loopback::Response DemoProvider::answer(const loopback::Request &request)
+{
+    const QString path = request.decodedPath();
+    if (path == u"/api/resolve-portal.php")
+        return resolvePortal(request);
+    if (path == u"/player_api.php")
+        return playerApi(request);
+    if (request.pathSegments().value(0) == u"images")
+        return image(request);
+    if (path == u"/")
+        return loopback::Response::text(200, "TIRAVOND demo provider: /api/resolve-portal.php, /player_api.php\n");
+    return loopback::Response::text(404, "not found\n");
+}
+
+loopback::Response DemoProvider::resolvePortal(const loopback::Request &request) const
 {
     QJsonArray servers;
     if (isDemoAccount(request.queryValue(QStringLiteral("username")), request.queryValue(QStringLiteral("password"))))
         servers.append(QJsonObject{{QStringLiteral("url"), QString::fromLatin1(m_baseUrl)},
                                    {QStringLiteral("name"), QStringLiteral("Demo portal")}});
-    return HttpResponse::json(compact(QJsonObject{{QStringLiteral("servers"), servers}}));
+    return loopback::Response::json(compact(QJsonObject{{QStringLiteral("servers"), servers}}));
 }
 
 QByteArray DemoProvider::accountReply() const
@@ -100,27 +110,27 @@ QByteArray DemoProvider::accountReply() const
     return compact(QJsonObject{{QStringLiteral("user_info"), userInfo}, {QStringLiteral("server_info"), serverInfo}});
 }
 
-HttpResponse DemoProvider::playerApi(const HttpRequest &request) const
+loopback::Response DemoProvider::playerApi(const loopback::Request &request) const
 {
     if (!isDemoAccount(request.queryValue(QStringLiteral("username")), request.queryValue(QStringLiteral("password"))))
-        return HttpResponse::json(R"({"user_info":{"auth":0}})");
+        return loopback::Response::json(R"({"user_info":{"auth":0}})");
     const QString action = request.queryValue(QStringLiteral("action"));
     // Providers answer an expired account's every request with its account record.
     if (action.isEmpty() || m_fail == FailMode::Expired)
-        return HttpResponse::json(accountReply());
+        return loopback::Response::json(accountReply());
     if (m_fail == FailMode::ServerError)
-        return HttpResponse::text(500, "<html><body>500 Internal Server Error</body></html>\n");
+        return loopback::Response::text(500, "<html><body>500 Internal Server Error</body></html>\n");
 
     const StreamStyle style{m_slowBody, m_fail == FailMode::BrokenJson};
     const auto cut = [this](QByteArray json) {
         return m_fail == FailMode::BrokenJson ? json.left(json.size() / 2) : json;
     };
     if (action == u"get_live_categories")
-        return HttpResponse::json(m_catalog.categories(Section::Live));
+        return loopback::Response::json(m_catalog.categories(Section::Live));
     if (action == u"get_vod_categories")
-        return HttpResponse::json(m_catalog.categories(Section::Movies));
+        return loopback::Response::json(m_catalog.categories(Section::Movies));
     if (action == u"get_series_categories")
-        return HttpResponse::json(m_catalog.categories(Section::Series));
+        return loopback::Response::json(m_catalog.categories(Section::Series));
     if (action == u"get_live_streams")
         return m_catalog.itemList(Section::Live, style);
     if (action == u"get_vod_streams")
@@ -129,22 +139,22 @@ HttpResponse DemoProvider::playerApi(const HttpRequest &request) const
         return m_catalog.itemList(Section::Series, style);
     if (action == u"get_series_info") {
         const auto info = m_catalog.seriesInfo(request.queryValue(QStringLiteral("series_id")));
-        return HttpResponse::json(cut(info.value_or(R"({"seasons":[],"info":[],"episodes":[]})")));
+        return loopback::Response::json(cut(info.value_or(R"({"seasons":[],"info":[],"episodes":[]})")));
     }
     if (action == u"get_vod_info") {
         const auto info = m_catalog.vodInfo(request.queryValue(QStringLiteral("vod_id")));
-        return HttpResponse::json(cut(info.value_or(R"({"info":[],"movie_data":[]})")));
+        return loopback::Response::json(cut(info.value_or(R"({"info":[],"movie_data":[]})")));
     }
-    return HttpResponse::json("[]");
+    return loopback::Response::json("[]");
 }
 
-HttpResponse DemoProvider::image(const HttpRequest &request)
+loopback::Response DemoProvider::image(const loopback::Request &request)
 {
     const QStringList segments = request.pathSegments();
     static const QRegularExpression fileName(QStringLiteral("^(\\d+)\\.png$"));
     const auto match = fileName.match(segments.value(2));
     if (segments.size() != 3 || !match.hasMatch())
-        return HttpResponse::text(404, "no such image\n");
+        return loopback::Response::text(404, "no such image\n");
     const QString kind = segments.at(1);
     const QString id = match.captured(1);
     const auto [section, imageKind] = kind == u"logo" ? std::pair(Section::Live, ImageKind::Logo)
@@ -152,91 +162,54 @@ HttpResponse DemoProvider::image(const HttpRequest &request)
                                                       : std::pair(Section::Series, ImageKind::Cover);
     const auto title = m_catalog.titleOf(section, id);
     if (!title || (kind != u"logo" && kind != u"poster" && kind != u"cover"))
-        return HttpResponse::text(404, "no such image\n");
-    HttpResponse response;
+        return loopback::Response::text(404, "no such image\n");
+    loopback::Response response;
     response.body = m_images.png(imageKind, kind + u'/' + id, *title);
     response.headers.emplaceBack("Content-Type", "image/png");
     response.headers.emplaceBack("Cache-Control", "max-age=86400");
     return response;
 }
 
-HttpResponse DemoProvider::media(const HttpRequest &request) const
+loopback::Response DemoProvider::media(const loopback::Request &request) const
 {
     // /live|movie|series/USER/PASS/ID.EXT
     const QStringList segments = request.pathSegments();
     if (segments.size() != 4)
-        return HttpResponse::text(404, "not found\n");
+        return loopback::Response::text(404, "not found\n");
     if (!isDemoAccount(segments.at(1), segments.at(2)))
-        return HttpResponse::text(403, "forbidden\n");
+        return loopback::Response::text(403, "forbidden\n");
     static const QRegularExpression fileName(QStringLiteral("^\\d+\\.(\\w+)$"));
     const auto match = fileName.match(segments.at(3));
     const QString clip = match.hasMatch() && m_media ? m_media->clipFor(match.captured(1)) : QString();
     if (clip.isEmpty())
-        return HttpResponse::text(404, "no such stream\n");
-    return serveFile(clip, contentTypeFor(match.captured(1)), request.header("Range"));
+        return loopback::Response::text(404, "no such stream\n");
+    return serveFile(clip, contentTypeFor(match.captured(1)));
 }
 
-HttpResponse DemoProvider::subtitles(const HttpRequest &request) const
+loopback::Response DemoProvider::subtitles(const loopback::Request &request) const
 {
     static const QRegularExpression fileName(QStringLiteral("^demo_(\\w+)\\.srt$"));
     const auto match = fileName.match(request.pathSegments().value(1));
     const QString file = match.hasMatch() && m_media ? m_media->subtitleFor(match.captured(1)) : QString();
     if (file.isEmpty())
-        return HttpResponse::text(404, "no such subtitles\n");
-    return serveFile(file, "application/x-subrip; charset=utf-8", request.header("Range"));
+        return loopback::Response::text(404, "no such subtitles\n");
+    return serveFile(file, "application/x-subrip; charset=utf-8");
 }
 
-HttpResponse serveFile(const QString &path, const QByteArray &contentType, const QByteArray &range)
+loopback::Response serveFile(const QString &path, const QByteArray &contentType)
 {
     auto file = std::make_shared<QFile>(path);
     if (!file->open(QIODevice::ReadOnly))
-        return HttpResponse::text(404, "not found\n");
-    const qint64 size = file->size();
-    qint64 from = 0;
-    qint64 to = size - 1;
-    HttpResponse response;
+        return loopback::Response::text(404, "not found\n");
+    loopback::Response response;
     response.headers.emplaceBack("Content-Type", contentType);
     response.headers.emplaceBack("Accept-Ranges", "bytes");
-    static const QRegularExpression rangeForm(QStringLiteral("^bytes=(\\d*)-(\\d*)$"));
-    const auto match = rangeForm.match(QString::fromLatin1(range).trimmed());
-    const QString first = match.captured(1);
-    const QString last = match.captured(2);
-    if (match.hasMatch() && !(first.isEmpty() && last.isEmpty())) {
-        bool satisfiable = true;
-        if (first.isEmpty()) { // the last n bytes
-            const qint64 n = last.toLongLong();
-            satisfiable = n > 0 && size > 0;
-            from = qMax<qint64>(0, size - n);
-        } else {
-            from = first.toLongLong();
-            to = last.isEmpty() ? size - 1 : qMin(last.toLongLong(), size - 1);
-            satisfiable = from < size;
-        }
-        if (!satisfiable) {
-            HttpResponse refused = HttpResponse::text(416, {});
-            refused.headers.emplaceBack("Content-Range", "bytes */" + QByteArray::number(size));
-            return refused;
-        }
-        if (from <= to) {
-            response.status = 206;
-            response.headers.emplaceBack("Content-Range", "bytes " + QByteArray::number(from) + '-' + QByteArray::number(to)
-                                                          + '/' + QByteArray::number(size));
-        } else { // an inverted range is ignored
-            from = 0;
-            to = size - 1;
-        }
-    }
-    response.contentLength = to - from + 1;
-    file->seek(from);
-    auto remaining = std::make_shared<qint64>(response.contentLength);
-    response.producer = [file, remaining]() -> QByteArray {
-        if (*remaining <= 0)
-            return {};
-        QByteArray piece = file->read(qMin(kFilePiece, *remaining));
-        *remaining -= piece.size();
-        if (piece.isEmpty())
-            *remaining = 0;
-        return piece;
+    response.bodyLength = file->size();
+    response.chunkSize = kFilePiece;
+    response.bodySource = [file](qint64 offset, qint64 size) {
+        if (file->pos() != offset)
+            file->seek(offset);
+        return file->read(size);
     };
     return response;
 }

@@ -3,7 +3,7 @@
 #include "demo_catalog.h"
 #include "demo_images.h"
 #include "demo_media.h"
-#include "http_server.h"
+#include "loopback_http/loopback_server.h"
 
 #include <QString>
 
@@ -26,14 +26,15 @@ public:
     DemoProvider(QByteArray baseUrl, const DemoCatalog &catalog, DemoImages &images, const DemoMedia *media,
                  FailMode fail, bool slowBody);
 
-    HttpResponse handle(const HttpRequest &request);
+    loopback::Response handle(const loopback::Request &request);
 
 private:
-    HttpResponse resolvePortal(const HttpRequest &request) const;
-    HttpResponse playerApi(const HttpRequest &request) const;
-    HttpResponse image(const HttpRequest &request);
-    HttpResponse media(const HttpRequest &request) const;
-    HttpResponse subtitles(const HttpRequest &request) const;
+    loopback::Response answer(const loopback::Request &request);
+    loopback::Response resolvePortal(const loopback::Request &request) const;
+    loopback::Response playerApi(const loopback::Request &request) const;
+    loopback::Response image(const loopback::Request &request);
+    loopback::Response media(const loopback::Request &request) const;
+    loopback::Response subtitles(const loopback::Request &request) const;
     QByteArray accountReply() const;
 
     QByteArray m_baseUrl;
@@ -44,8 +45,8 @@ private:
     bool m_slowBody;
 };
 
-// A file answer with Range support: "bytes=a-b", "bytes=a-" and "bytes=-n" give 206 with
-// Content-Range; a range past the end gives 416; other forms give the whole file.
-HttpResponse serveFile(const QString &path, const QByteArray &contentType, const QByteArray &range);
+// A file answer, read piece by piece while it is sent; the server answers a Range header on it
+// (206, 416) with its one range reading.
+loopback::Response serveFile(const QString &path, const QByteArray &contentType);
 
 } // namespace tiravond::demo

@@ -5,7 +5,7 @@
 #include "demo_images.h"
 #include "demo_media.h"
 #include "demo_provider.h"
-#include "http_server.h"
+#include "loopback_http/loopback_server.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -111,7 +111,10 @@ int main(int argc, char *argv[])
     std::unique_ptr<DemoCatalog> catalog;
     std::unique_ptr<DemoProvider> provider;
     DemoImages images;
-    HttpServer server([&provider](const HttpRequest &request) { return provider->handle(request); });
+    tiravond::loopback::Server server(
+        [&provider](const tiravond::loopback::Request &request) { return provider->handle(request); });
+    // Large bodies (files, item lists) are made only as fast as the client reads them.
+    server.setWriteHighWater(256 * 1024);
     if (!server.listen(static_cast<quint16>(port)))
         fail(QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(port).arg(server.errorString()));
     const QByteArray baseUrl = "http://127.0.0.1:" + QByteArray::number(server.port());
