@@ -90,11 +90,10 @@ void resetPeak()
 
 QCoro::Task<qint64> rawTransfer(HttpClient &client, QUrl url)
 {
-    std::unique_ptr<QNetworkReply> reply = co_await client.openStream(url, Millis(60000));
+    const ReplyHandle reply = co_await client.openStream(url, Millis(60000));
     qint64 total = 0;
     while (const auto chunk = co_await HttpClient::readChunk(reply.get(), Millis(60000)))
         total += chunk->size();
-    reply.release()->deleteLater(); // it may still be emitting the signal that resumed us
     co_return total;
 }
 

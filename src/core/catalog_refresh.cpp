@@ -23,21 +23,6 @@ struct NetworkIptvRepository::Section {
     std::function<IptvItem(json::Object, const IptvProfile &, const CategoryMap &)> mapper;
 };
 
-namespace {
-
-// Ends the body subscription whichever way the download ends; deletion is deferred because
-// the reply may be in the middle of emitting the signal that resumed us.
-struct ReplyRelease {
-    QNetworkReply *reply;
-    ~ReplyRelease()
-    {
-        reply->abort();
-        reply->deleteLater();
-    }
-};
-
-} // namespace
-
 QCoro::Task<QList<IptvItem>> NetworkIptvRepository::refreshSection(IptvProfile profile, const Section &section)
 {
     const QUrl categoriesUrl = _endpoint(profile, section.categoriesAction);
@@ -94,9 +79,8 @@ QCoro::Task<QList<IptvItem>> NetworkIptvRepository::_streamVodCatalog(IptvProfil
 
 QCoro::Task<QList<IptvItem>> NetworkIptvRepository::_streamObjectCatalog(QUrl url, QString label, ItemMapper mapper)
 {
-    std::unique_ptr<QNetworkReply> opened = co_await m_client->openStream(url, m_limits.itemsHead);
-    const ReplyRelease release{opened.release()};
-    QNetworkReply *reply = release.reply;
+    const ReplyHandle opened = co_await m_client->openStream(url, m_limits.itemsHead);
+    QNetworkReply *reply = opened.get();
 
     const int status = HttpClient::statusOf(reply);
     if (status < 200 || status > 299)

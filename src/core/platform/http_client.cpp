@@ -12,6 +12,12 @@
 
 namespace tiravond {
 
+void ReplyRelease::operator()(QNetworkReply *reply) const
+{
+    reply->abort();
+    reply->deleteLater();
+}
+
 QString decodeBodyText(const QByteArray &body, const QByteArray &contentType)
 {
     QByteArray charset;
@@ -183,7 +189,7 @@ QCoro::Task<HttpResponse> HttpClient::get(QUrl url, Millis wholeLimit, RawHeader
     checkUrl(url);
     if (m_closed)
         throw HttpFailure(HttpFailure::Kind::Transport, QStringLiteral("client closed"));
-    std::unique_ptr<QNetworkReply> reply(m_manager->get(makeRequest(url, headers)));
+    const ReplyHandle reply(m_manager->get(makeRequest(url, headers)));
     const bool finished = co_await qCoro(reply.get()).waitForFinished(wholeLimit);
     if (!finished) {
         reply->abort();
@@ -199,13 +205,12 @@ QCoro::Task<HttpResponse> HttpClient::get(QUrl url, Millis wholeLimit, RawHeader
     co_return response;
 }
 
-QCoro::Task<std::unique_ptr<QNetworkReply>> HttpClient::openStream(QUrl url, Millis headLimit, RawHeaders headers,
-                                                                   RedirectRule redirects)
+QCoro::Task<ReplyHandle> HttpClient::openStream(QUrl url, Millis headLimit, RawHeaders headers, RedirectRule redirects)
 {
     checkUrl(url);
     QElapsedTimer elapsed; // the head limit covers the whole chain of hops
     elapsed.start();
-    std::unique_ptr<QNetworkReply> reply;
+    ReplyHandle reply;
     for (int hops = 0;; ++hops) {
         if (m_closed)
             throw HttpFailure(HttpFailure::Kind::Transport, QStringLiteral("client closed"));

@@ -21,6 +21,15 @@ namespace tiravond {
 
 using RawHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
+// How every QNetworkReply of the HTTP layer is owned. Letting go aborts the request (nothing
+// happens to one that has finished) and deletes the reply later, never at once: its owner is a
+// coroutine that may have been resumed from inside one of the reply's own signals (readyRead,
+// finished, metaDataChanged), and the reply's code still runs after that emission returns.
+struct ReplyRelease {
+    void operator()(QNetworkReply *reply) const;
+};
+using ReplyHandle = std::unique_ptr<QNetworkReply, ReplyRelease>;
+
 struct HttpResponse {
     int status = 0;
     QByteArray body;
@@ -69,8 +78,8 @@ public:
     // GET that completes once the response head has arrived (within headLimit). The body is
     // then read with readChunk(). The reply's read buffer is capped so the body is never held whole.
     // A redirect chain past its limit, or a hop the rule refuses, throws HttpFailure.
-    QCoro::Task<std::unique_ptr<QNetworkReply>> openStream(QUrl url, Millis headLimit, RawHeaders headers = {},
-                                                           RedirectRule redirects = RedirectRule::NeverLessSafe);
+    QCoro::Task<ReplyHandle> openStream(QUrl url, Millis headLimit, RawHeaders headers = {},
+                                        RedirectRule redirects = RedirectRule::NeverLessSafe);
 
     // The next piece of the body, or nullopt at its end. Throws HttpFailure when no byte
     // arrives within gapLimit, or when the transfer breaks.
