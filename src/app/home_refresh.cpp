@@ -79,7 +79,7 @@ QCoro::Task<void> HomeScreen::_loadReloadState()
     for (int i = 0; i < 3; ++i) {
         try {
             markers[i] = co_await std::move(reads[i]);
-        } catch (...) {
+        } catch (const Failure &) {
             markers[i].reset(); // an unreadable marker counts as absent
         }
     }
@@ -144,6 +144,9 @@ QCoro::Task<bool> HomeScreen::runQueued(MediaKind kind, std::shared_ptr<PendingR
         try {
             succeeded = co_await _performRefresh(kind);
         } catch (...) {
+            // Anything at all, a bug included: this run is detached and every later refresh
+            // waits for its completion step below. The failures a refresh expects were
+            // already told to the user by _performRefresh.
             succeeded = false; // a failure never stops the queue
         }
     }
@@ -187,7 +190,7 @@ QCoro::Task<bool> HomeScreen::_performRefresh(MediaKind kind)
         if (stillShown(self))
             navigator()->showMessage(QString::fromUtf8(kRefreshFailed));
         co_return !fresh.isEmpty();
-    } catch (...) {
+    } catch (const Failure &) {
         // Download or write failure: one fixed text, whatever the cause.
     }
     if (stillShown(self))
@@ -211,7 +214,7 @@ QCoro::Task<QList<IptvItem>> HomeScreen::_fetchFresh(MediaKind kind)
             QList<IptvItem> items = co_await downloadSection(*repository, kind, profile);
             if (!items.isEmpty())
                 co_return items;
-        } catch (...) {
+        } catch (const Failure &) {
             lastFailure = std::current_exception();
         }
         if (attempt + 1 < kDownloadAttempts)

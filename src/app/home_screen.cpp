@@ -142,13 +142,13 @@ QCoro::Task<void> HomeScreen::_logout()
     const Services services = m_services;
     try {
         co_await services->store->clear();
-    } catch (...) {
+    } catch (const Failure &) {
         co_return; // the account is still stored: stay signed in
     }
     try {
         co_await services->store->clearRefreshMarker();
         co_await services->store->clearSectionRefreshMarkers();
-    } catch (...) {
+    } catch (const Failure &) {
         // Marker deletions absorb their failures; a stale marker is harmless once the
         // account record is gone, since sign-in clears the markers again.
     }
