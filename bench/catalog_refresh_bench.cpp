@@ -162,26 +162,20 @@ double longestPieceMs(const QByteArray &body, qsizetype pieceSize)
 {
     const IptvProfile profile{QStringLiteral("http://127.0.0.1:1"), QStringLiteral("user"), QStringLiteral("pass")};
     const CategoryMap categories;
-    QList<IptvItem> items;
-    CatalogStreamScanner scanner([&](simdjson::dom::object record) {
-        items.append(NetworkIptvRepository::_vodItem(record, profile, categories));
-    });
+    // Sized as the refresh sizes it for a body of announced length.
+    CatalogItemsAssembler assembler(
+        [&](simdjson::dom::object record) { return NetworkIptvRepository::_vodItem(record, profile, categories); },
+        {body.size(), NetworkIptvRepository::kRefreshSizingRecords, NetworkIptvRepository::kRefreshMostReserved},
+        NetworkIptvRepository::kRefreshBusyMs);
     double longest = 0;
-    bool sized = false;
     for (qsizetype at = 0; at < body.size(); at += pieceSize) {
         const QByteArray piece = body.mid(at, pieceSize);
         QElapsedTimer clock;
         clock.start();
-        scanner.feed(piece.constData(), std::size_t(piece.size()));
-        // Sized as the refresh sizes it for a body of announced length.
-        if (!sized && items.size() >= NetworkIptvRepository::kRefreshSizingRecords) {
-            sized = true;
-            items.reserve(expectedRecords(items.size(), at + piece.size(), body.size(),
-                                          NetworkIptvRepository::kRefreshMostReserved));
-        }
+        assembler.feed(piece.constData(), std::size_t(piece.size()));
         longest = std::max(longest, double(clock.nsecsElapsed()) / 1e6);
     }
-    scanner.finish();
+    assembler.finish();
     return longest;
 }
 

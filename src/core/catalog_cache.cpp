@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <QCoroTimer>
@@ -160,38 +159,31 @@ QCoro::Task<QList<IptvItem>> SecureProfileStore::_readCatalogFile(QString path)
     const SecretKey key = co_await m_store->protection()->fileKey();
 
     // Block by block: each is opened, scanned and mapped, and the event loop gets a turn
-    // whenever this has run for a while, so a large catalog never holds it for long.
-    QList<IptvItem> items;
-    json::TextPool shared; // groups and ratings repeat across the catalog
-    CatalogStreamScanner scanner([&items, &shared](json::Object record) {
-        items.append(item_record::read(record, &shared));
-    });
+    // whenever this has run for a while, so a large catalog never holds it for long. The first
+    // block tells the size of a record: the list is sized once, never beyond what the file's
+    // bytes can hold as records.
     QBuffer source;
     source.setData(content);
     source.open(QIODevice::ReadOnly);
     catalog_file::SealedBlocks blocks(source, key);
+    json::TextPool shared; // groups and ratings repeat across the catalog
     const qint64 fileSize = content.size();
+    CatalogItemsAssembler assembler([&shared](json::Object record) { return item_record::read(record, &shared); },
+                                    {fileSize, 1, item_record::mostRecordsIn(fileSize)}, catalog_cache::kReadBusyMs);
     std::vector<char> text;
-    QElapsedTimer busy;
-    busy.start();
-    for (bool first = true;; first = false) {
+    for (;;) {
         text.resize(static_cast<std::size_t>(blocks.nextSize()));
         const qsizetype size = blocks.next(text.data());
         if (size < 0)
             break;
-        scanner.feed(text.data(), static_cast<std::size_t>(size));
-        if (first && size > 0 && !items.isEmpty()) {
-            // The first block tells the size of a record: the list is sized once, not grown by
-            // doubling, and never beyond what the file's bytes can hold as records.
-            items.reserve(expectedRecords(items.size(), size, fileSize, item_record::mostRecordsIn(fileSize)));
-        }
-        if (busy.elapsed() >= catalog_cache::kReadBusyMs) {
+        assembler.feed(text.data(), static_cast<std::size_t>(size));
+        if (assembler.turnDue()) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-            busy.restart();
+            assembler.restartBusy();
         }
     }
-    scanner.finish();
-    co_return items;
+    assembler.finish();
+    co_return assembler.take();
 }
 
 QCoro::Task<QList<IptvItem>> SecureProfileStore::readCatalog()

@@ -6,7 +6,6 @@
 #include "core/json_util.h"
 #include "core/platform/http_client.h"
 
-#include <QElapsedTimer>
 #include <QNetworkReply>
 
 #include <QCoroTimer>
@@ -86,39 +85,30 @@ QCoro::Task<QList<IptvItem>> NetworkIptvRepository::_streamObjectCatalog(QUrl ur
     if (status < 200 || status > 299)
         throw IptvNetworkException(label + QStringLiteral(" refresh returned ") + QString::number(status));
 
-    QList<IptvItem> items;
-    CatalogStreamScanner scanner([&items, &mapper](json::Object record) { items.append(mapper(record)); });
+    // With the body's length announced, the first records tell how many will come: the list is
+    // sized once instead of doubling, each doubling a copy of every item so far in one piece.
+    const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    CatalogItemsAssembler assembler(std::move(mapper), {announced, kRefreshSizingRecords, kRefreshMostReserved},
+                                    kRefreshBusyMs);
     // One buffer for the whole body, read in small pieces; once the pieces mapped back to back
     // have taken a while, the event loop gets a turn even when more of the body is waiting.
     QByteArray piece;
     piece.reserve(kRefreshPieceBytes);
-    QElapsedTimer busy; // work since the event loop last had a turn
-    busy.start();
-    // With the body's length announced, the first records tell how many will come: the list is
-    // sized once instead of doubling, each doubling a copy of every item so far in one piece.
-    const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-    qint64 received = 0;
-    bool sized = announced <= 0;
     for (;;) {
         const bool waits = reply->bytesAvailable() == 0;
         const bool more = co_await HttpClient::readChunk(reply, m_limits.chunkGap, piece, kRefreshPieceBytes);
         if (!more)
             break;
         if (waits)
-            busy.restart();
-        scanner.feed(piece.constData(), static_cast<std::size_t>(piece.size()));
-        received += piece.size();
-        if (!sized && items.size() >= kRefreshSizingRecords) {
-            sized = true;
-            items.reserve(expectedRecords(items.size(), received, announced, kRefreshMostReserved));
-        }
-        if (reply->bytesAvailable() > 0 && busy.elapsed() >= kRefreshBusyMs) {
+            assembler.restartBusy();
+        assembler.feed(piece.constData(), static_cast<std::size_t>(piece.size()));
+        if (reply->bytesAvailable() > 0 && assembler.turnDue()) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-            busy.restart();
+            assembler.restartBusy();
         }
     }
-    scanner.finish();
-    co_return items;
+    assembler.finish();
+    co_return assembler.take();
 }
 
 } // namespace tiravond

@@ -352,4 +352,28 @@ void CatalogStreamScanner::parseObject(const char *data, std::size_t size)
     m_sink(object);
 }
 
+// ---- items assembler ----
+
+CatalogItemsAssembler::CatalogItemsAssembler(RecordMapper mapper, Sizing sizing, std::int64_t busyLimitMs)
+    : m_mapper(std::move(mapper))
+    , m_sizing(sizing)
+    , m_busyLimitMs(busyLimitMs)
+    , m_scanner([this](simdjson::dom::object record) { m_items.append(m_mapper(record)); })
+    , m_sized(sizing.totalBytes <= 0)
+{
+    m_busy.start();
+}
+
+void CatalogItemsAssembler::feed(const char *data, std::size_t size)
+{
+    m_scanner.feed(data, size);
+    m_received += static_cast<std::int64_t>(size);
+    if (!m_sized && m_items.size() >= m_sizing.afterRecords) {
+        // The records so far tell the size of one: the list is sized once, never beyond the most.
+        m_sized = true;
+        m_items.reserve(static_cast<qsizetype>(
+            expectedRecords(m_items.size(), m_received, m_sizing.totalBytes, m_sizing.mostRecords)));
+    }
+}
+
 } // namespace tiravond

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/models.h"
+
+#include <QElapsedTimer>
+#include <QList>
 #include <QString>
 
 #include <cstddef>
@@ -118,6 +122,49 @@ private:
     static constexpr std::size_t kMaxBatchBytes = 256u * 1024u;
     std::vector<std::pair<const char *, const char *>> m_batch;
     std::vector<char> m_batchText; // "[" + the objects + "]" and zeroed padding
+};
+
+// The one loop of every catalog that arrives in pieces (a download's body, a protected file's
+// blocks): each piece is scanned and its records mapped and kept; once enough records are held,
+// the list is sized once for the whole catalog (expectedRecords) instead of growing by doubling;
+// and it tells when its work has held the event loop for a while. Giving the loop its turn is
+// the caller's: a coroutine wait, then restartBusy().
+class CatalogItemsAssembler {
+public:
+    using RecordMapper = std::function<IptvItem(simdjson::dom::object)>;
+    // How the list is sized: for a catalog of totalBytes (unknown when 0 or less: never sized),
+    // once at least afterRecords records are held, and never for more than mostRecords.
+    struct Sizing {
+        std::int64_t totalBytes = 0;
+        std::int64_t afterRecords = 1;
+        std::int64_t mostRecords = 0;
+    };
+
+    CatalogItemsAssembler(RecordMapper mapper, Sizing sizing, std::int64_t busyLimitMs);
+
+    // Scans, maps and keeps the records of the next piece. Throws as the scanner does, and
+    // whatever the mapper throws.
+    void feed(const char *data, std::size_t size);
+    // The catalog has ended; throws as the scanner does.
+    void finish() { m_scanner.finish(); }
+
+    // The work since the event loop last had a turn has reached the busy limit.
+    bool turnDue() const { return m_busy.elapsed() >= m_busyLimitMs; }
+    // The event loop has had a turn, or the caller waited for more: the busy time starts anew.
+    void restartBusy() { m_busy.restart(); }
+
+    const QList<IptvItem> &items() const { return m_items; }
+    QList<IptvItem> take() { return std::move(m_items); }
+
+private:
+    RecordMapper m_mapper;
+    Sizing m_sizing;
+    std::int64_t m_busyLimitMs;
+    QList<IptvItem> m_items;
+    CatalogStreamScanner m_scanner;
+    std::int64_t m_received = 0;
+    bool m_sized = false;
+    QElapsedTimer m_busy;
 };
 
 } // namespace tiravond

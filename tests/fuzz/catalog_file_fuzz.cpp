@@ -92,12 +92,11 @@ void readByBlocks(const QByteArray &content)
     source.open(QIODevice::ReadOnly);
     try {
         catalog_file::SealedBlocks blocks(source, fuzzKey());
+        // Mapped and sized as the store reads them.
         json::TextPool shared;
-        qsizetype count = 0;
-        CatalogStreamScanner scanner([&count, &shared](json::Object record) {
-            (void)item_record::read(record, &shared);
-            ++count;
-        });
+        const qsizetype fileSize = content.size();
+        CatalogItemsAssembler assembler([&shared](json::Object record) { return item_record::read(record, &shared); },
+                                        {fileSize, 1, item_record::mostRecordsIn(fileSize)}, 8);
         std::vector<char> room;
         for (;;) {
             const qsizetype size = blocks.nextSize();
@@ -109,9 +108,12 @@ void readByBlocks(const QByteArray &content)
                 break;
             if (opened > size)
                 fail("block opened past its room", opened, size);
-            scanner.feed(room.data(), static_cast<std::size_t>(opened));
+            assembler.feed(room.data(), static_cast<std::size_t>(opened));
         }
-        scanner.finish();
+        assembler.finish();
+        const qsizetype allowed = std::max(item_record::mostRecordsIn(fileSize), 2 * assembler.items().size() + 16);
+        if (assembler.items().capacity() > allowed)
+            fail("items reserved beyond the file", assembler.items().capacity(), allowed);
     } catch (const StoreException &) {
     } catch (const FormatError &) {
     } catch (const IptvNetworkException &) {
