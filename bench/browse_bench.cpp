@@ -25,8 +25,9 @@
 #include <cstdio>
 #include <functional>
 
+Q_IMPORT_QML_PLUGIN(Tiravond_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Tiravond_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Tiravond_ViewsPlugin)
+Q_IMPORT_QML_PLUGIN(Tiravond_StylePlugin)
 Q_IMPORT_QML_PLUGIN(Tiravond_BrowsePlugin)
 
 using namespace tiravond;
@@ -128,7 +129,7 @@ int main(int argc, char **argv)
         probe.start();
         const double coldMs = untilFrame(view, [&] {
             view.setInitialProperties({{QStringLiteral("vm"), QVariant::fromValue(static_cast<QObject *>(warmPage))}});
-            view.setSource(QUrl(QStringLiteral("qrc:/Tiravond/Views/CatalogPage.qml")));
+            view.setSource(QUrl(QStringLiteral("qrc:/Tiravond/Browse/CatalogPage.qml")));
         });
         std::printf("warm-up: first view in the process (50 movies) %.1f ms, longest stretch %.1f ms\n", coldMs,
                     probe.stopMs());
@@ -151,7 +152,7 @@ int main(int argc, char **argv)
         [[maybe_unused]] auto shown = navigator.push(host);
         prepareMs = double(step.nsecsElapsed()) / 1e6;
         view.setInitialProperties({{QStringLiteral("vm"), QVariant::fromValue(static_cast<QObject *>(page))}});
-        view.setSource(QUrl(QStringLiteral("qrc:/Tiravond/Views/CatalogPage.qml")));
+        view.setSource(QUrl(QStringLiteral("qrc:/Tiravond/Browse/CatalogPage.qml")));
     });
     const double firstFrameStallMs = probe.stopMs();
     // The provider's categories, grouped a slice per turn after the first frame.

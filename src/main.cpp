@@ -1,7 +1,6 @@
 #include "app/app_services.h"
 #include "app/navigator.h"
 #include "app/splash_screen.h"
-#include "browse/browse_services.h"
 #include "browse/image_cache.h"
 
 #include <QGuiApplication>
@@ -16,8 +15,9 @@
 
 #include <clocale>
 
+Q_IMPORT_QML_PLUGIN(Tiravond_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Tiravond_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Tiravond_ViewsPlugin)
+Q_IMPORT_QML_PLUGIN(Tiravond_StylePlugin)
 Q_IMPORT_QML_PLUGIN(Tiravond_BrowsePlugin)
 Q_IMPORT_QML_PLUGIN(Tiravond_PlayerPlugin)
 
@@ -52,12 +52,11 @@ int main(int argc, char *argv[])
     tiravond::AppServices::configureProcessStore();
     tiravond::Navigator navigator(nullptr);
     tiravond::Navigator::setQmlInstance(&navigator);
-    tiravond::installBrowsePages(tiravond::BrowseServices::forProduct());
     // Posters and logos: one disk cache for the process; outlives the engine.
     tiravond::ImageCacheFactory imageCache;
     QQmlApplicationEngine engine;
     engine.setNetworkAccessManagerFactory(&imageCache);
-    engine.load(QUrl(QStringLiteral("qrc:/Tiravond/Views/Main.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/Tiravond/App/Main.qml")));
     auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window)
         return 1;

@@ -37,6 +37,7 @@ std::shared_ptr<const AppServices> AppServices::forProduct()
     services->store = &SecureProfileStore::instance();
     services->resolvePortalUrl = buildSettings().resolvePortalUrl;
     services->fallbackPortalHost = buildSettings().fallbackPortalHost;
+    services->browse = BrowseServices::forProduct();
     return services;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browse/browse_services.h"
 #include "core/iptv_repository.h"
 #include "core/models.h"
 #include "core/server_config.h"
@@ -37,6 +38,8 @@ struct AppServices {
     QList<QSslCertificate> trustedCertificates; // tests trust their own HTTPS server
     RepositoryLimits repositoryLimits;
     ShellTimings timings;
+    // The browsing pages' services; without them a section shows only its title and item count.
+    BrowseServicesPtr browse;
     // The current local time; tests move it.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 

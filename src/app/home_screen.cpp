@@ -1,6 +1,8 @@
 #include "app/home_screen.h"
 
 #include "app/login_screen.h"
+#include "browse/live_tv_page.h"
+#include "browse/poster_page.h"
 #include "core/secure_profile_store.h"
 
 #include <QVariantMap>
@@ -8,7 +10,7 @@
 namespace tiravond {
 
 HomeScreen::HomeScreen(Services services, QList<IptvItem> items, IptvProfile profile, QObject *parent)
-    : Screen(QUrl(QStringLiteral("qrc:/Tiravond/Views/HomeScreen.qml")), parent)
+    : Screen(QUrl(QStringLiteral("qrc:/Tiravond/App/HomeScreen.qml")), parent)
     , m_services(std::move(services))
     , m_profile(std::move(profile))
     , m_repository(m_services->makeRepository())
@@ -121,7 +123,7 @@ QCoro::Task<void> HomeScreen::_open(MediaKind kind)
     const QList<IptvItem> items = itemsOf(kind);
     if (items.isEmpty() || !isShown())
         co_return;
-    co_await navigator()->push(new RefreshableContentPage(kind, items, m_profile));
+    co_await navigator()->push(new RefreshableContentPage(kind, items, m_profile, m_services->browse));
 }
 
 QCoro::Task<void> HomeScreen::_showSettings()
@@ -156,28 +158,26 @@ QCoro::Task<void> HomeScreen::_logout()
         navigator()->clearAndShow(new LoginScreen(services));
 }
 
-namespace {
-RefreshableContentPage::SectionFactory &sectionFactory()
-{
-    static RefreshableContentPage::SectionFactory factory;
-    return factory;
-}
-} // namespace
-
-void RefreshableContentPage::setSectionFactory(SectionFactory factory)
-{
-    sectionFactory() = std::move(factory);
-}
-
 RefreshableContentPage::RefreshableContentPage(MediaKind kind, QList<IptvItem> items, IptvProfile profile,
-                                               QObject *parent)
-    : Screen(QUrl(QStringLiteral("qrc:/Tiravond/Views/RefreshableContentPage.qml")), parent)
+                                               BrowseServicesPtr browse, QObject *parent)
+    : Screen(QUrl(QStringLiteral("qrc:/Tiravond/App/RefreshableContentPage.qml")), parent)
     , m_kind(kind)
     , m_items(std::move(items))
     , m_profile(std::move(profile))
 {
-    if (sectionFactory())
-        m_section = sectionFactory()(*this);
+    if (!browse)
+        return;
+    switch (m_kind) {
+    case MediaKind::live:
+        m_section = new LiveTvPage(this, m_items, m_profile, std::move(browse));
+        break;
+    case MediaKind::movie:
+        m_section = new CatalogPage(this, m_items, QStringLiteral("Movies"), m_profile, std::move(browse));
+        break;
+    case MediaKind::series:
+        m_section = new SeriesCatalogPage(this, m_items, m_profile, std::move(browse));
+        break;
+    }
 }
 
 QString RefreshableContentPage::title() const

@@ -3,6 +3,7 @@
 #include "app/app_services.h"
 #include "app/navigator.h"
 #include "app/pending_result.h"
+#include "browse/browse_services.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -126,9 +127,8 @@ private:
     std::shared_ptr<PendingResult> m_refreshChain = PendingResult::completed(true);
 };
 
-// Hosts one section with its items: the section page made by the installed factory (the
-// browsing pages live in a library above this one). Without a factory it shows the
-// section's title and item count.
+// Hosts one section with its items: the live, movie or series page, built with the browsing
+// services. Without them (the shell's own tests) it shows the section's title and item count.
 class RefreshableContentPage : public Screen {
     Q_OBJECT
     QML_ELEMENT
@@ -138,11 +138,8 @@ class RefreshableContentPage : public Screen {
     Q_PROPERTY(int itemCount READ itemCount CONSTANT)
     Q_PROPERTY(QObject *section READ section CONSTANT)
 public:
-    // Makes the page shown inside a host (owned by the host), or null.
-    using SectionFactory = std::function<QObject *(RefreshableContentPage &host)>;
-    static void setSectionFactory(SectionFactory factory);
-
-    RefreshableContentPage(MediaKind kind, QList<IptvItem> items, IptvProfile profile, QObject *parent = nullptr);
+    RefreshableContentPage(MediaKind kind, QList<IptvItem> items, IptvProfile profile, BrowseServicesPtr browse,
+                           QObject *parent = nullptr);
 
     MediaKind kind() const { return m_kind; }
     int kindValue() const { return int(m_kind); }

@@ -10,7 +10,7 @@ enum class SignInFailure { None, Refused, Unreachable };
 }
 
 LoginScreen::LoginScreen(Services services, QObject *parent)
-    : Screen(QUrl(QStringLiteral("qrc:/Tiravond/Views/LoginScreen.qml")), parent)
+    : Screen(QUrl(QStringLiteral("qrc:/Tiravond/App/LoginScreen.qml")), parent)
     , m_services(std::move(services))
 {
 }

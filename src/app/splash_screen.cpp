@@ -7,7 +7,7 @@
 namespace tiravond {
 
 SplashScreen::SplashScreen(Services services, QObject *parent)
-    : Screen(QUrl(QStringLiteral("qrc:/Tiravond/Views/SplashScreen.qml")), parent)
+    : Screen(QUrl(QStringLiteral("qrc:/Tiravond/App/SplashScreen.qml")), parent)
     , m_services(std::move(services))
 {
     m_start.setSingleShot(true);

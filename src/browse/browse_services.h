@@ -31,8 +31,4 @@ struct BrowseServices {
 
 using BrowseServicesPtr = std::shared_ptr<const BrowseServices>;
 
-// Makes RefreshableContentPage host the live, movie and series pages, built with `services`.
-// Called once at start-up, before the first section opens.
-void installBrowsePages(BrowseServicesPtr services);
-
 } // namespace tiravond

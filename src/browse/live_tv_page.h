@@ -21,6 +21,7 @@ public:
     QString itemQuery() const override { return _query; }
     QString categorySearchHint() const override { return kSearchHint; }
     QString itemSearchHint() const override { return kSearchHint; }
+    QUrl qmlView() const override { return QUrl(QStringLiteral("qrc:/Tiravond/Browse/LiveTvPage.qml")); }
     void setCategoryQuery(const QString &text) override;
     void setItemQuery(const QString &text) override { setCategoryQuery(text); }
 

@@ -60,6 +60,7 @@ public:
     const QString &title() const { return m_title; }
     QString categorySearchHint() const override;
     QString itemSearchHint() const override;
+    QUrl qmlView() const override { return QUrl(QStringLiteral("qrc:/Tiravond/Browse/CatalogPage.qml")); }
 
     const GroupMap &catalogByGroup() const { return _catalogByGroup; }
     // How many provider categories have been sorted since the last preparation.
@@ -97,6 +98,7 @@ public:
 
     QString categorySearchHint() const override { return kCategorySearchHint; }
     QString itemSearchHint() const override { return kItemSearchHint; }
+    QUrl qmlView() const override { return QUrl(QStringLiteral("qrc:/Tiravond/Browse/SeriesCatalogPage.qml")); }
 
     const GroupMap &seriesByGroup() const { return _seriesByGroup; }
 

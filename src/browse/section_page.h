@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -38,6 +39,8 @@ class SectionPage : public QObject {
     Q_PROPERTY(QString itemQuery READ itemQuery NOTIFY stateChanged)
     Q_PROPERTY(QString categorySearchHint READ categorySearchHint CONSTANT)
     Q_PROPERTY(QString itemSearchHint READ itemSearchHint CONSTANT)
+    // The QML file that draws the page; it receives the page in its "vm" property.
+    Q_PROPERTY(QUrl qmlView READ qmlView CONSTANT)
 public:
     ~SectionPage() override;
 
@@ -51,6 +54,7 @@ public:
     virtual QString itemQuery() const = 0;
     virtual QString categorySearchHint() const = 0;
     virtual QString itemSearchHint() const = 0;
+    virtual QUrl qmlView() const = 0;
     const IptvProfile &profile() const { return m_profile; }
     const CountMap &baseGroups() const { return _baseGroups; }
     const QStringList &baseCategoryNames() const { return _baseCategoryNames; }

@@ -22,7 +22,7 @@ QCoro::Task<QList<SeriesEpisode>> fetchEpisodes(std::unique_ptr<NetworkIptvRepos
 
 SeriesDetailsPage::SeriesDetailsPage(IptvItem series, IptvProfile profile, BrowseServicesPtr services,
                                      QObject *parent)
-    : Screen(QUrl(QStringLiteral("qrc:/Tiravond/Views/SeriesDetailsPage.qml")), parent)
+    : Screen(QUrl(QStringLiteral("qrc:/Tiravond/Browse/SeriesDetailsPage.qml")), parent)
     , m_series(std::move(series))
     , m_profile(std::move(profile))
     , m_services(std::move(services))

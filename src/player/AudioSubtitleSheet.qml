@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Tiravond.App
+import Tiravond.Shell
 import Tiravond.Player
+import Tiravond.Style
 
 // The audio and subtitle sheet: rises from the bottom, up to 82 % of the window, with the
 // audio rows and the subtitle rows under their headings; the current choice of each group
@@ -19,7 +20,7 @@ Drawer {
     height: Math.min(flick.contentHeight + 36, (parent ? parent.height : 0) * 0.82)
 
     background: Rectangle {
-        color: "#1D1D24"
+        color: QuelmTheme.videoSheet
         radius: 22
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: parent.radius; color: parent.color }
     }
@@ -84,15 +85,15 @@ Drawer {
             radius: 14
             color: row.activeFocus || rowMouse.containsMouse ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
             border.width: row.activeFocus ? 1.5 : 0
-            border.color: "#E9007F"
+            border.color: QuelmTheme.videoAccent
         }
-        PlayerIcon {
+        MaterialIcon {
             id: mark
             x: 30
             anchors.verticalCenter: parent.verticalCenter
             size: 22
             name: row.modelData.chosen ? "radio_button_checked" : "radio_button_unchecked"
-            color: row.modelData.chosen ? "#E9007F" : Qt.rgba(1, 1, 1, 0.6)
+            color: row.modelData.chosen ? QuelmTheme.videoAccent : Qt.rgba(1, 1, 1, 0.6)
         }
         Column {
             anchors.left: mark.right

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Tiravond.App
+import Tiravond.Shell
 import Tiravond.Player
+import Tiravond.Style
 
 // The full-window player. Layers from the bottom: the picture (black once closed, the error
 // view after a failure, else the video with its subtitles and, for movies and episodes, the
@@ -159,7 +160,7 @@ Item {
             width: 64
             height: 64
             running: parent.visible
-            palette.dark: "#E9007F"
+            palette.dark: QuelmTheme.videoAccent
         }
     }
 

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Tiravond.App
+import Tiravond.Shell
 import Tiravond.Player
+import Tiravond.Style
 
 // The live channel's controls: shade, name, favourite and screen size at the top, the large
 // play/pause in the middle, and the panel with the live marker, volume, audio and subtitles
@@ -114,7 +115,7 @@ Item {
                         width: liveLabel.implicitWidth + 18
                         height: 22
                         radius: 11
-                        color: "#E53935"
+                        color: QuelmTheme.liveBadge
                         Text {
                             id: liveLabel
                             anchors.centerIn: parent

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Tiravond.App
+import Tiravond.Shell
 import Tiravond.Player
+import Tiravond.Style
 
 // The picture of a movie or episode carrying its control bar: the top row with the page's
 // buttons, the seek bar and the bottom row with play/pause, volume, position and full
@@ -35,9 +36,9 @@ Item {
             radius: width / 2
             color: buttonMouse.containsMouse ? Qt.rgba(1, 1, 1, 0.14) : "transparent"
             border.width: button.activeFocus ? 2.5 : 0
-            border.color: "#E9007F"
+            border.color: QuelmTheme.videoAccent
         }
-        PlayerIcon { anchors.centerIn: parent; name: button.symbol; size: 28 }
+        MaterialIcon { anchors.centerIn: parent; name: button.symbol; size: 28; color: "white" }
         MouseArea {
             id: buttonMouse
             anchors.fill: parent

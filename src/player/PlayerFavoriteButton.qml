@@ -1,12 +1,13 @@
 import QtQuick
 import Tiravond.Player
+import Tiravond.Style
 
 // The favourite button: a filled magenta heart while the item is a favourite.
 PlayerRoundButton {
     property DesktopPlayerPage vm
 
     symbol: vm && vm.favorite ? "favorite" : "favorite_border"
-    symbolColor: vm && vm.favorite ? "#E9007F" : "white"
+    symbolColor: vm && vm.favorite ? QuelmTheme.videoAccent : "white"
     tooltip: vm && vm.favorite ? "Remove favorite" : "Add favorite"
     action: () => vm.toggleFavorite()
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Tiravond.App
+import Tiravond.Shell
+import Tiravond.Style
 
 // The player's circular button: a symbol with a tooltip, a magenta ring while it has the
 // keyboard focus; clicks and the activation keys run its action. A click does not take the
@@ -24,10 +25,10 @@ RemoteActivatable {
         radius: width / 2
         color: root.activeFocus ? Qt.rgba(0, 0, 0, 0.70) : Qt.rgba(0, 0, 0, 0.45)
         border.width: root.activeFocus ? 2.5 : 1
-        border.color: root.activeFocus ? "#E9007F" : Qt.rgba(1, 1, 1, 0.24)
+        border.color: root.activeFocus ? QuelmTheme.videoAccent : Qt.rgba(1, 1, 1, 0.24)
     }
 
-    PlayerIcon {
+    MaterialIcon {
         anchors.centerIn: parent
         name: root.symbol
         size: 25

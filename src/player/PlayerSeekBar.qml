@@ -1,5 +1,6 @@
 import QtQuick
 import Tiravond.Player
+import Tiravond.Style
 
 // The movie's seek bar: played, buffered and hovered stretches over a faint track; thicker
 // and with a knob while the mouse is over it or drags it. Hover, drag and click go to the bar.
@@ -48,7 +49,7 @@ Item {
             width: seek.played * parent.width
             height: parent.height
             radius: parent.radius
-            color: "#58B8FF"
+            color: QuelmTheme.videoProgress
         }
     }
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Tiravond.App
+import Tiravond.Shell
+import Tiravond.Style
 
 // A text button with a symbol, for the live controls panel.
 RemoteActivatable {
@@ -19,14 +20,14 @@ RemoteActivatable {
         radius: height / 2
         color: root.activeFocus || mouse.containsMouse ? Qt.rgba(1, 1, 1, 0.16) : "transparent"
         border.width: root.activeFocus ? 2.5 : 0
-        border.color: "#E9007F"
+        border.color: QuelmTheme.videoAccent
     }
 
     Row {
         id: content
         anchors.centerIn: parent
         spacing: 8
-        PlayerIcon { name: root.symbol; size: 22; anchors.verticalCenter: parent.verticalCenter }
+        MaterialIcon { name: root.symbol; size: 22; color: "white"; anchors.verticalCenter: parent.verticalCenter }
         Text {
             text: root.label
             color: "white"

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Tiravond.Style
 
 // A slider from 0 to 100 in the player's colours: the set part blue, a white knob.
 Slider {
@@ -25,7 +26,7 @@ Slider {
             width: slider.visualPosition * parent.width
             height: parent.height
             radius: 2
-            color: "#58B8FF"
+            color: QuelmTheme.videoProgress
         }
     }
 

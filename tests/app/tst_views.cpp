@@ -12,8 +12,9 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
+Q_IMPORT_QML_PLUGIN(Tiravond_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Tiravond_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Tiravond_ViewsPlugin)
+Q_IMPORT_QML_PLUGIN(Tiravond_StylePlugin)
 
 using namespace tiravond;
 using namespace tiravond::test;
@@ -98,7 +99,7 @@ private slots:
         f = std::make_unique<ShellFixture>();
         Navigator::setQmlInstance(&f->navigator);
         engine = std::make_unique<QQmlApplicationEngine>();
-        engine->load(QUrl(QStringLiteral("qrc:/Tiravond/Views/Main.qml")));
+        engine->load(QUrl(QStringLiteral("qrc:/Tiravond/App/Main.qml")));
         QVERIFY(!engine->rootObjects().isEmpty());
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
         QVERIFY(window);

@@ -12,8 +12,9 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
+Q_IMPORT_QML_PLUGIN(Tiravond_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Tiravond_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Tiravond_ViewsPlugin)
+Q_IMPORT_QML_PLUGIN(Tiravond_StylePlugin)
 Q_IMPORT_QML_PLUGIN(Tiravond_BrowsePlugin)
 
 using namespace tiravond;
@@ -81,7 +82,7 @@ private:
 
     SectionPage *openSection(MediaKind kind, const QList<IptvItem> &items)
     {
-        auto *host = new RefreshableContentPage(kind, items, kProfile);
+        auto *host = new RefreshableContentPage(kind, items, kProfile, f->services);
         auto *page = qobject_cast<SectionPage *>(host->section());
         [[maybe_unused]] auto shown = f->navigator.push(host);
         return page;
@@ -112,12 +113,11 @@ private slots:
         g_warnings.clear();
         f = std::make_unique<BrowseFixture>();
         f->playerView = QUrl::fromLocalFile(cacheDirPath() + QStringLiteral("/FakePlayer.qml"));
-        installBrowsePages(f->services);
         Navigator::setQmlInstance(&f->navigator);
         images = std::make_unique<ImageCacheFactory>(cacheDir->path());
         engine = std::make_unique<QQmlApplicationEngine>();
         engine->setNetworkAccessManagerFactory(images.get());
-        engine->load(QUrl(QStringLiteral("qrc:/Tiravond/Views/Main.qml")));
+        engine->load(QUrl(QStringLiteral("qrc:/Tiravond/App/Main.qml")));
         QVERIFY(!engine->rootObjects().isEmpty());
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
         QVERIFY(window);
@@ -129,7 +129,6 @@ private slots:
     {
         engine.reset();
         f.reset();
-        RefreshableContentPage::setSectionFactory({});
         QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(QLatin1Char('\n'))));
     }
 

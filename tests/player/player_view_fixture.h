@@ -43,7 +43,7 @@ struct PlayerWindow {
     explicit PlayerWindow(PlayerFixture &f) : fixture(f)
     {
         Navigator::setQmlInstance(f.navigator.get());
-        engine->load(QUrl(QStringLiteral("qrc:/Tiravond/Views/Main.qml")));
+        engine->load(QUrl(QStringLiteral("qrc:/Tiravond/App/Main.qml")));
         if (engine->rootObjects().isEmpty())
             return;
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());

@@ -4,8 +4,9 @@
 
 #include <QtQml/qqmlextensionplugin.h>
 
+Q_IMPORT_QML_PLUGIN(Tiravond_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Tiravond_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Tiravond_ViewsPlugin)
+Q_IMPORT_QML_PLUGIN(Tiravond_StylePlugin)
 Q_IMPORT_QML_PLUGIN(Tiravond_BrowsePlugin)
 Q_IMPORT_QML_PLUGIN(Tiravond_PlayerPlugin)
 

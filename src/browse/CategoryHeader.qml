@@ -1,4 +1,5 @@
 import QtQuick
+import Tiravond.Style
 
 // The line above the item grid: the category on the left, the count line on the right.
 Item {

@@ -1,7 +1,8 @@
 pragma Singleton
 import QtQuick
 
-// The light theme: the brand palette every screen draws with.
+// The brand palette, the timings and the icon font every view draws with, the player's
+// included.
 QtObject {
     readonly property color primary: "#6419D8"       // violet: focused field outline, field icons
     readonly property color secondary: "#C900B8"     // magenta: focus ring and glow
@@ -15,6 +16,19 @@ QtObject {
     readonly property color border: "#E2E0E9"
     readonly property color card: "#FFFFFF"
     readonly property color globe: "#008DEB"
+    readonly property color lockedCard: "#05060C"     // far end of a locked section card
+
+    // The magenta secondary, tinted: focused round controls, sheet rows and glows.
+    readonly property color focusFill: Qt.rgba(0xC9 / 255, 0, 0xB8 / 255, 0.12)
+    readonly property color focusFillSoft: Qt.rgba(0xC9 / 255, 0, 0xB8 / 255, 0.08)
+    readonly property color focusGlow: Qt.rgba(0xC9 / 255, 0, 0xB8 / 255, 0.28)
+    readonly property color buttonGlow: Qt.rgba(0xC9 / 255, 0, 0xB8 / 255, 0.34)
+
+    // Over video.
+    readonly property color videoAccent: "#E9007F"   // focus rings, chosen entries, favourite
+    readonly property color videoProgress: "#58B8FF" // played part, volume level
+    readonly property color liveBadge: "#E53935"
+    readonly property color videoSheet: "#1D1D24"
 
     readonly property int themeAnimationMs: 200
     readonly property int focusAnimationMs: 160
@@ -23,8 +37,9 @@ QtObject {
     readonly property int fieldRadius: 16
     readonly property int messageRadius: 14
 
-    // Material Design icon font, bundled with the application.
-    readonly property FontLoader iconLoader: FontLoader { source: "qrc:/Tiravond/Views/fonts/MaterialIcons-Regular.ttf" }
+    // Material Design icon font, bundled once with the application: every symbol any view
+    // draws is named here.
+    readonly property FontLoader iconLoader: FontLoader { source: "qrc:/Tiravond/Style/fonts/MaterialIcons-Regular.ttf" }
     readonly property string iconFamily: iconLoader.name
     readonly property var icons: ({
         "live_tv": "\ue639",
@@ -43,11 +58,22 @@ QtObject {
         "tv": "\ue333",
         "movie": "\ue02c",
         "favorite": "\ue87d",
+        "favorite_border": "\ue87e",
         "delete": "\ue872",
         "file_download": "\ue2c4",
+        "downloading": "\uf001",
         "error": "\ue000",
         "play_arrow": "\ue037",
         "pause": "\ue034",
-        "search": "\ue8b6"
+        "search": "\ue8b6",
+        "subtitles": "\ue048",
+        "aspect_ratio": "\ue85b",
+        "fullscreen": "\ue5d0",
+        "fullscreen_exit": "\ue5d1",
+        "volume_up": "\ue050",
+        "volume_down": "\ue04d",
+        "volume_off": "\ue04f",
+        "radio_button_checked": "\ue837",
+        "radio_button_unchecked": "\ue836"
     })
 }

@@ -1,6 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
-import Tiravond.App
+import Tiravond.Shell
 
 // The brand's primary button: the five-colour gradient, a magenta ring while focused.
 // Without an action it is disabled and ignores keys and pointer presses.
@@ -37,7 +37,7 @@ RemoteActivatable {
             verticalOffset: 7
             radius: root.activeFocus ? 24 : 16
             samples: 1 + radius * 2
-            color: root.activeFocus ? Qt.rgba(0xC9 / 255, 0, 0xB8 / 255, 0.34) : QuelmTheme.softShadow
+            color: root.activeFocus ? QuelmTheme.buttonGlow : QuelmTheme.softShadow
             transparentBorder: true
             Behavior on radius { NumberAnimation { duration: QuelmTheme.focusAnimationMs } }
         }

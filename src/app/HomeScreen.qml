@@ -2,13 +2,15 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tiravond.App
+import Tiravond.Shell
+import Tiravond.Style
 
 // Home: brand header with settings, the three section cards, contact line and footer.
 FocusScope {
     id: page
     property HomeScreen vm
 
-    readonly property var accents: ["#F51B38", "#FF6A00", "#008DEB"]
+    readonly property var accents: [QuelmTheme.gradient[1], QuelmTheme.gradient[0], QuelmTheme.globe]
     readonly property var icons: ["live_tv", "play_circle_outline", "movie_creation"]
 
     StackView.onActivated: cards.itemAt(0).forceActiveFocus()
@@ -38,7 +40,7 @@ FocusScope {
                 Rectangle {
                     anchors.fill: parent
                     radius: 24
-                    color: settings.activeFocus ? Qt.rgba(0xC9 / 255, 0, 0xB8 / 255, 0.12) : "transparent"
+                    color: settings.activeFocus ? QuelmTheme.focusFill : "transparent"
                     border.width: settings.activeFocus ? 2 : 0
                     border.color: QuelmTheme.secondary
                 }

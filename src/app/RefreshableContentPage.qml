@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Tiravond.App
+import Tiravond.Shell
+import Tiravond.Style
 
 // Host of one section: shows the live, movie or series page for its items and adds nothing
 // of its own. Without section pages installed it shows the section's title and item count.
@@ -8,13 +10,11 @@ FocusScope {
     id: page
     property RefreshableContentPage vm
 
-    readonly property var views: ["LiveTvPage.qml", "CatalogPage.qml", "SeriesCatalogPage.qml"]
-
     Keys.onEscapePressed: page.vm.close()
     Keys.onBackPressed: page.vm.close()
     Component.onCompleted: {
         if (page.vm && page.vm.section)
-            section.setSource(page.views[page.vm.kind], { "vm": page.vm.section })
+            section.setSource(page.vm.section.qmlView, { "vm": page.vm.section })
         else
             section.sourceComponent = placeholder
     }
@@ -50,7 +50,7 @@ FocusScope {
                     Rectangle {
                         anchors.fill: parent
                         radius: 22
-                        color: back.activeFocus ? Qt.rgba(0xC9 / 255, 0, 0xB8 / 255, 0.12) : "transparent"
+                        color: back.activeFocus ? QuelmTheme.focusFill : "transparent"
                         border.width: back.activeFocus ? 2 : 0
                         border.color: QuelmTheme.secondary
                     }

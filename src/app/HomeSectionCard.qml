@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Tiravond.App
+import Tiravond.Shell
+import Tiravond.Style
 
 // One section card. The whole card opens the section; the corner button refreshes it.
 RemoteActivatable {
@@ -29,7 +30,7 @@ RemoteActivatable {
         gradient: Gradient {
             orientation: Gradient.Horizontal
             GradientStop { position: 0.0; color: card.locked ? QuelmTheme.navy : card.accent }
-            GradientStop { position: 1.0; color: card.locked ? "#05060C" : QuelmTheme.primary }
+            GradientStop { position: 1.0; color: card.locked ? QuelmTheme.lockedCard : QuelmTheme.primary }
         }
         layer.enabled: true
         layer.effect: QuelmGlow { focused: card.activeFocus }

@@ -1,5 +1,6 @@
 import QtQuick
-import Tiravond.App
+import Tiravond.Shell
+import Tiravond.Style
 
 // The transient message bar: navy, white text, radius 14; the navigator times it.
 Rectangle {

@@ -1,5 +1,6 @@
 import QtQuick
-import Tiravond.App
+import Tiravond.Shell
+import Tiravond.Style
 
 // One entry of a section page's category list: the name, its count, and the highlight while
 // it is the page's category or has the focus.

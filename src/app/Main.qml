@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Tiravond.App
+import Tiravond.Shell
+import Tiravond.Style
 
 // The application frame: one window drawing the navigator's stack of screens, the
 // transient message bar and the bottom sheet.

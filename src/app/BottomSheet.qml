@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Tiravond.App
+import Tiravond.Shell
+import Tiravond.Style
 
 // The modal sheet rising from the bottom, showing the navigator's sheet entries.
 Drawer {
@@ -55,7 +56,7 @@ Drawer {
                     anchors.leftMargin: 12
                     anchors.rightMargin: 12
                     radius: 14
-                    color: entry.activeFocus ? Qt.rgba(0xC9 / 255, 0, 0xB8 / 255, 0.08) : "transparent"
+                    color: entry.activeFocus ? QuelmTheme.focusFillSoft : "transparent"
                     border.width: entry.activeFocus ? 1.5 : 0
                     border.color: QuelmTheme.secondary
                 }

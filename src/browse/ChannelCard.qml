@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Qt5Compat.GraphicalEffects
-import Tiravond.App
+import Tiravond.Shell
+import Tiravond.Style
 
 // One tile of a section grid: a channel tile for live channels, a poster otherwise, with the
 // optional corner button and the optional download overlay. Activation opens the entry when

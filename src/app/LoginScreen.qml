@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tiravond.App
+import Tiravond.Shell
+import Tiravond.Style
 
 // Sign-in: the brand panel beside (or above, when narrow) the form card.
 FocusScope {
@@ -127,7 +129,7 @@ FocusScope {
                                     Rectangle {
                                         anchors.fill: parent
                                         radius: 20
-                                        color: eye.activeFocus ? Qt.rgba(0xC9 / 255, 0, 0xB8 / 255, 0.12) : "transparent"
+                                        color: eye.activeFocus ? QuelmTheme.focusFill : "transparent"
                                     }
                                     MaterialIcon {
                                         anchors.centerIn: parent

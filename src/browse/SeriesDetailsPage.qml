@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Tiravond.App
+import Tiravond.Shell
 import Tiravond.Browse as Browse
+import Tiravond.Style
 
 // The episodes of one series: waiting, failure text, empty text or the list; a card plays
 // its episode.
@@ -36,7 +37,7 @@ FocusScope {
             Rectangle {
                 anchors.fill: parent
                 radius: 22
-                color: back.activeFocus ? Qt.rgba(0xC9 / 255, 0, 0xB8 / 255, 0.12) : "transparent"
+                color: back.activeFocus ? QuelmTheme.focusFill : "transparent"
                 border.width: back.activeFocus ? 2 : 0
                 border.color: QuelmTheme.secondary
             }

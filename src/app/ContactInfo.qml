@@ -1,5 +1,6 @@
 import QtQuick
 import Tiravond.App
+import Tiravond.Style
 
 // The ordering and website line: two entries side by side, centred; stacked when narrow.
 Item {

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Tiravond.App
+import Tiravond.Shell
 import Tiravond.Browse as Browse
+import Tiravond.Style
 
 // The two panels every section page shows: back control, logo, category search and the
 // category list on the left; the header, the optional item search and the grid on the right.
@@ -66,7 +67,7 @@ FocusScope {
                 Rectangle {
                     anchors.fill: parent
                     radius: 22
-                    color: back.activeFocus ? Qt.rgba(0xC9 / 255, 0, 0xB8 / 255, 0.12) : "transparent"
+                    color: back.activeFocus ? QuelmTheme.focusFill : "transparent"
                     border.width: back.activeFocus ? 2 : 0
                     border.color: QuelmTheme.secondary
                 }

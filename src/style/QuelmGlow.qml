@@ -7,7 +7,7 @@ DropShadow {
 
     horizontalOffset: 0
     verticalOffset: 7
-    color: focused ? Qt.rgba(0xC9 / 255, 0, 0xB8 / 255, 0.28) : QuelmTheme.softShadow
+    color: focused ? QuelmTheme.focusGlow : QuelmTheme.softShadow
     spread: focused ? 0.05 : 0
     radius: focused ? 22 : 14
     samples: 1 + radius * 2

@@ -1,5 +1,6 @@
 import QtQuick
 import Tiravond.App
+import Tiravond.Style
 
 // The logo fading in while the saved session is looked for. Takes no input.
 Item {

@@ -12,7 +12,7 @@ Item {
     Image {
         id: image
         anchors.fill: parent
-        source: "qrc:/Tiravond/Views/assets/brand/tiravond_tv_logo.png"
+        source: "qrc:/Tiravond/Style/assets/brand/tiravond_tv_logo.png"
         fillMode: Image.PreserveAspectFit
         smooth: true
         mipmap: true
