@@ -13,9 +13,11 @@ HomeScreen::HomeScreen(Services services, QList<IptvItem> items, IptvProfile pro
     : Screen(QUrl(QStringLiteral("qrc:/Tiravond/App/HomeScreen.qml")), parent)
     , m_services(std::move(services))
     , m_profile(std::move(profile))
-    , m_repository(m_services->makeRepository())
+    , m_refreshes(*this, *this, m_services, m_profile)
 {
     _setItems(std::move(items));
+    connect(&m_refreshes, &RefreshQueue::progressChanged, this, &HomeScreen::refreshProgressChanged);
+    connect(&m_refreshes, &RefreshQueue::changed, this, &HomeScreen::rebuild);
     m_now = m_services->now();
     m_clock.setInterval(m_services->timings.clockPeriod);
     connect(&m_clock, &QTimer::timeout, this, &HomeScreen::tickClock);
@@ -24,10 +26,8 @@ HomeScreen::HomeScreen(Services services, QList<IptvItem> items, IptvProfile pro
     // section downloads at once, so that none holds memory or overlaps the next account's
     // refresh; refreshes still in the queue find the screen gone and touch nothing.
     connect(this, &Screen::closed, this, [this] {
-        m_repository->close();
+        m_refreshes.close();
         m_clock.stop();
-        for (MediaKind kind : kSectionKinds)
-            stopProgressTimer(kind);
     });
 }
 
@@ -35,7 +35,39 @@ HomeScreen::~HomeScreen() = default;
 
 void HomeScreen::afterFirstFrame()
 {
-    _loadReloadState();
+    m_refreshes.loadReloadState();
+}
+
+void HomeScreen::_setItems(QList<IptvItem> items)
+{
+    m_items = std::move(items);
+    m_itemsByKind.clear();
+    for (MediaKind kind : kSectionKinds) {
+        QList<IptvItem> ofKind;
+        for (const IptvItem &item : std::as_const(m_items)) {
+            if (item.kind == kind)
+                ofKind.append(item);
+        }
+        m_itemsByKind[kind] = std::move(ofKind);
+    }
+}
+
+QList<IptvItem> HomeScreen::_merged(const QList<IptvItem> &items, MediaKind kind, const QList<IptvItem> &fresh)
+{
+    QList<IptvItem> merged;
+    merged.reserve(items.size() + fresh.size());
+    for (const IptvItem &item : items) {
+        if (item.kind != kind)
+            merged.append(item);
+    }
+    merged.append(fresh);
+    return merged;
+}
+
+void HomeScreen::replaceSection(MediaKind kind, const QList<IptvItem> &fresh)
+{
+    _setItems(_merged(m_items, kind, fresh));
+    rebuild();
 }
 
 QString HomeScreen::sectionTitle(MediaKind kind)
@@ -113,7 +145,7 @@ void HomeScreen::tickClock()
 QCoro::Task<void> HomeScreen::_open(MediaKind kind)
 {
     QPointer<HomeScreen> self(this);
-    if (!m_reloadStateLoaded)
+    if (!reloadStateLoaded())
         co_return;
     if (_sectionLocked(kind)) {
         const bool refreshed = co_await _refresh(kind);

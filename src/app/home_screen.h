@@ -3,6 +3,7 @@
 #include "app/app_services.h"
 #include "app/navigator.h"
 #include "app/pending_result.h"
+#include "app/refresh_queue.h"
 #include "browse/browse_services.h"
 
 #include <QDateTime>
@@ -11,19 +12,14 @@
 
 #include <functional>
 #include <map>
-#include <set>
 #include <memory>
 
 namespace tiravond {
 
-// The three sections in their fixed order: live, movie, series.
-inline constexpr MediaKind kSectionKinds[] = {MediaKind::live, MediaKind::movie, MediaKind::series};
-
 // The root screen while signed in: the three section cards with their refresh state, the
-// account line, a clock and the expiry; settings and sign-out. It owns the in-memory catalog
-// and the repository, and coordinates section refreshes (home_refresh.cpp): one queue, one
-// refresh at a time, retries, progress, and the write order memory, cache file, marker.
-class HomeScreen : public Screen {
+// account line, a clock and the expiry; settings and sign-out. It owns the in-memory catalog;
+// its refresh queue (refresh_queue.h) downloads sections into it.
+class HomeScreen : public Screen, private RefreshQueue::Catalog {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the application")
@@ -32,9 +28,9 @@ class HomeScreen : public Screen {
     Q_PROPERTY(QString timeText READ timeText NOTIFY stateChanged)
     Q_PROPERTY(QString expiryText READ expiryText CONSTANT)
 public:
-    static constexpr const char *kRefreshFailed = "Unable to refresh. Please try again.";
-    static constexpr int kDownloadAttempts = 3;
-    static constexpr int kStaleAfterDays = 7;
+    static constexpr const char *kRefreshFailed = RefreshQueue::kRefreshFailed;
+    static constexpr int kDownloadAttempts = RefreshQueue::kDownloadAttempts;
+    static constexpr int kStaleAfterDays = RefreshQueue::kStaleAfterDays;
 
     HomeScreen(Services services, QList<IptvItem> items, IptvProfile profile, QObject *parent = nullptr);
     ~HomeScreen() override;
@@ -60,18 +56,15 @@ public:
     QCoro::Task<void> _showSettings();
     QCoro::Task<void> _logout();
 
-    // --- refresh coordinator
+    // --- catalog
     void _setItems(QList<IptvItem> items);
     static QList<IptvItem> _merged(const QList<IptvItem> &items, MediaKind kind, const QList<IptvItem> &fresh);
-    QCoro::Task<void> _loadReloadState();
-    bool _sectionLocked(MediaKind kind) const;
+
+    // --- refreshes, through the queue
+    RefreshQueue &refreshQueue() { return m_refreshes; }
+    bool _sectionLocked(MediaKind kind) const { return m_refreshes.locked(kind); }
     // Yields whether the section was downloaded (and, while shown, merged and saved).
-    QCoro::Task<bool> _refresh(MediaKind kind);
-    QCoro::Task<bool> _performRefresh(MediaKind kind);
-    QCoro::Task<QList<IptvItem>> _fetchFresh(MediaKind kind);
-    void _update(MediaKind kind, const QList<IptvItem> &fresh);
-    void _setRefreshProgress(MediaKind kind, int value);
-    void _startRefreshProgress(MediaKind kind);
+    QCoro::Task<bool> _refresh(MediaKind kind) { return m_refreshes.refresh(kind); }
 
     // --- state, for the view and tests
     const IptvProfile &profile() const { return m_profile; }
@@ -81,14 +74,10 @@ public:
         const auto it = m_itemsByKind.find(kind);
         return it == m_itemsByKind.end() ? QList<IptvItem>{} : it->second;
     }
-    bool reloadStateLoaded() const { return m_reloadStateLoaded; }
-    bool isRefreshing(MediaKind kind) const { return m_refreshing.contains(kind); }
+    bool reloadStateLoaded() const { return m_refreshes.loaded(); }
+    bool isRefreshing(MediaKind kind) const { return m_refreshes.isRefreshing(kind); }
     // The percentage on the card; 0 when none is recorded.
-    int refreshProgress(MediaKind kind) const
-    {
-        const auto it = m_refreshProgress.find(kind);
-        return it == m_refreshProgress.end() ? 0 : it->second;
-    }
+    int refreshProgress(MediaKind kind) const { return m_refreshes.progress(kind); }
     QDateTime now() const { return m_now; }
 
 signals:
@@ -101,30 +90,23 @@ protected:
     void afterFirstFrame() override;
 
 private:
+    // RefreshQueue::Catalog
+    bool hasItems(MediaKind kind) const override { return !itemsOf(kind).isEmpty(); }
+    void replaceSection(MediaKind kind, const QList<IptvItem> &fresh) override;
+
     void rebuild() { emit stateChanged(); }
     void tickClock();
-    void tickProgress(MediaKind kind);
-    void stopProgressTimer(MediaKind kind);
-    QCoro::Task<bool> runQueued(MediaKind kind, std::shared_ptr<PendingResult> previous,
-                                std::shared_ptr<PendingResult> tracked, std::shared_ptr<PendingResult> chainTail);
 
     Services m_services;
     IptvProfile m_profile;
-    // Shared with running refreshes, which keep it alive past this screen.
-    std::shared_ptr<NetworkIptvRepository> m_repository;
 
     QList<IptvItem> m_items;
     std::map<MediaKind, QList<IptvItem>> m_itemsByKind;
     QTimer m_clock;
     QDateTime m_now;
 
-    bool m_reloadStateLoaded = false;
-    std::set<MediaKind> m_reloadRequired;
-    std::set<MediaKind> m_refreshing;
-    std::map<MediaKind, int> m_refreshProgress;
-    std::map<MediaKind, QTimer *> m_progressTimers;
-    std::map<MediaKind, std::shared_ptr<PendingResult>> m_pendingRefreshes;
-    std::shared_ptr<PendingResult> m_refreshChain = PendingResult::completed(true);
+    // Last, so that it goes first: no refresh outlives the catalog it writes to.
+    RefreshQueue m_refreshes;
 };
 
 // Hosts one section with its items: the live, movie or series page, built with the browsing

@@ -1,7 +1,6 @@
-// The refresh coordinator of the home screen: which sections are locked, one queue of
-// section refreshes, retries, the progress curve and the write order.
-#include "app/home_screen.h"
+#include "app/refresh_queue.h"
 
+#include "app/navigator.h"
 #include "core/secure_profile_store.h"
 
 #include <QCoroTimer>
@@ -33,41 +32,37 @@ QCoro::Task<QList<IptvItem>> downloadSection(NetworkIptvRepository &repository, 
 }
 } // namespace
 
-void HomeScreen::_setItems(QList<IptvItem> items)
+RefreshQueue::RefreshQueue(Screen &screen, Catalog &catalog, Services services, IptvProfile profile)
+    : m_screen(screen)
+    , m_catalog(catalog)
+    , m_services(std::move(services))
+    , m_profile(std::move(profile))
+    , m_repository(m_services->makeRepository())
 {
-    m_items = std::move(items);
-    m_itemsByKind.clear();
-    for (MediaKind kind : kSectionKinds) {
-        QList<IptvItem> ofKind;
-        for (const IptvItem &item : std::as_const(m_items)) {
-            if (item.kind == kind)
-                ofKind.append(item);
-        }
-        m_itemsByKind[kind] = std::move(ofKind);
-    }
 }
 
-QList<IptvItem> HomeScreen::_merged(const QList<IptvItem> &items, MediaKind kind, const QList<IptvItem> &fresh)
+RefreshQueue::~RefreshQueue() = default;
+
+bool RefreshQueue::isShown() const
 {
-    QList<IptvItem> merged;
-    merged.reserve(items.size() + fresh.size());
-    for (const IptvItem &item : items) {
-        if (item.kind != kind)
-            merged.append(item);
-    }
-    merged.append(fresh);
-    return merged;
+    return m_screen.isShown();
 }
 
-void HomeScreen::_update(MediaKind kind, const QList<IptvItem> &fresh)
+Navigator *RefreshQueue::navigator() const
 {
-    _setItems(_merged(m_items, kind, fresh));
-    rebuild();
+    return m_screen.navigator();
 }
 
-QCoro::Task<void> HomeScreen::_loadReloadState()
+void RefreshQueue::close()
 {
-    QPointer<HomeScreen> self(this);
+    m_repository->close();
+    for (MediaKind kind : kSectionKinds)
+        stopProgressTimer(kind);
+}
+
+QCoro::Task<void> RefreshQueue::loadReloadState()
+{
+    QPointer<RefreshQueue> self(this);
     SecureProfileStore *store = m_services->store;
     const Services services = m_services;
 
@@ -92,74 +87,74 @@ QCoro::Task<void> HomeScreen::_loadReloadState()
         const std::optional<QDateTime> &marker = markers[int(kind)];
         // Whole days, truncated; a marker in the future is never stale.
         const bool old = marker && marker->msecsTo(now) / kDayMs >= kStaleAfterDays;
-        if (itemsOf(kind).isEmpty() || !marker || old)
+        if (!m_catalog.hasItems(kind) || !marker || old)
             stale.insert(kind);
     }
     m_reloadRequired = std::move(stale);
-    m_reloadStateLoaded = true;
-    rebuild();
+    m_loaded = true;
+    emit changed();
 }
 
-bool HomeScreen::_sectionLocked(MediaKind kind) const
+bool RefreshQueue::locked(MediaKind kind) const
 {
-    if (!m_reloadStateLoaded)
+    if (!m_loaded)
         return true;
     if (m_reloadRequired.contains(kind))
         return true;
-    return itemsOf(kind).isEmpty();
+    return !m_catalog.hasItems(kind);
 }
 
-QCoro::Task<bool> HomeScreen::_refresh(MediaKind kind)
+QCoro::Task<bool> RefreshQueue::refresh(MediaKind kind)
 {
-    if (!m_reloadStateLoaded)
+    if (!m_loaded)
         co_return false;
-    if (const auto pending = m_pendingRefreshes.find(kind); pending != m_pendingRefreshes.end()) {
+    if (const auto pending = m_pending.find(kind); pending != m_pending.end()) {
         const std::shared_ptr<PendingResult> joined = pending->second;
         co_return co_await *joined;
     }
     if (isShown()) {
         m_refreshing.insert(kind);
-        m_refreshProgress[kind] = 0;
-        emit refreshProgressChanged(int(kind), 0);
-        rebuild();
+        m_progress[kind] = 0;
+        emit progressChanged(int(kind), 0);
+        emit changed();
     }
-    const std::shared_ptr<PendingResult> previous = m_refreshChain;
+    const std::shared_ptr<PendingResult> previous = m_chain;
     const std::shared_ptr<PendingResult> tracked = PendingResult::make();
     const std::shared_ptr<PendingResult> tail = PendingResult::make();
-    m_refreshChain = tail;
-    m_pendingRefreshes[kind] = tracked;
+    m_chain = tail;
+    m_pending[kind] = tracked;
     runQueued(kind, previous, tracked, tail);
     co_return co_await *tracked;
 }
 
-QCoro::Task<bool> HomeScreen::runQueued(MediaKind kind, std::shared_ptr<PendingResult> previous,
-                                        std::shared_ptr<PendingResult> tracked, std::shared_ptr<PendingResult> tail)
+QCoro::Task<bool> RefreshQueue::runQueued(MediaKind kind, std::shared_ptr<PendingResult> previous,
+                                          std::shared_ptr<PendingResult> tracked, std::shared_ptr<PendingResult> tail)
 {
-    QPointer<HomeScreen> self(this);
+    QPointer<RefreshQueue> self(this);
     const Millis pause = m_services->timings.refreshPause;
     co_await *previous;
 
     bool succeeded = false;
     if (self) {
         try {
-            succeeded = co_await _performRefresh(kind);
+            succeeded = co_await performRefresh(kind);
         } catch (...) {
             // Anything at all, a bug included: this run is detached and every later refresh
             // waits for its completion step below. The failures a refresh expects were
-            // already told to the user by _performRefresh.
+            // already told to the user by performRefresh.
             succeeded = false; // a failure never stops the queue
         }
     }
 
     // Completion step, whatever the outcome.
     if (self) {
-        if (const auto it = m_pendingRefreshes.find(kind); it != m_pendingRefreshes.end() && it->second == tracked)
-            m_pendingRefreshes.erase(it);
+        if (const auto it = m_pending.find(kind); it != m_pending.end() && it->second == tracked)
+            m_pending.erase(it);
         stopProgressTimer(kind);
         if (isShown()) {
             m_refreshing.erase(kind);
-            m_refreshProgress.erase(kind);
-            rebuild();
+            m_progress.erase(kind);
+            emit changed();
         }
     }
     tracked->complete(succeeded);
@@ -167,23 +162,23 @@ QCoro::Task<bool> HomeScreen::runQueued(MediaKind kind, std::shared_ptr<PendingR
     co_return succeeded;
 }
 
-QCoro::Task<bool> HomeScreen::_performRefresh(MediaKind kind)
+QCoro::Task<bool> RefreshQueue::performRefresh(MediaKind kind)
 {
-    QPointer<HomeScreen> self(this);
+    QPointer<RefreshQueue> self(this);
     const Services services = m_services;
-    _startRefreshProgress(kind);
+    startProgress(kind);
     try {
-        const QList<IptvItem> fresh = co_await _fetchFresh(kind);
+        const QList<IptvItem> fresh = co_await fetchFresh(kind);
         if (stillShown(self) && !fresh.isEmpty()) {
-            _setRefreshProgress(kind, kProgressDownloaded);
-            _update(kind, fresh);
+            setProgress(kind, kProgressDownloaded);
+            m_catalog.replaceSection(kind, fresh);
             m_reloadRequired.erase(kind);
-            rebuild();
-            _setRefreshProgress(kind, kProgressMerged);
+            emit changed();
+            setProgress(kind, kProgressMerged);
             co_await services->store->saveCatalogSection(kind, fresh);
             co_await services->store->saveSectionRefresh(kind, services->now());
             if (self)
-                _setRefreshProgress(kind, kProgressDone);
+                setProgress(kind, kProgressDone);
             co_await QCoro::sleepFor(services->timings.completedHold);
             co_return true;
         }
@@ -198,9 +193,9 @@ QCoro::Task<bool> HomeScreen::_performRefresh(MediaKind kind)
     co_return false;
 }
 
-QCoro::Task<QList<IptvItem>> HomeScreen::_fetchFresh(MediaKind kind)
+QCoro::Task<QList<IptvItem>> RefreshQueue::fetchFresh(MediaKind kind)
 {
-    QPointer<HomeScreen> self(this);
+    QPointer<RefreshQueue> self(this);
     const std::shared_ptr<NetworkIptvRepository> repository = m_repository;
     const IptvProfile profile = m_profile;
     const Millis retryWait = m_services->timings.retryWait;
@@ -225,20 +220,20 @@ QCoro::Task<QList<IptvItem>> HomeScreen::_fetchFresh(MediaKind kind)
     co_return QList<IptvItem>{};
 }
 
-void HomeScreen::_setRefreshProgress(MediaKind kind, int value)
+void RefreshQueue::setProgress(MediaKind kind, int value)
 {
     if (!isShown())
         return;
     const int clamped = std::clamp(value, 0, 100);
-    m_refreshProgress[kind] = clamped;
-    emit refreshProgressChanged(int(kind), clamped);
-    rebuild();
+    m_progress[kind] = clamped;
+    emit progressChanged(int(kind), clamped);
+    emit changed();
 }
 
-void HomeScreen::_startRefreshProgress(MediaKind kind)
+void RefreshQueue::startProgress(MediaKind kind)
 {
     stopProgressTimer(kind);
-    _setRefreshProgress(kind, kProgressStart);
+    setProgress(kind, kProgressStart);
     auto *timer = new QTimer(this);
     timer->setInterval(m_services->timings.progressTick);
     connect(timer, &QTimer::timeout, this, [this, kind] { tickProgress(kind); });
@@ -246,18 +241,18 @@ void HomeScreen::_startRefreshProgress(MediaKind kind)
     timer->start();
 }
 
-void HomeScreen::tickProgress(MediaKind kind)
+void RefreshQueue::tickProgress(MediaKind kind)
 {
-    const auto recorded = m_refreshProgress.find(kind);
-    const int value = recorded == m_refreshProgress.end() ? kProgressStart : recorded->second;
+    const auto recorded = m_progress.find(kind);
+    const int value = recorded == m_progress.end() ? kProgressStart : recorded->second;
     if (value >= kProgressCeiling) {
         stopProgressTimer(kind);
         return;
     }
-    _setRefreshProgress(kind, value + (value <= kProgressFastUntil ? 3 : 1));
+    setProgress(kind, value + (value <= kProgressFastUntil ? 3 : 1));
 }
 
-void HomeScreen::stopProgressTimer(MediaKind kind)
+void RefreshQueue::stopProgressTimer(MediaKind kind)
 {
     const auto it = m_progressTimers.find(kind);
     if (it == m_progressTimers.end())
