@@ -15,12 +15,9 @@ function(tiravond_warnings target)
   if(TIRAVOND_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
-  if(TIRAVOND_SANITIZE)
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
-  endif()
 endfunction()
 
+# Every target of the tree, ours or not: a sanitized build must not link an unsanitized part.
 if(TIRAVOND_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

@@ -1,0 +1,23 @@
+# Every external package, found once here for the whole tree (imported targets made at the top
+# are seen by every directory below it).
+
+find_package(PkgConfig REQUIRED)
+
+# Core: network, JSON, the local store.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Network)
+find_package(QCoro6 0.8 REQUIRED COMPONENTS Core Network)
+find_package(simdjson REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(Qt6Keychain REQUIRED)
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+
+# The views, the player and the media engine.
+if(NOT TIRAVOND_CORE_ONLY)
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Gui Qml Quick QuickControls2 OpenGL DBus)
+  find_package(QCoro6 0.8 REQUIRED COMPONENTS Qml Quick)
+  pkg_check_modules(MPV REQUIRED IMPORTED_TARGET mpv)
+endif()
+
+if(BUILD_TESTING)
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
+endif()
