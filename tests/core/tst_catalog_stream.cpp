@@ -183,6 +183,65 @@ private slots:
         QCOMPARE(seen, 2);
     }
 
+    // The list is sized once, when enough records have been seen, for the length the catalog
+    // announces and never beyond the most; an unknown length leaves it to grow.
+    void assemblerSizesTheListOnce_data()
+    {
+        QTest::addColumn<qint64>("totalBytes"); // -1: the body's own length
+        QTest::addColumn<qint64>("most");
+        QTest::addColumn<bool>("sized");
+        QTest::newRow("announced length") << qint64(-1) << qint64(1000) << true;
+        QTest::newRow("damaged length, capped") << qint64(1000000000) << qint64(16) << true;
+        QTest::newRow("length unknown") << qint64(0) << qint64(1000) << false;
+    }
+
+    void assemblerSizesTheListOnce()
+    {
+        QFETCH(qint64, totalBytes);
+        QFETCH(qint64, most);
+        QFETCH(bool, sized);
+        QByteArray body = "[";
+        for (int i = 0; i < 40; ++i)
+            body += (i ? "," : "") + QByteArray("{\"id\":\"r") + QByteArray::number(i) + "\"}";
+        body += "]";
+        const qint64 total = totalBytes < 0 ? body.size() : totalBytes;
+        CatalogItemsAssembler assembler(
+            [](simdjson::dom::object record) {
+                IptvItem item;
+                item.id = QString::fromUtf8(std::string_view(record["id"].get_string().value()));
+                return item;
+            },
+            {total, 4, most}, 8);
+
+        qsizetype capacityWhenSized = -1;
+        qsizetype expected = -1;
+        for (qsizetype at = 0; at < body.size(); at += 64) {
+            const QByteArray piece = body.mid(at, 64);
+            const bool before = assembler.items().size() >= 4;
+            assembler.feed(piece.constData(), std::size_t(piece.size()));
+            if (!before && assembler.items().size() >= 4) {
+                capacityWhenSized = assembler.items().capacity();
+                expected = qsizetype(expectedRecords(assembler.items().size(), at + piece.size(), total, most));
+            }
+        }
+        assembler.finish();
+        QVERIFY(expected > 0);
+        if (sized) {
+            QVERIFY2(capacityWhenSized >= expected, qPrintable(QStringLiteral("%1 < %2").arg(capacityWhenSized).arg(expected)));
+            QVERIFY2(capacityWhenSized < qMax<qsizetype>(2 * expected, 32), qPrintable(QString::number(capacityWhenSized)));
+        } else {
+            const qsizetype ifSized = qsizetype(expectedRecords(4, 64, body.size(), most));
+            QVERIFY2(capacityWhenSized < ifSized, qPrintable(QStringLiteral("%1 >= %2").arg(capacityWhenSized).arg(ifSized)));
+        }
+        if (totalBytes < 0)
+            QCOMPARE(assembler.items().capacity(), capacityWhenSized); // never grown again
+
+        const QList<IptvItem> items = assembler.take();
+        QCOMPARE(items.size(), 40);
+        QCOMPARE(items.first().id, QStringLiteral("r0"));
+        QCOMPARE(items.last().id, QStringLiteral("r39"));
+    }
+
     void utf8Validator_data()
     {
         QTest::addColumn<QByteArray>("bytes");
