@@ -42,7 +42,7 @@ RemoteActivatable {
             verticalOffset: card.focusLook ? 6 : 2
             radius: card.focusLook ? 20 : 6
             samples: 1 + radius * 2
-            color: card.focusLook ? "#55231E3C" : "#26231E3C"
+            color: card.focusLook ? QuelmTheme.tileShadowFocused : QuelmTheme.tileShadow
             transparentBorder: true
         }
     }
@@ -55,7 +55,7 @@ RemoteActivatable {
             maskSource: Rectangle { width: content.width; height: content.height; radius: 14 }
         }
 
-        Rectangle { anchors.fill: parent; color: card.poster ? "#E9E6F2" : "white" }
+        Rectangle { anchors.fill: parent; color: card.poster ? QuelmTheme.posterBackdrop : "white" }
 
         Item {
             id: imageArea
@@ -95,7 +95,7 @@ RemoteActivatable {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: card.poster ? 0 : Math.max(48, stripText.implicitHeight + 14)
-            color: "#ECE8F5"
+            color: QuelmTheme.tileStrip
             Text {
                 id: stripText
                 anchors.fill: parent
@@ -146,7 +146,7 @@ RemoteActivatable {
         radius: 14
         color: "transparent"
         border.width: card.focusLook ? 3 : 0.8
-        border.color: card.focusLook ? QuelmTheme.secondary : "#D9D7E0"
+        border.color: card.focusLook ? QuelmTheme.secondary : QuelmTheme.tileOutline
     }
 
     MouseArea {
@@ -260,7 +260,7 @@ RemoteActivatable {
                 width: parent.width
                 height: 4
                 radius: 2
-                color: "#E4E0EE"
+                color: QuelmTheme.progressTrack
                 clip: true
                 Rectangle {
                     visible: !bar.indeterminate

@@ -135,7 +135,7 @@ FocusScope {
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: parent.bottom
-        color: "#EFEEF4"
+        color: QuelmTheme.panel
 
         CategoryHeader {
             id: header

@@ -17,6 +17,13 @@ QtObject {
     readonly property color card: "#FFFFFF"
     readonly property color globe: "#008DEB"
     readonly property color lockedCard: "#05060C"     // far end of a locked section card
+    readonly property color panel: "#EFEEF4"          // the grid side of a section page
+    readonly property color tileOutline: "#D9D7E0"
+    readonly property color tileStrip: "#ECE8F5"      // name strip under a channel logo
+    readonly property color posterBackdrop: "#E9E6F2" // behind a poster still loading
+    readonly property color progressTrack: "#E4E0EE"
+    readonly property color tileShadow: "#26231E3C"
+    readonly property color tileShadowFocused: "#55231E3C"
 
     // The magenta secondary, tinted: focused round controls, sheet rows and glows.
     readonly property color focusFill: Qt.rgba(0xC9 / 255, 0, 0xB8 / 255, 0.12)
