@@ -113,7 +113,8 @@ QCoro::Task<void> LoginScreen::_login()
     if (kept)
         navigator()->replace(this, new HomeScreen(services, {}, *kept));
     else
-        navigator()->showMessage(QString::fromUtf8(failure == SignInFailure::Refused ? kInvalidCredentials : kUnableToConnect));
+        navigator()->showMessage(
+            QString::fromUtf8(failure == SignInFailure::Refused ? kInvalidCredentials : kUnableToConnect));
     if (isShown())
         setBusy(false);
 }
