@@ -2,7 +2,6 @@
 
 #include "app/app_services.h"
 #include "app/navigator.h"
-#include "app/pending_result.h"
 #include "app/refresh_queue.h"
 #include "browse/browse_services.h"
 
@@ -29,8 +28,6 @@ class HomeScreen : public Screen, private RefreshQueue::Catalog {
     Q_PROPERTY(QString expiryText READ expiryText CONSTANT)
 public:
     static constexpr const char *kRefreshFailed = RefreshQueue::kRefreshFailed;
-    static constexpr int kDownloadAttempts = RefreshQueue::kDownloadAttempts;
-    static constexpr int kStaleAfterDays = RefreshQueue::kStaleAfterDays;
 
     HomeScreen(Services services, QList<IptvItem> items, IptvProfile profile, QObject *parent = nullptr);
     ~HomeScreen() override;
