@@ -175,8 +175,7 @@ private:
         m_chunked = m_response.chunkedEncoding || m_response.producer;
         m_end = m_response.producer ? 0 : m_response.totalLength();
         if (!m_response.producer && m_response.status == 200 && m_response.honourRange) {
-            const QByteArray rangeHeader = request.header("Range");
-            const ByteRange range = rangeHeader.isEmpty() ? ByteRange{} : parseByteRange(rangeHeader, m_end);
+            const ByteRange range = parseByteRange(request.header("Range"), m_end);
             if (range.kind == ByteRange::Kind::Part) {
                 m_response.status = 206;
                 m_offset = range.first;

@@ -68,7 +68,8 @@ using Handler = std::function<Response(const Request &)>;
 
 // An HTTP/1.1 server on 127.0.0.1 in the caller's event loop: one request per connection,
 // answered by the handler and then closed. Requests other than GET and HEAD reach the handler
-// too; a HEAD gets the head alone. Optionally TLS.
+// too; a HEAD gets the head alone. Optionally TLS. Qt's own QHttpServer (a technical preview
+// in 6.4) cannot pace, cut short or misannounce an answer, which the tests need.
 class Server : public QObject {
     Q_OBJECT
 public:
