@@ -2,7 +2,7 @@
 
 #include "core/catalog_file.h"
 #include "core/platform/app_dirs.h"
-#include "core/platform/http_client.h"
+#include "core/errors.h"
 #include "core/secure_profile_store.h"
 
 #include <QBuffer>

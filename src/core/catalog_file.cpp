@@ -3,7 +3,7 @@
 #include "core/catalog_file.h"
 
 #include "core/item_record.h"
-#include "core/platform/http_client.h"
+#include "core/errors.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "catalog_stream.h"
 
 #include "core/models.h"
-#include "core/platform/http_client.h"
+#include "core/errors.h"
 
 #include <simdjson.h>
 

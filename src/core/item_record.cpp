@@ -2,7 +2,7 @@
 
 #include "core/item_record.h"
 
-#include "core/platform/http_client.h"
+#include "core/errors.h"
 
 #include <algorithm>
 #include <array>
@@ -29,24 +29,6 @@ void writeOptionalMillis(Writer &writer, const std::optional<Millis> &value)
         writer.Int64(static_cast<int64_t>(value->count()));
     else
         writer.Null();
-}
-
-// Text or absent; null reads as absent, another type makes the record unreadable.
-std::optional<QString> optionalText(json::Element value)
-{
-    if (json::isNull(value))
-        return std::nullopt;
-    if (!json::isString(value))
-        throw FormatError(QStringLiteral("A catalog record has a text field of another type"));
-    return json::fromView(value.get_string().value_unsafe());
-}
-
-// The same through a pool, for values that many records share.
-std::optional<QString> optionalText(json::Element value, json::TextPool *pool)
-{
-    if (!pool || !json::isString(value))
-        return optionalText(value);
-    return pool->text(value.get_string().value_unsafe());
 }
 
 // Whole milliseconds from any JSON number (reals rounded half away from zero); else absent.
@@ -146,7 +128,7 @@ IptvItem read(json::Object object, json::TextPool *pool)
     };
     auto optional = [&](Field f) -> std::optional<QString> {
         const auto &value = fields[static_cast<size_t>(f)];
-        return value ? optionalText(*value) : std::nullopt;
+        return value ? json::strictText(*value) : std::nullopt;
     };
 
     IptvItem item;
@@ -163,10 +145,10 @@ IptvItem read(json::Object object, json::TextPool *pool)
     item.streamUrl = optional(StreamUrl);
     item.logoUrl = optional(LogoUrl);
     const auto &group = fields[static_cast<size_t>(Group)];
-    item.group = group ? optionalText(*group, pool) : std::nullopt;
+    item.group = group ? json::strictText(*group, pool) : std::nullopt;
     item.description = optional(Description);
     const auto &rating = fields[static_cast<size_t>(Rating)];
-    item.rating = rating ? optionalText(*rating, pool) : std::nullopt;
+    item.rating = rating ? json::strictText(*rating, pool) : std::nullopt;
     if (const auto value = present(Position))
         item.resumePosition = millisOf(*value);
     if (const auto value = present(Duration))

@@ -1,6 +1,8 @@
 #include "json_util.h"
 
-#include "core/platform/http_client.h"
+#include "core/errors.h"
+
+#include <QLocale>
 
 namespace tiravond::json {
 
@@ -89,6 +91,21 @@ std::optional<QString> scalarTextMember(Object object, std::string_view key)
 {
     const auto value = member(object, key);
     return value ? scalarText(*value) : std::nullopt;
+}
+
+std::optional<QString> strictText(Element e)
+{
+    if (isNull(e))
+        return std::nullopt;
+    if (!isString(e))
+        throw FormatError(QStringLiteral("A stored record has a text field of another type"));
+    return fromView(e.get_string().value_unsafe());
+}
+
+std::optional<QString> strictTextMember(Object object, std::string_view key)
+{
+    const auto value = member(object, key);
+    return value ? strictText(*value) : std::nullopt;
 }
 
 } // namespace tiravond::json

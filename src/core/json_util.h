@@ -57,6 +57,12 @@ std::optional<QString> scalarText(Element e);
 // The same for a member; nullopt also when absent.
 std::optional<QString> scalarTextMember(Object object, std::string_view key);
 
+// Text where this program wrote text (stored records): a string as is, nullopt for null; any
+// other type means a damaged record and throws FormatError.
+std::optional<QString> strictText(Element e);
+// The same for a member; nullopt also when absent.
+std::optional<QString> strictTextMember(Object object, std::string_view key);
+
 inline QString fromView(std::string_view view)
 {
     return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
@@ -94,5 +100,13 @@ private:
     std::size_t m_maxEntries;
     std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
 };
+
+// strictText() through a pool, for values that many records share (no pool: as strictText()).
+inline std::optional<QString> strictText(Element e, TextPool *pool)
+{
+    if (!pool || !isString(e))
+        return strictText(e);
+    return pool->text(e.get_string().value_unsafe());
+}
 
 } // namespace tiravond::json

@@ -1,7 +1,7 @@
 #include "core/secure_profile_store.h"
 
 #include "core/catalog_file.h"
-#include "core/platform/http_client.h"
+#include "core/errors.h"
 
 #include "core/json_write.h"
 
@@ -15,17 +15,6 @@ using json::Writer;
 
 using json::writeOptionalText;
 using json::writeText;
-
-// A text member: absent or null reads as nullopt; any other non-text type fails the read.
-std::optional<QString> strictText(json::Object object, std::string_view key)
-{
-    const auto value = json::presentMember(object, key);
-    if (!value)
-        return std::nullopt;
-    if (!json::isString(*value))
-        throw FormatError(QStringLiteral("The stored record has a member of the wrong type"));
-    return json::fromView(value->get_string().value_unsafe());
-}
 
 DataProtection::Options &instanceProtection()
 {
@@ -136,12 +125,12 @@ QCoro::Task<std::optional<IptvProfile>> SecureProfileStore::read()
         throw FormatError(QStringLiteral("The stored account record is not an object"));
     const json::Object object = json::asObject(root);
     IptvProfile profile;
-    profile.serverUrl = strictText(object, "serverUrl").value_or(QString());
-    profile.username = strictText(object, "username").value_or(QString());
-    profile.displayUsername = strictText(object, "displayUsername");
-    profile.password = strictText(object, "password").value_or(QString());
-    profile.playlistUrl = strictText(object, "playlistUrl");
-    if (const auto expires = strictText(object, "expiresAt"))
+    profile.serverUrl = json::strictTextMember(object, "serverUrl").value_or(QString());
+    profile.username = json::strictTextMember(object, "username").value_or(QString());
+    profile.displayUsername = json::strictTextMember(object, "displayUsername");
+    profile.password = json::strictTextMember(object, "password").value_or(QString());
+    profile.playlistUrl = json::strictTextMember(object, "playlistUrl");
+    if (const auto expires = json::strictTextMember(object, "expiresAt"))
         profile.expiresAt = parseIsoDateTime(*expires);
     co_return profile;
 }
