@@ -2,6 +2,7 @@
 
 #include "core/catalog_file.h"
 #include "core/errors.h"
+#include "core/item_record.h"
 
 #include "core/json_write.h"
 
@@ -174,6 +175,37 @@ QCoro::Task<void> SecureProfileStore::_safeDelete(QString key)
     } catch (const Failure &) {
         // Deleting is best effort by design: nothing to report.
     }
+}
+
+// --- item record and item lists
+
+QByteArray SecureProfileStore::_itemToJson(const IptvItem &item)
+{
+    rapidjson::StringBuffer buffer;
+    json::Writer writer(buffer);
+    item_record::write(writer, item);
+    return QByteArray(buffer.GetString(), static_cast<qsizetype>(buffer.GetSize()));
+}
+
+IptvItem SecureProfileStore::_itemFromJson(json::Object object)
+{
+    return item_record::read(object);
+}
+
+QCoro::Task<QList<IptvItem>> SecureProfileStore::_readItems(QString key)
+{
+    const std::optional<QString> stored = co_await _safeRead(key);
+    if (!stored || stored->isEmpty())
+        co_return QList<IptvItem>{};
+    const QByteArray utf8 = stored->toUtf8();
+    simdjson::dom::parser parser;
+    co_return item_record::readList(json::parse(parser, utf8), utf8.size());
+}
+
+QCoro::Task<void> SecureProfileStore::_saveItems(QString key, QList<IptvItem> items)
+{
+    const QByteArray text = item_record::encodeList(items);
+    co_await m_store->write(key, QString::fromUtf8(text));
 }
 
 } // namespace tiravond
