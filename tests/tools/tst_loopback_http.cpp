@@ -24,8 +24,8 @@ private slots:
         using K = ByteRange::Kind;
         QTest::newRow("closed") << QByteArray("bytes=10-19") << qint64(100) << K::Part << qint64(10) << qint64(19)
                                 << QByteArray("bytes 10-19/100");
-        QTest::newRow("closed past the end is cut") << QByteArray("bytes=90-500") << qint64(100) << K::Part << qint64(90)
-                                                    << qint64(99) << QByteArray("bytes 90-99/100");
+        QTest::newRow("closed past the end is cut") << QByteArray("bytes=90-500") << qint64(100) << K::Part
+                                                    << qint64(90) << qint64(99) << QByteArray("bytes 90-99/100");
         QTest::newRow("open") << QByteArray("bytes=40-") << qint64(100) << K::Part << qint64(40) << qint64(99)
                               << QByteArray("bytes 40-99/100");
         QTest::newRow("open at the last byte") << QByteArray("bytes=99-") << qint64(100) << K::Part << qint64(99)
@@ -48,11 +48,13 @@ private slots:
                                                     << qint64(0) << qint64(-1) << QByteArray("bytes */0");
         QTest::newRow("suffix of an empty body") << QByteArray("bytes=-5") << qint64(0) << K::Unsatisfiable << qint64(0)
                                                  << qint64(-1) << QByteArray("bytes */0");
-        for (const char *unparsable : {"", "bytes=-", "bytes=a-b", "bytes=0-1,5-6", "items=0-1", "bytes 0-1", "bytes=5"})
+        const char *const unparsables[] = {"",          "bytes=-",   "bytes=a-b", "bytes=0-1,5-6",
+                                           "items=0-1", "bytes 0-1", "bytes=5"};
+        for (const char *unparsable : unparsables)
             QTest::newRow(QByteArray("whole: \"" + QByteArray(unparsable) + '"').constData())
                 << QByteArray(unparsable) << qint64(100) << K::Whole << qint64(0) << qint64(-1) << QByteArray();
-        QTest::newRow("whole: inverted") << QByteArray("bytes=20-10") << qint64(100) << K::Whole << qint64(0) << qint64(-1)
-                                         << QByteArray();
+        QTest::newRow("whole: inverted") << QByteArray("bytes=20-10") << qint64(100) << K::Whole << qint64(0)
+                                         << qint64(-1) << QByteArray();
     }
 
     void byteRanges()

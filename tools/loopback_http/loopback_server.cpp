@@ -195,7 +195,8 @@ private:
 
     void writeHead()
     {
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(m_response.status) + ' ' + reasonFor(m_response.status) + "\r\n";
+        const int status = m_response.status;
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonFor(status) + "\r\n";
         for (const auto &[name, value] : m_response.headers)
             head += name + ": " + value + "\r\n";
         if (m_chunked)
