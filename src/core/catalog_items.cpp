@@ -277,6 +277,11 @@ void NetworkIptvRepository::_validateRefreshResponses(const QList<HttpResponse> 
     }
 }
 
+json::Element NetworkIptvRepository::_jsonBody(simdjson::dom::parser &parser, const HttpResponse &response)
+{
+    return json::parse(parser, decodeBodyText(response.body, response.contentType).toUtf8());
+}
+
 CategoryMap NetworkIptvRepository::_categoryMap(const HttpResponse &response)
 {
     if (response.status < 200 || response.status > 299)
@@ -284,7 +289,7 @@ CategoryMap NetworkIptvRepository::_categoryMap(const HttpResponse &response)
     simdjson::dom::parser parser;
     json::Element root;
     try {
-        root = json::parse(parser, decodeBodyText(response.body, response.contentType).toUtf8());
+        root = _jsonBody(parser, response);
     } catch (const FormatError &) {
         return {};
     }

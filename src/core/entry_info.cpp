@@ -16,7 +16,7 @@ QCoro::Task<QList<SeriesEpisode>> NetworkIptvRepository::seriesEpisodes(IptvProf
     if (response.status < 200 || response.status > 299)
         throw IptvNetworkException(QStringLiteral("Series unavailable"));
     simdjson::dom::parser parser;
-    const json::Element info = json::parse(parser, decodeBodyText(response.body, response.contentType).toUtf8());
+    const json::Element info = _jsonBody(parser, response);
     co_return _episodesOf(info, profile);
 }
 
@@ -27,7 +27,7 @@ QCoro::Task<QList<SubtitleTrack>> NetworkIptvRepository::movieSubtitles(IptvProf
     if (response.status < 200 || response.status > 299)
         co_return QList<SubtitleTrack>{};
     simdjson::dom::parser parser;
-    const json::Element info = json::parse(parser, decodeBodyText(response.body, response.contentType).toUtf8());
+    const json::Element info = _jsonBody(parser, response);
     co_return _subtitleTracksDeep(info);
 }
 

@@ -16,6 +16,7 @@
 namespace simdjson::dom {
 class element;
 class object;
+class parser;
 } // namespace simdjson::dom
 
 namespace tiravond {
@@ -86,6 +87,9 @@ public:
     static void _validateRefreshResponses(const QList<HttpResponse> &responses, const QString &label);
     // Empty for a bad status, undecodable text, malformed JSON or a value other than an array.
     static CategoryMap _categoryMap(const HttpResponse &response);
+    // A whole reply read as JSON: the body decoded by its declared character set, then parsed.
+    // Throws FormatError for undecodable text or malformed JSON. The parser holds the result.
+    static simdjson::dom::element _jsonBody(simdjson::dom::parser &parser, const HttpResponse &response);
 
     // Mappers of one provider record. A field read as text that holds another JSON type
     // where only text or null is allowed throws FormatError.
