@@ -227,11 +227,14 @@ private slots:
         assembler.finish();
         QVERIFY(expected > 0);
         if (sized) {
-            QVERIFY2(capacityWhenSized >= expected, qPrintable(QStringLiteral("%1 < %2").arg(capacityWhenSized).arg(expected)));
-            QVERIFY2(capacityWhenSized < qMax<qsizetype>(2 * expected, 32), qPrintable(QString::number(capacityWhenSized)));
+            QVERIFY2(capacityWhenSized >= expected,
+                     qPrintable(QStringLiteral("%1 < %2").arg(capacityWhenSized).arg(expected)));
+            QVERIFY2(capacityWhenSized < qMax<qsizetype>(2 * expected, 32),
+                     qPrintable(QString::number(capacityWhenSized)));
         } else {
             const qsizetype ifSized = qsizetype(expectedRecords(4, 64, body.size(), most));
-            QVERIFY2(capacityWhenSized < ifSized, qPrintable(QStringLiteral("%1 >= %2").arg(capacityWhenSized).arg(ifSized)));
+            QVERIFY2(capacityWhenSized < ifSized,
+                     qPrintable(QStringLiteral("%1 >= %2").arg(capacityWhenSized).arg(ifSized)));
         }
         if (totalBytes < 0)
             QCOMPARE(assembler.items().capacity(), capacityWhenSized); // never grown again
