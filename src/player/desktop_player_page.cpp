@@ -2,44 +2,12 @@
 
 #include "core/platform/wake_lock.h"
 #include "player/engine.h"
-#include "player/movie_control_bar.h"
-#include "player/playback_address.h"
 
 #include <QCoroTimer>
 #include <QQuickWindow>
-
-#include <cmath>
+#include <QTimer>
 
 namespace tiravond {
-
-namespace {
-
-// The fixed request headers sent with every candidate.
-const QStringList kRequestHeaders{
-    QStringLiteral("User-Agent: VLC/3.0.20"),
-    QStringLiteral("Accept: */*"),
-    QStringLiteral("Connection: keep-alive"),
-    QStringLiteral("Icy-MetaData: 1"),
-};
-
-Millis toMillis(double seconds)
-{
-    return Millis(qint64(std::floor(seconds * 1000.0)));
-}
-
-bool atLeastOneSecond(std::optional<double> seconds)
-{
-    return seconds && std::floor(*seconds) >= 1.0;
-}
-
-} // namespace
-
-void DesktopPlayerPage::EngineDeleter::operator()(Engine *engine) const
-{
-    // Signals of the engine may be on the stack when the page lets it go.
-    if (engine)
-        engine->deleteLater();
-}
 
 DesktopPlayerPage::DesktopPlayerPage(IptvItem item, IptvProfile profile, PlayerServicesPtr services, QObject *parent)
     : Screen(QUrl(QStringLiteral("qrc:/Tiravond/Player/DesktopPlayerPage.qml")), parent)
@@ -47,346 +15,94 @@ DesktopPlayerPage::DesktopPlayerPage(IptvItem item, IptvProfile profile, PlayerS
     , m_profile(std::move(profile))
     , m_services(std::move(services))
 {
-    const PlayerTimings &t = m_services->timings;
-    _controlsTimer.setSingleShot(true);
-    _overlayTimer.setSingleShot(true);
-    _overlayTimer.setInterval(t.overlayMessage);
-    _progressTimer.setInterval(t.progressSave);
-    connect(&_controlsTimer, &QTimer::timeout, this, [this] {
-        if (isShown()) {
-            _controlsVisible = false;
-            emit stateChanged();
-        }
-    });
-    connect(&_overlayTimer, &QTimer::timeout, this, [this] {
-        if (isShown()) {
-            _overlayMessage.reset();
-            emit stateChanged();
-        }
-    });
-    connect(&_progressTimer, &QTimer::timeout, this, [this] { _saveDesktopProgress(); });
-
     // The engine exists from the start so the view can bind its video item to it; nothing
     // is opened before the page is shown.
-    _player.reset(m_services->makeEngine().release());
-    m_controlBar = new MovieControlBar(_player.get(), t,
+    m_session = new PlaybackSession(m_services, [this] { return isShown(); }, this);
+    m_chrome = new PlayerChrome(engine(), m_services,
+                                PlayerChrome::Hooks{
+                                    [this] { return isShown(); },
+                                    [this](Millis delta) { _seekByDesktop(delta); },
+                                    [this] { _closeDesktopPlayer(); },
+                                },
+                                this);
+    m_sheet = new TrackSheet(engine(), m_services,
+                             TrackSheet::Hooks{
+                                 [this] { return shown(); },
+                                 [this](const QString &text) {
+                                     m_chrome->flashMessage(text);
+                                     m_chrome->keepControlsVisible();
+                                 },
+                             },
+                             this);
+    m_controlBar = new MovieControlBar(engine(), m_services->timings,
                                        MovieControlBar::Hooks{
                                            [this](bool play) { _setDesktopPlayback(play); },
                                            [this] { _closeDesktopPlayer(); },
                                            m_services->clockMs,
                                        },
                                        this);
+    connect(m_session, &PlaybackSession::changed, this, &DesktopPlayerPage::stateChanged);
+    connect(m_session, &PlaybackSession::underway, m_chrome, &PlayerChrome::scheduleControlsHide);
+    connect(m_session, &PlaybackSession::resumed, this,
+            [this](Millis position) { m_chrome->flashMessage(QStringLiteral("Resumed from ") + _fmt(position)); });
+    connect(m_chrome, &PlayerChrome::changed, this, &DesktopPlayerPage::stateChanged);
+    connect(m_sheet, &TrackSheet::changed, this, &DesktopPlayerPage::sheetChanged);
     connect(this, &Screen::shownChanged, this, [this] {
         if (isShown() && !m_started)
-            _start();
+            start();
     });
     // Removed from the window by any means: release everything.
-    connect(this, &Screen::closed, this, &DesktopPlayerPage::_release);
+    connect(this, &Screen::closed, this, &DesktopPlayerPage::release);
 }
 
 DesktopPlayerPage::~DesktopPlayerPage()
 {
-    _release();
+    release();
 }
 
-void DesktopPlayerPage::_start()
+void DesktopPlayerPage::start()
 {
     m_started = true;
-    _listenToPlayerState();
     if (m_services->makeWakeLock) {
         m_wakeLock = m_services->makeWakeLock();
         if (m_wakeLock)
             m_wakeLock->acquire();
     }
-    _loadFavoriteState();
-    _open();
-    if (m_item.kind == MediaKind::movie)
-        _refreshDesktopMovieSubtitles();
-    _scheduleControlsHide();
-    if (m_item.kind != MediaKind::live)
+    loadFavoriteState();
+    m_session->open(m_item);
+    m_sheet->setItem(m_profile, m_item);
+    m_chrome->scheduleControlsHide();
+    if (!isLive())
         m_controlBar->start();
 }
 
-void DesktopPlayerPage::_listenToPlayerState()
+void DesktopPlayerPage::release()
 {
-    if (!_player)
+    if (m_released)
         return;
-    connect(_player.get(), &Engine::playingChanged, this, &DesktopPlayerPage::onPlaying);
-    connect(_player.get(), &Engine::bufferingChanged, this, &DesktopPlayerPage::onBuffering);
-    connect(_player.get(), &Engine::errorMessage, this, &DesktopPlayerPage::onError);
+    m_released = true;
+    m_chrome->stop();
+    if (m_wakeLock)
+        m_wakeLock->release();
+    m_session->release(m_started);
 }
 
-void DesktopPlayerPage::followLoadingRule()
+void DesktopPlayerPage::setViewWindow(QQuickWindow *window)
 {
-    _loading = !_wantsPlayback ? false : !_playing ? true : _buffering;
-}
-
-void DesktopPlayerPage::onPlaying(bool value)
-{
-    if (!shown())
-        return;
-    _playing = value;
-    followLoadingRule();
-    if (_playing && !_buffering)
-        _playbackStarted = true;
-    if (value && !_buffering) {
-        _loading = false;
-        _failed = false;
-        _scheduleControlsHide();
-    }
-    emit stateChanged();
-}
-
-void DesktopPlayerPage::onBuffering(bool value)
-{
-    if (!shown())
-        return;
-    _buffering = value;
-    followLoadingRule();
-    if (_playing && !_buffering)
-        _playbackStarted = true;
-    if (_playing && !value) {
-        _failed = false;
-        _scheduleControlsHide();
-    }
-    emit stateChanged();
-}
-
-void DesktopPlayerPage::onError(const QString &)
-{
-    if (!shown() || _playing)
-        return;
-    if (isLive() && _candidateIndex < _candidateUrls.size()) {
-        _retryNextLiveCandidate(_candidateIndex);
-        return;
-    }
-    _loading = false;
-    _failed = true;
-    emit stateChanged();
-}
-
-QCoro::Task<void> DesktopPlayerPage::_open()
-{
-    if (_closing)
-        co_return;
-    _candidateUrls = _candidates(m_item.streamUrl);
-    _candidateIndex = 0;
-    co_await _openNextCandidate();
-}
-
-QCoro::Task<void> DesktopPlayerPage::_openNextCandidate()
-{
-    QPointer<DesktopPlayerPage> self(this);
-    if (_closing || _opening)
-        co_return;
-    _opening = true;
-    while (true) {
-        if (_closing || _candidateIndex >= _candidateUrls.size()) {
-            if (shown()) {
-                _loading = false;
-                _failed = true;
-                emit stateChanged();
-            }
-            _opening = false;
-            co_return;
-        }
-        const QString candidate = _candidateUrls.at(_candidateIndex++);
-        if (isShown()) {
-            _loading = true;
-            _playing = false;
-            _buffering = true;
-            _wantsPlayback = true;
-            _failed = false;
-            emit stateChanged();
-        }
-        bool opened = false;
-        try {
-            // Only addresses that pass the safety rule reach the engine; others fail as an
-            // open would.
-            const std::optional<QString> address = playableAddress(candidate);
-            if (!address)
-                throw EngineError(-1, QStringLiteral("address refused"));
-            co_await _player->open(*address, kRequestHeaders);
-            if (!self)
-                co_return;
-            if (_closing || !_player)
-                throw EngineError(-1, QStringLiteral("closing"));
-            co_await _player->setVolume(100);
-            if (!self)
-                co_return;
-            co_await _resumeDesktopIfNeeded();
-            if (!self)
-                co_return;
-            opened = true;
-        } catch (...) {
-            if (!self)
-                co_return;
-        }
-        if (opened)
-            break;
-    }
-    if (!isShown() || _closing) {
-        _opening = false;
-        co_return;
-    }
-    _playing = _player->playing();
-    _buffering = _player->buffering();
-    if (_playing && !_buffering)
-        _playbackStarted = true;
-    followLoadingRule();
-    emit stateChanged();
-    _startDesktopProgressTimer();
-    _opening = false;
-}
-
-QCoro::Task<void> DesktopPlayerPage::_retryNextLiveCandidate(int failedCandidateIndex)
-{
-    QPointer<DesktopPlayerPage> self(this);
-    while (_opening && !_closing) {
-        co_await QCoro::sleepFor(m_services->timings.retryPoll);
-        if (!self)
-            co_return;
-    }
-    // Several errors of one candidate (a refused connection logs two) move on once: a later
-    // candidate already opened since the error is given its chance.
-    if (failedCandidateIndex != _candidateIndex)
-        co_return;
-    if (!_closing && !_playing && _candidateIndex < _candidateUrls.size())
-        co_await _openNextCandidate();
-}
-
-QCoro::Task<void> DesktopPlayerPage::_resumeDesktopIfNeeded()
-{
-    QPointer<DesktopPlayerPage> self(this);
-    if (_closing || _resumeAttempted || isLive())
-        co_return;
-    _resumeAttempted = true;
-    std::optional<Millis> position = m_item.resumePosition;
-    if (!position) {
-        try {
-            position = co_await m_services->readResumePosition(m_item);
-        } catch (...) {
-            // Nothing known to protect: progress is saved as usual.
-            if (self)
-                _resumeSettled = true;
-            throw;
-        }
-        if (!self)
-            co_return;
-    }
-    if (!position || *position < kMinResume) {
-        _resumeSettled = true;
-        co_return;
-    }
-    co_await QCoro::sleepFor(m_services->timings.resumeWait);
-    if (!self || _closing || !_player)
-        co_return;
-    const std::optional<double> duration = _player->duration();
-    if (!atLeastOneSecond(duration)) {
-        // Some streams state their length only once playback is under way: the resume
-        // waits for it, and meanwhile no progress is saved over the position.
-        m_pendingResume = position;
-        m_durationWatch = connect(_player.get(), &Engine::durationChanged, this, &DesktopPlayerPage::onDurationChanged);
-        co_return;
-    }
-    co_await _seekToResume(*position, *duration);
-}
-
-void DesktopPlayerPage::onDurationChanged()
-{
-    if (!m_pendingResume || !_player || !atLeastOneSecond(_player->duration()))
-        return;
-    disconnect(m_durationWatch);
-    const Millis position = *m_pendingResume;
-    m_pendingResume.reset();
-    if (_closing)
-        return;
-    [](QPointer<DesktopPlayerPage> self, Millis position, double duration) -> QCoro::Task<void> {
-        try {
-            co_await self->_seekToResume(position, duration);
-        } catch (...) {
-            // The engine refused the seek: playback goes on where it is.
-        }
-    }(QPointer<DesktopPlayerPage>(this), position, *_player->duration());
-}
-
-QCoro::Task<void> DesktopPlayerPage::_seekToResume(Millis position, double durationSeconds)
-{
-    QPointer<DesktopPlayerPage> self(this);
-    if (position >= toMillis(durationSeconds) - kResumeTailGuard) {
-        _resumeSettled = true;
-        co_return;
-    }
-    try {
-        co_await _player->seek(double(position.count()) / 1000.0);
-    } catch (...) {
-        if (self)
-            _resumeSettled = true;
-        throw;
-    }
-    if (!self)
-        co_return;
-    _resumeSettled = true;
-    if (!shown())
-        co_return;
-    setOverlayMessage(QStringLiteral("Resumed from ") + _fmt(position));
-    _hideOverlaySoon();
-}
-
-QString DesktopPlayerPage::_fmt(Millis duration)
-{
-    const qint64 total = std::max<qint64>(0, duration.count() / 1000);
-    const qint64 h = total / 3600;
-    const qint64 m = total / 60 % 60;
-    const qint64 s = total % 60;
-    const auto two = [](qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-    if (h == 0)
-        return QString::number(m) + QLatin1Char(':') + two(s);
-    return QString::number(h) + QLatin1Char(':') + two(m) + QLatin1Char(':') + two(s);
-}
-
-void DesktopPlayerPage::_startDesktopProgressTimer()
-{
-    _progressTimer.stop();
-    if (!isLive())
-        _progressTimer.start();
-}
-
-QCoro::Task<void> DesktopPlayerPage::_saveDesktopProgress(bool force)
-{
-    if (isLive() || (_closing && !force) || !_player || !progressSavable())
-        co_return;
-    const std::optional<double> duration = _player->duration();
-    const std::optional<double> position = _player->position();
-    if (!atLeastOneSecond(duration))
-        co_return;
-    // Nothing of the page is touched after this wait: release starts this save and goes on.
-    co_await m_services->savePlaybackProgress(m_item, toMillis(position.value_or(0.0)), toMillis(*duration));
-}
-
-void DesktopPlayerPage::_saveDesktopProgressSnapshot(std::optional<double> positionSeconds,
-                                                     std::optional<double> durationSeconds)
-{
-    if (isLive() || !progressSavable() || !atLeastOneSecond(durationSeconds))
-        return;
-    m_services->savePlaybackProgress(m_item, toMillis(positionSeconds.value_or(0.0)), toMillis(*durationSeconds));
+    m_window = window;
+    m_chrome->setWindow(window);
 }
 
 QCoro::Task<void> DesktopPlayerPage::_closeDesktopPlayer()
 {
-    if (_closing)
+    if (closing())
         co_return;
     QPointer<DesktopPlayerPage> self(this);
-    const std::optional<double> duration = _player ? _player->duration() : std::nullopt;
-    const std::optional<double> position = _player ? _player->position() : std::nullopt;
-    _closing = true;
-    _controlsTimer.stop();
-    _overlayTimer.stop();
-    _progressTimer.stop();
-    _saveDesktopProgressSnapshot(position, duration);
+    m_chrome->stop();
+    m_session->close();
     if (!isShown())
         co_return;
-    _closed = true;
+    m_closed = true;
     emit stateChanged();
     co_await waitForDrawnFrame();
     if (self && self->isShown())
@@ -414,26 +130,39 @@ QCoro::Task<void> DesktopPlayerPage::waitForDrawnFrame()
     QObject::disconnect(connection);
 }
 
-void DesktopPlayerPage::_release()
+QCoro::Task<void> DesktopPlayerPage::_setDesktopPlayback(bool play)
 {
-    if (m_released)
-        return;
-    m_released = true;
-    _closing = true;
-    _controlsTimer.stop();
-    _overlayTimer.stop();
-    _progressTimer.stop();
-    if (_player)
-        disconnect(_player.get(), nullptr, this, nullptr);
-    if (m_started)
-        _saveDesktopProgress(true); // reads the engine now, before it goes below
-    if (m_wakeLock)
-        m_wakeLock->release();
-    if (_player)
-        _player->release();
+    if (closing())
+        co_return;
+    QPointer<DesktopPlayerPage> self(this);
+    const bool taken = co_await m_session->setPlayback(play);
+    if (self && taken)
+        m_chrome->keepControlsVisible();
 }
 
-QCoro::Task<void> DesktopPlayerPage::_loadFavoriteState()
+QCoro::Task<void> DesktopPlayerPage::_seekByDesktop(Millis delta)
+{
+    if (isLive()) {
+        m_chrome->keepControlsVisible();
+        co_return;
+    }
+    QPointer<DesktopPlayerPage> self(this);
+    const bool moved = co_await m_session->seekBy(delta);
+    if (!moved || !self || !shown())
+        co_return;
+    m_chrome->flashMessage(delta.count() < 0 ? QStringLiteral("-10s") : QStringLiteral("+10s"));
+    m_chrome->keepControlsVisible();
+}
+
+void DesktopPlayerPage::_showDesktopAudioSubtitleOptions()
+{
+    m_chrome->keepControlsVisible();
+    if (!shown())
+        return;
+    m_sheet->open();
+}
+
+QCoro::Task<void> DesktopPlayerPage::loadFavoriteState()
 {
     QPointer<DesktopPlayerPage> self(this);
     bool favorite = false;
@@ -444,7 +173,7 @@ QCoro::Task<void> DesktopPlayerPage::_loadFavoriteState()
     }
     if (!self || !self->isShown())
         co_return;
-    _isFavorite = favorite;
+    m_isFavorite = favorite;
     emit stateChanged();
 }
 
@@ -459,39 +188,29 @@ QCoro::Task<void> DesktopPlayerPage::_toggleFavorite()
     }
     if (!self || !self->isShown())
         co_return;
-    _isFavorite = favorite;
-    setOverlayMessage(favorite ? QStringLiteral("Added to favorites") : QStringLiteral("Removed from favorites"));
+    m_isFavorite = favorite;
+    m_chrome->showMessage(favorite ? QStringLiteral("Added to favorites") : QStringLiteral("Removed from favorites"));
     if (m_services->notifyPersonalLibraryChanged)
         m_services->notifyPersonalLibraryChanged();
-    _hideOverlaySoon();
-    _keepControlsVisible();
+    m_chrome->hideMessageSoon();
+    m_chrome->keepControlsVisible();
 }
 
 void DesktopPlayerPage::_downloadCurrentItem()
 {
-    if (isLive() || _downloadStarting)
+    if (isLive() || m_downloadStarting)
         return;
-    _downloadStarting = true;
-    setOverlayMessage(QStringLiteral("Download started — check Downloads"));
-    _controlsTimer.stop();
-    if (isShown() && !_closing) {
-        _controlsTimer.setInterval(m_services->timings.downloadControlsHide);
-        _controlsTimer.start();
-    }
+    m_downloadStarting = true;
+    m_chrome->showMessage(QStringLiteral("Download started — check Downloads"));
+    m_chrome->hideControlsAfter(m_services->timings.downloadControlsHide);
     m_services->startDownload(m_item);
     QTimer::singleShot(m_services->timings.downloadCooldown, this, [this] {
         if (isShown()) {
-            _downloadStarting = false;
+            m_downloadStarting = false;
             emit stateChanged();
         }
     });
-    _hideOverlaySoon();
-}
-
-void DesktopPlayerPage::setOverlayMessage(const QString &text)
-{
-    _overlayMessage = text;
-    emit stateChanged();
+    m_chrome->hideMessageSoon();
 }
 
 DesktopPlayerPage *playerFor(IptvItem item, IptvProfile profile)

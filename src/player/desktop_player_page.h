@@ -3,31 +3,28 @@
 #include "app/navigator.h"
 #include "core/models.h"
 #include "player/movie_control_bar.h"
+#include "player/playback_session.h"
+#include "player/player_chrome.h"
 #include "player/player_services.h"
-#include "player/track_options.h"
+#include "player/track_sheet.h"
 
-#include <QKeyEvent>
 #include <QPointer>
 #include <QQuickWindow>
-#include <QTimer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
-#include <optional>
 
 namespace tiravond {
 
 class Engine;
 class WakeLock;
 
-// The screen-size modes, in cycling order.
-enum class AspectMode { Auto, Fit, Fill, Zoom };
-QString aspectLabel(AspectMode mode);
-
-// The full-window player page: plays one item (live channel, movie or episode) in an engine
-// of its own, falls back to other addresses of a live channel, resumes and saves progress,
-// and answers the controls and keys. Its view is DesktopPlayerPage.qml.
+// The full-window player page, the view-model of DesktopPlayerPage.qml. It plays one item
+// (live channel, movie or episode) and is a facade over three parts: the playback session
+// (the engine, candidates, fall-back, resume, progress), the chrome (controls, centre
+// message, keys, volume, screen size) and the audio and subtitle sheet. The favourite,
+// download and closing are its own.
 class DesktopPlayerPage : public Screen {
     Q_OBJECT
     QML_ELEMENT
@@ -54,9 +51,6 @@ class DesktopPlayerPage : public Screen {
 
 public:
     static inline const QString kFailedText = QStringLiteral("Unable to play this stream.");
-    static constexpr Millis kMinResume{20000};
-    static constexpr Millis kResumeTailGuard{20000};
-    static constexpr Millis kKeySeek{10000};
 
     DesktopPlayerPage(IptvItem item, IptvProfile profile, PlayerServicesPtr services, QObject *parent = nullptr);
     ~DesktopPlayerPage() override;
@@ -67,173 +61,98 @@ public:
     // --- for the view
     QString title() const { return m_item.name; }
     bool isLive() const { return m_item.kind == MediaKind::live; }
-    Engine *engine() const { return _player.get(); }
+    Engine *engine() const { return m_session->engine(); }
     MovieControlBar *controlBar() const { return m_controlBar; }
-    bool loading() const { return _loading; }
-    bool failed() const { return _failed; }
-    bool closedView() const { return _closed; }
-    bool playing() const { return _playing; }
-    bool isFavorite() const { return _isFavorite; }
-    bool downloadStarting() const { return _downloadStarting; }
-    QString overlayMessage() const { return _overlayMessage.value_or(QString()); }
-    bool controlsVisible() const { return _controlsVisible; }
-    double volume() const { return _volume; }
-    bool muted() const { return _muted; }
-    AspectMode aspectMode() const { return _aspectMode; }
-    int aspectModeValue() const { return int(_aspectMode); }
-    QString currentAspectLabel() const { return aspectLabel(_aspectMode); }
-    bool sheetOpen() const { return m_sheetOpen; }
-    QVariantList audioRows() const;
-    QVariantList subtitleRows() const;
+    bool loading() const { return m_session->loading(); }
+    bool failed() const { return m_session->failed(); }
+    bool closedView() const { return m_closed; }
+    bool playing() const { return m_session->playing(); }
+    bool isFavorite() const { return m_isFavorite; }
+    bool downloadStarting() const { return m_downloadStarting; }
+    QString overlayMessage() const { return m_chrome->message(); }
+    bool controlsVisible() const { return m_chrome->controlsVisible(); }
+    double volume() const { return m_chrome->volume(); }
+    bool muted() const { return m_chrome->muted(); }
+    AspectMode aspectMode() const { return m_chrome->aspectMode(); }
+    int aspectModeValue() const { return int(aspectMode()); }
+    QString currentAspectLabel() const { return aspectLabel(aspectMode()); }
+    bool sheetOpen() const { return m_sheet->isOpen(); }
+    QVariantList audioRows() const { return m_sheet->audioRows(); }
+    QVariantList subtitleRows() const { return m_sheet->subtitleRows(); }
 
     // --- state read by tests
-    bool closing() const { return _closing; }
-    bool buffering() const { return _buffering; }
-    bool wantsPlayback() const { return _wantsPlayback; }
-    const QStringList &candidateUrls() const { return _candidateUrls; }
-    int candidateIndex() const { return _candidateIndex; }
-    const QList<SubtitleTrack> &movieSubtitles() const { return _movieSubtitles; }
-    bool controlsTimerActive() const { return _controlsTimer.isActive(); }
-    bool progressTimerActive() const { return _progressTimer.isActive(); }
-    const QList<TrackOption> &sheetAudioOptions() const { return m_sheetAudio; }
-    const QList<TrackOption> &sheetSubtitleOptions() const { return m_sheetSubtitles; }
-    const TrackOption &audioSelection() const { return m_audioSelection; }
-    const TrackOption &subtitleSelection() const { return m_subtitleSelection; }
+    bool closing() const { return m_session->closing(); }
+    bool buffering() const { return m_session->buffering(); }
+    bool wantsPlayback() const { return m_session->wantsPlayback(); }
+    const QStringList &candidateUrls() const { return m_session->candidateUrls(); }
+    int candidateIndex() const { return m_session->candidateIndex(); }
+    const QList<SubtitleTrack> &movieSubtitles() const { return m_sheet->movieSubtitles(); }
+    bool controlsTimerActive() const { return m_chrome->controlsTimerActive(); }
+    bool progressTimerActive() const { return m_session->progressTimerActive(); }
+    const QList<TrackOption> &sheetAudioOptions() const { return m_sheet->audioOptions(); }
+    const QList<TrackOption> &sheetSubtitleOptions() const { return m_sheet->subtitleOptions(); }
+    const TrackOption &audioSelection() const { return m_sheet->audioSelection(); }
+    const TrackOption &subtitleSelection() const { return m_sheet->subtitleSelection(); }
 
-    // --- lifecycle
-    QCoro::Task<void> _open();
-    QCoro::Task<void> _openNextCandidate();
-    QCoro::Task<void> _retryNextLiveCandidate(int failedCandidateIndex);
-    QCoro::Task<void> _resumeDesktopIfNeeded();
-    void _startDesktopProgressTimer();
-    QCoro::Task<void> _saveDesktopProgress(bool force = false);
-    void _saveDesktopProgressSnapshot(std::optional<double> positionSeconds, std::optional<double> durationSeconds);
+    // --- operations
     QCoro::Task<void> _closeDesktopPlayer();
-    QCoro::Task<void> _loadFavoriteState();
     QCoro::Task<void> _toggleFavorite();
     void _downloadCurrentItem();
-    // "12:04", "0:45", "1:02:05".
-    static QString _fmt(Millis duration);
-
-    // --- screen operations
-    void _toggleControls();
-    void _scheduleControlsHide();
-    void _keepControlsVisible();
-    void _hideOverlaySoon();
-    void _handlePointerActivity();
-    // True when the key was handled (it goes no further).
-    bool _handleDesktopPlayerKey(const QKeyEvent &event);
     QCoro::Task<void> _seekByDesktop(Millis delta);
-    void _cycleAspect();
-    QCoro::Task<void> _changeVolume(double volume);
-    QCoro::Task<void> _toggleMute();
+    QCoro::Task<void> _changeVolume(double volume) { return m_chrome->changeVolume(volume); }
+    QCoro::Task<void> _toggleMute() { return m_chrome->toggleMute(); }
     QCoro::Task<void> _setDesktopPlayback(bool play);
-
-    // --- audio and subtitles
-    QCoro::Task<void> _refreshDesktopMovieSubtitles();
     void _showDesktopAudioSubtitleOptions();
-    QCoro::Task<void> _selectDesktopAudio(TrackOption option);
-    QCoro::Task<void> _selectDesktopSubtitle(TrackOption option);
+    // "12:04", "0:45", "1:02:05".
+    static QString _fmt(Millis duration) { return PlaybackSession::_fmt(duration); }
 
     // --- what the view calls
-    Q_INVOKABLE bool handleKey(int key, bool autoRepeat);
-    Q_INVOKABLE void pointerActivity() { _handlePointerActivity(); }
-    Q_INVOKABLE void toggleControls() { _toggleControls(); }
+    Q_INVOKABLE bool handleKey(int key, bool autoRepeat) { return m_chrome->handleKey(key, autoRepeat); }
+    Q_INVOKABLE void pointerActivity() { m_chrome->pointerActivity(); }
+    Q_INVOKABLE void toggleControls() { m_chrome->toggleControls(); }
     // The pointer is on one of the live controls or holds one down: they do not hide
     // meanwhile, so a click begun on one is not lost to them turning off.
-    Q_INVOKABLE void setControlInUse(bool inUse);
+    Q_INVOKABLE void setControlInUse(bool inUse) { m_chrome->setControlInUse(inUse); }
     Q_INVOKABLE void back() { _closeDesktopPlayer(); }
     Q_INVOKABLE void toggleFavorite() { _toggleFavorite(); }
     Q_INVOKABLE void download() { _downloadCurrentItem(); }
-    Q_INVOKABLE void cycleAspect() { _cycleAspect(); }
+    Q_INVOKABLE void cycleAspect() { m_chrome->cycleAspect(); }
     Q_INVOKABLE void changeVolume(double volume) { _changeVolume(volume); }
     Q_INVOKABLE void toggleMute() { _toggleMute(); }
     Q_INVOKABLE void setPlayback(bool play) { _setDesktopPlayback(play); }
     Q_INVOKABLE void showAudioSubtitleOptions() { _showDesktopAudioSubtitleOptions(); }
-    Q_INVOKABLE void chooseAudio(int index);
-    Q_INVOKABLE void chooseSubtitle(int index);
-    Q_INVOKABLE void dismissSheet();
+    Q_INVOKABLE void chooseAudio(int index) { m_sheet->chooseAudio(index); }
+    Q_INVOKABLE void chooseSubtitle(int index) { m_sheet->chooseSubtitle(index); }
+    Q_INVOKABLE void dismissSheet() { m_sheet->dismiss(); }
     // The window that draws this page: closing waits for its next frame (the black one).
-    Q_INVOKABLE void setViewWindow(QQuickWindow *window) { m_window = window; }
+    Q_INVOKABLE void setViewWindow(QQuickWindow *window);
 
 signals:
     void stateChanged();
     void sheetChanged();
 
 private:
-    void _start();
-    void _listenToPlayerState();
-    void _release();
-    void onPlaying(bool value);
-    void onBuffering(bool value);
-    void onError(const QString &text);
-    void onDurationChanged();
-    QCoro::Task<void> _seekToResume(Millis position, double durationSeconds);
-    // Progress may replace the saved position only once playback has really started from
-    // where it should: the engine has played, and the resume step is done.
-    bool progressSavable() const { return _playbackStarted && _resumeSettled; }
-    void followLoadingRule();
-    void setOverlayMessage(const QString &text);
+    void start();
+    void release();
+    QCoro::Task<void> loadFavoriteState();
     QCoro::Task<void> waitForDrawnFrame();
-    bool shown() const { return isShown() && !_closing; }
-
-    struct EngineDeleter {
-        void operator()(Engine *engine) const;
-    };
+    bool shown() const { return isShown() && !closing(); }
 
     const IptvItem m_item;
     const IptvProfile m_profile;
     const PlayerServicesPtr m_services;
 
-    // lifecycle state
-    std::unique_ptr<Engine, EngineDeleter> _player;
+    PlaybackSession *m_session = nullptr;
+    PlayerChrome *m_chrome = nullptr;
+    TrackSheet *m_sheet = nullptr;
+    MovieControlBar *m_controlBar = nullptr;
     std::unique_ptr<WakeLock> m_wakeLock;
-    QStringList _candidateUrls;
-    int _candidateIndex = 0;
-    bool _opening = false;
-    bool _closing = false;
-    bool _closed = false;
-    bool _wantsPlayback = true;
-    bool _playing = false;
-    bool _buffering = true;
-    bool _loading = true;
-    bool _failed = false;
-    bool _isFavorite = false;
-    bool _downloadStarting = false;
-    bool _resumeAttempted = false;
-    // The resume step is done: it seeked, or found nothing to resume.
-    bool _resumeSettled = false;
-    // The engine has reported playing without buffering since the page opened.
-    bool _playbackStarted = false;
-    // A position to resume once the engine reports the duration.
-    std::optional<Millis> m_pendingResume;
-    QMetaObject::Connection m_durationWatch;
-    std::optional<QString> _overlayMessage;
-    QList<SubtitleTrack> _movieSubtitles;
-    QTimer _controlsTimer;
-    QTimer _overlayTimer;
-    QTimer _progressTimer;
+    QPointer<QQuickWindow> m_window;
     bool m_started = false;
     bool m_released = false;
-
-    // screen state
-    bool _controlsVisible = true;
-    bool _controlInUse = false;
-    double _volume = 100;
-    bool _muted = false;
-    double _volumeBeforeMute = 100;
-    AspectMode _aspectMode = AspectMode::Auto;
-    std::optional<qint64> _lastPointerActivity; // none: long ago
-    std::optional<qint64> _lastBackKey;
-    MovieControlBar *m_controlBar = nullptr;
-    QPointer<QQuickWindow> m_window;
-
-    // audio and subtitle sheet: a snapshot taken when it opens
-    bool m_sheetOpen = false;
-    QList<TrackOption> m_sheetAudio;
-    QList<TrackOption> m_sheetSubtitles;
-    TrackOption m_audioSelection = _autoOption();
-    TrackOption m_subtitleSelection = _autoOption();
+    bool m_closed = false;
+    bool m_isFavorite = false;
+    bool m_downloadStarting = false;
 };
 
 // The one way to create the player page: nothing is started until the page is shown.

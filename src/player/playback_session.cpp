@@ -1,0 +1,377 @@
+#include "player/playback_session.h"
+
+#include "player/engine.h"
+#include "player/playback_address.h"
+
+#include <QCoroTimer>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tiravond {
+
+namespace {
+
+// The fixed request headers sent with every candidate.
+const QStringList kRequestHeaders{
+    QStringLiteral("User-Agent: VLC/3.0.20"),
+    QStringLiteral("Accept: */*"),
+    QStringLiteral("Connection: keep-alive"),
+    QStringLiteral("Icy-MetaData: 1"),
+};
+
+Millis toMillis(double seconds)
+{
+    return Millis(qint64(std::floor(seconds * 1000.0)));
+}
+
+bool atLeastOneSecond(std::optional<double> seconds)
+{
+    return seconds && std::floor(*seconds) >= 1.0;
+}
+
+} // namespace
+
+void PlaybackSession::EngineDeleter::operator()(Engine *engine) const
+{
+    // Signals of the engine may be on the stack when the session lets it go.
+    if (engine)
+        engine->deleteLater();
+}
+
+PlaybackSession::PlaybackSession(PlayerServicesPtr services, std::function<bool()> isShown, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_isShown(std::move(isShown))
+    , m_engine(m_services->makeEngine().release())
+{
+    m_progressTimer.setInterval(m_services->timings.progressSave);
+    connect(&m_progressTimer, &QTimer::timeout, this, [this] { saveProgress(); });
+    if (m_engine) {
+        connect(m_engine.get(), &Engine::playingChanged, this, &PlaybackSession::onPlaying);
+        connect(m_engine.get(), &Engine::bufferingChanged, this, &PlaybackSession::onBuffering);
+        connect(m_engine.get(), &Engine::errorMessage, this, &PlaybackSession::onError);
+    }
+}
+
+PlaybackSession::~PlaybackSession() = default;
+
+void PlaybackSession::followLoadingRule()
+{
+    m_loading = !m_wantsPlayback ? false : !m_playing ? true : m_buffering;
+}
+
+void PlaybackSession::onPlaying(bool value)
+{
+    if (!shown())
+        return;
+    m_playing = value;
+    followLoadingRule();
+    if (m_playing && !m_buffering)
+        m_playbackStarted = true;
+    if (value && !m_buffering) {
+        m_loading = false;
+        m_failed = false;
+        emit underway();
+    }
+    emit changed();
+}
+
+void PlaybackSession::onBuffering(bool value)
+{
+    if (!shown())
+        return;
+    m_buffering = value;
+    followLoadingRule();
+    if (m_playing && !m_buffering)
+        m_playbackStarted = true;
+    if (m_playing && !value) {
+        m_failed = false;
+        emit underway();
+    }
+    emit changed();
+}
+
+void PlaybackSession::onError(const QString &)
+{
+    if (!shown() || m_playing)
+        return;
+    if (isLive() && m_candidateIndex < m_candidateUrls.size()) {
+        retryNextLiveCandidate(m_candidateIndex);
+        return;
+    }
+    m_loading = false;
+    m_failed = true;
+    emit changed();
+}
+
+QCoro::Task<void> PlaybackSession::open(IptvItem item)
+{
+    if (m_closing)
+        co_return;
+    m_item = std::move(item);
+    m_resumeAttempted = false;
+    m_resumeSettled = false;
+    m_playbackStarted = false;
+    m_pendingResume.reset();
+    disconnect(m_durationWatch);
+    m_candidateUrls = _candidates(m_item.streamUrl);
+    m_candidateIndex = 0;
+    co_await openNextCandidate();
+}
+
+QCoro::Task<void> PlaybackSession::openNextCandidate()
+{
+    QPointer<PlaybackSession> self(this);
+    if (m_closing || m_opening)
+        co_return;
+    m_opening = true;
+    while (true) {
+        if (m_closing || m_candidateIndex >= m_candidateUrls.size()) {
+            if (shown()) {
+                m_loading = false;
+                m_failed = true;
+                emit changed();
+            }
+            m_opening = false;
+            co_return;
+        }
+        const QString candidate = m_candidateUrls.at(m_candidateIndex++);
+        if (m_isShown()) {
+            m_loading = true;
+            m_playing = false;
+            m_buffering = true;
+            m_wantsPlayback = true;
+            m_failed = false;
+            emit changed();
+        }
+        bool opened = false;
+        try {
+            // Only addresses that pass the safety rule reach the engine; others fail as an
+            // open would.
+            const std::optional<QString> address = playableAddress(candidate);
+            if (!address)
+                throw EngineError(-1, QStringLiteral("address refused"));
+            co_await m_engine->open(*address, kRequestHeaders);
+            if (!self)
+                co_return;
+            if (m_closing || !m_engine)
+                throw EngineError(-1, QStringLiteral("closing"));
+            co_await m_engine->setVolume(100);
+            if (!self)
+                co_return;
+            co_await resumeIfNeeded();
+            if (!self)
+                co_return;
+            opened = true;
+        } catch (...) {
+            if (!self)
+                co_return;
+        }
+        if (opened)
+            break;
+    }
+    if (!m_isShown() || m_closing) {
+        m_opening = false;
+        co_return;
+    }
+    m_playing = m_engine->playing();
+    m_buffering = m_engine->buffering();
+    if (m_playing && !m_buffering)
+        m_playbackStarted = true;
+    followLoadingRule();
+    emit changed();
+    startProgressTimer();
+    m_opening = false;
+}
+
+QCoro::Task<void> PlaybackSession::retryNextLiveCandidate(int failedCandidateIndex)
+{
+    QPointer<PlaybackSession> self(this);
+    while (m_opening && !m_closing) {
+        co_await QCoro::sleepFor(m_services->timings.retryPoll);
+        if (!self)
+            co_return;
+    }
+    // Several errors of one candidate (a refused connection logs two) move on once: a later
+    // candidate already opened since the error is given its chance.
+    if (failedCandidateIndex != m_candidateIndex)
+        co_return;
+    if (!m_closing && !m_playing && m_candidateIndex < m_candidateUrls.size())
+        co_await openNextCandidate();
+}
+
+QCoro::Task<void> PlaybackSession::resumeIfNeeded()
+{
+    QPointer<PlaybackSession> self(this);
+    if (m_closing || m_resumeAttempted || isLive())
+        co_return;
+    m_resumeAttempted = true;
+    std::optional<Millis> position = m_item.resumePosition;
+    if (!position) {
+        try {
+            position = co_await m_services->readResumePosition(m_item);
+        } catch (...) {
+            // Nothing known to protect: progress is saved as usual.
+            if (self)
+                m_resumeSettled = true;
+            throw;
+        }
+        if (!self)
+            co_return;
+    }
+    if (!position || *position < kMinResume) {
+        m_resumeSettled = true;
+        co_return;
+    }
+    co_await QCoro::sleepFor(m_services->timings.resumeWait);
+    if (!self || m_closing || !m_engine)
+        co_return;
+    const std::optional<double> duration = m_engine->duration();
+    if (!atLeastOneSecond(duration)) {
+        // Some streams state their length only once playback is under way: the resume
+        // waits for it, and meanwhile no progress is saved over the position.
+        m_pendingResume = position;
+        m_durationWatch =
+            connect(m_engine.get(), &Engine::durationChanged, this, &PlaybackSession::onDurationChanged);
+        co_return;
+    }
+    co_await seekToResume(*position, *duration);
+}
+
+void PlaybackSession::onDurationChanged()
+{
+    if (!m_pendingResume || !m_engine || !atLeastOneSecond(m_engine->duration()))
+        return;
+    disconnect(m_durationWatch);
+    const Millis position = *m_pendingResume;
+    m_pendingResume.reset();
+    if (m_closing)
+        return;
+    [](QPointer<PlaybackSession> self, Millis position, double duration) -> QCoro::Task<void> {
+        try {
+            co_await self->seekToResume(position, duration);
+        } catch (...) {
+            // The engine refused the seek: playback goes on where it is.
+        }
+    }(QPointer<PlaybackSession>(this), position, *m_engine->duration());
+}
+
+QCoro::Task<void> PlaybackSession::seekToResume(Millis position, double durationSeconds)
+{
+    QPointer<PlaybackSession> self(this);
+    if (position >= toMillis(durationSeconds) - kResumeTailGuard) {
+        m_resumeSettled = true;
+        co_return;
+    }
+    try {
+        co_await m_engine->seek(double(position.count()) / 1000.0);
+    } catch (...) {
+        if (self)
+            m_resumeSettled = true;
+        throw;
+    }
+    if (!self)
+        co_return;
+    m_resumeSettled = true;
+    if (!shown())
+        co_return;
+    emit resumed(position);
+}
+
+QString PlaybackSession::_fmt(Millis duration)
+{
+    const qint64 total = std::max<qint64>(0, duration.count() / 1000);
+    const qint64 h = total / 3600;
+    const qint64 m = total / 60 % 60;
+    const qint64 s = total % 60;
+    const auto two = [](qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    if (h == 0)
+        return QString::number(m) + QLatin1Char(':') + two(s);
+    return QString::number(h) + QLatin1Char(':') + two(m) + QLatin1Char(':') + two(s);
+}
+
+QCoro::Task<bool> PlaybackSession::setPlayback(bool play)
+{
+    m_wantsPlayback = play;
+    if (!play)
+        m_loading = false;
+    emit changed();
+    try {
+        co_await m_engine->setPaused(!play);
+    } catch (...) {
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> PlaybackSession::seekBy(Millis delta)
+{
+    if (!m_engine || m_engine->durationSeconds() < 0.001)
+        co_return false;
+    QPointer<PlaybackSession> self(this);
+    const double duration = m_engine->durationSeconds();
+    const double target = std::clamp(m_engine->positionSeconds() + double(delta.count()) / 1000.0, 0.0, duration);
+    try {
+        co_await m_engine->seek(target);
+    } catch (...) {
+        co_return false; // the engine refused: nothing moved, nothing to save or show
+    }
+    if (!self)
+        co_return false;
+    saveProgress();
+    co_return true;
+}
+
+void PlaybackSession::startProgressTimer()
+{
+    m_progressTimer.stop();
+    if (!isLive())
+        m_progressTimer.start();
+}
+
+QCoro::Task<void> PlaybackSession::saveProgress(bool force)
+{
+    if (isLive() || (m_closing && !force) || !m_engine || !progressSavable())
+        co_return;
+    const std::optional<double> duration = m_engine->duration();
+    const std::optional<double> position = m_engine->position();
+    if (!atLeastOneSecond(duration))
+        co_return;
+    // Nothing of the session is touched after this wait: release starts this save and goes on.
+    co_await m_services->savePlaybackProgress(m_item, toMillis(position.value_or(0.0)), toMillis(*duration));
+}
+
+void PlaybackSession::saveProgressSnapshot(std::optional<double> positionSeconds,
+                                           std::optional<double> durationSeconds)
+{
+    if (isLive() || !progressSavable() || !atLeastOneSecond(durationSeconds))
+        return;
+    m_services->savePlaybackProgress(m_item, toMillis(positionSeconds.value_or(0.0)), toMillis(*durationSeconds));
+}
+
+void PlaybackSession::close()
+{
+    if (m_closing)
+        return;
+    const std::optional<double> duration = m_engine ? m_engine->duration() : std::nullopt;
+    const std::optional<double> position = m_engine ? m_engine->position() : std::nullopt;
+    m_closing = true;
+    m_progressTimer.stop();
+    saveProgressSnapshot(position, duration);
+}
+
+void PlaybackSession::release(bool save)
+{
+    m_closing = true;
+    m_progressTimer.stop();
+    if (m_engine)
+        disconnect(m_engine.get(), nullptr, this, nullptr);
+    if (save)
+        saveProgress(true); // reads the engine now, before it goes below
+    if (m_engine)
+        m_engine->release();
+}
+
+} // namespace tiravond

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "core/models.h"
+#include "player/player_services.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tiravond {
+
+class Engine;
+
+// Playback of one item in an engine of its own: tries the item's candidate addresses in turn
+// (a live channel also moves on when the engine reports an error before playing), resumes a
+// saved position, saves progress, and keeps the loading and failure state the view shows.
+// The engine lives as long as the session, so the view binds its picture once.
+//
+// Nothing changes or is announced while the page is not shown, and nothing once closing.
+class PlaybackSession : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr Millis kMinResume{20000};
+    static constexpr Millis kResumeTailGuard{20000};
+
+    // isShown: whether the page that shows the playback is in the window.
+    PlaybackSession(PlayerServicesPtr services, std::function<bool()> isShown, QObject *parent = nullptr);
+    ~PlaybackSession() override;
+
+    Engine *engine() const { return m_engine.get(); }
+    const IptvItem &item() const { return m_item; }
+    bool isLive() const { return m_item.kind == MediaKind::live; }
+
+    bool loading() const { return m_loading; }
+    bool failed() const { return m_failed; }
+    bool playing() const { return m_playing; }
+    bool buffering() const { return m_buffering; }
+    bool wantsPlayback() const { return m_wantsPlayback; }
+    bool closing() const { return m_closing; }
+    const QStringList &candidateUrls() const { return m_candidateUrls; }
+    int candidateIndex() const { return m_candidateIndex; }
+    bool progressTimerActive() const { return m_progressTimer.isActive(); }
+
+    // Plays the item from its first candidate address; its resume and progress state start
+    // afresh.
+    QCoro::Task<void> open(IptvItem item);
+    // Play or pause as the user asked. True when the engine took it.
+    QCoro::Task<bool> setPlayback(bool play);
+    // A relative seek within the duration, then a progress save. False when nothing moved:
+    // no duration known, or the engine refused.
+    QCoro::Task<bool> seekBy(Millis delta);
+    QCoro::Task<void> saveProgress(bool force = false);
+    // The page closes: the position is saved as it reads now and nothing changes any more.
+    void close();
+    // The page is gone: a last forced save when asked, then the engine stops and is let go.
+    void release(bool save);
+
+    // "12:04", "0:45", "1:02:05".
+    static QString _fmt(Millis duration);
+
+signals:
+    void changed();
+    // Playing without buffering after a change of either: the controls may hide again.
+    void underway();
+    // The saved position was sought to.
+    void resumed(Millis position);
+
+private:
+    struct EngineDeleter {
+        void operator()(Engine *engine) const;
+    };
+
+    QCoro::Task<void> openNextCandidate();
+    QCoro::Task<void> retryNextLiveCandidate(int failedCandidateIndex);
+    QCoro::Task<void> resumeIfNeeded();
+    QCoro::Task<void> seekToResume(Millis position, double durationSeconds);
+    void startProgressTimer();
+    void saveProgressSnapshot(std::optional<double> positionSeconds, std::optional<double> durationSeconds);
+    void onPlaying(bool value);
+    void onBuffering(bool value);
+    void onError(const QString &text);
+    void onDurationChanged();
+    void followLoadingRule();
+    // Progress may replace the saved position only once playback has really started from
+    // where it should: the engine has played, and the resume step is done.
+    bool progressSavable() const { return m_playbackStarted && m_resumeSettled; }
+    bool shown() const { return m_isShown() && !m_closing; }
+
+    const PlayerServicesPtr m_services;
+    const std::function<bool()> m_isShown;
+    std::unique_ptr<Engine, EngineDeleter> m_engine;
+    IptvItem m_item;
+    QStringList m_candidateUrls;
+    int m_candidateIndex = 0;
+    bool m_opening = false;
+    bool m_closing = false;
+    bool m_wantsPlayback = true;
+    bool m_playing = false;
+    bool m_buffering = true;
+    bool m_loading = true;
+    bool m_failed = false;
+    bool m_resumeAttempted = false;
+    // The resume step is done: it seeked, or found nothing to resume.
+    bool m_resumeSettled = false;
+    // The engine has reported playing without buffering since the item opened.
+    bool m_playbackStarted = false;
+    // A position to resume once the engine reports the duration.
+    std::optional<Millis> m_pendingResume;
+    QMetaObject::Connection m_durationWatch;
+    QTimer m_progressTimer;
+};
+
+} // namespace tiravond

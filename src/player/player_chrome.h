@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/models.h"
+#include "player/player_services.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+namespace tiravond {
+
+class Engine;
+
+// The screen-size modes, in cycling order.
+enum class AspectMode { Auto, Fit, Fill, Zoom };
+QString aspectLabel(AspectMode mode);
+
+// What a key on the player page asks for.
+enum class PlayerAction { SeekBack, SeekForward, Back, ToggleControls };
+// The page's key map; none for keys that pass on.
+std::optional<PlayerAction> playerActionForKey(int key);
+
+// What the player page draws over the picture and how it answers the user: the controls'
+// visibility and idle timer, the centre message, the keys, volume and mute, and the screen
+// size. Playback itself is reached through the hooks.
+class PlayerChrome : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr Millis kKeySeek{10000};
+
+    struct Hooks {
+        std::function<bool()> isShown; // the page is in the window
+        std::function<void(Millis)> seekBy;
+        std::function<void()> close;
+    };
+
+    PlayerChrome(Engine *engine, PlayerServicesPtr services, Hooks hooks, QObject *parent = nullptr);
+
+    bool controlsVisible() const { return m_controlsVisible; }
+    bool controlsTimerActive() const { return m_controlsTimer.isActive(); }
+    QString message() const { return m_message.value_or(QString()); }
+    double volume() const { return m_volume; }
+    bool muted() const { return m_muted; }
+    AspectMode aspectMode() const { return m_aspectMode; }
+
+    // The page closes: the timers stop and the controls stay as they are.
+    void stop();
+    // The window the back-key guard watches.
+    void setWindow(QQuickWindow *window) { m_window = window; }
+
+    // --- controls
+    void scheduleControlsHide();
+    void keepControlsVisible();
+    void toggleControls();
+    // Hides the controls after the given period, whatever the usual one.
+    void hideControlsAfter(Millis period);
+    // The pointer is on one of the controls or holds one down: they do not hide meanwhile.
+    void setControlInUse(bool inUse);
+    void pointerActivity();
+
+    // --- centre message
+    // Stays until hideMessageSoon.
+    void showMessage(const QString &text);
+    void hideMessageSoon();
+    // Shown, then hidden after the usual period.
+    void flashMessage(const QString &text);
+
+    // True when the key was handled (it goes no further).
+    bool handleKey(int key, bool autoRepeat);
+
+    // --- picture and sound
+    void cycleAspect();
+    QCoro::Task<void> changeVolume(double volume);
+    QCoro::Task<void> toggleMute();
+
+signals:
+    void changed();
+
+private:
+    bool shown() const { return m_hooks.isShown() && !m_stopped; }
+
+    const QPointer<Engine> m_engine;
+    const PlayerServicesPtr m_services;
+    const Hooks m_hooks;
+    QTimer m_controlsTimer;
+    QTimer m_messageTimer;
+    bool m_stopped = false;
+    bool m_controlsVisible = true;
+    bool m_controlInUse = false;
+    std::optional<QString> m_message;
+    double m_volume = 100;
+    bool m_muted = false;
+    double m_volumeBeforeMute = 100;
+    AspectMode m_aspectMode = AspectMode::Auto;
+    std::optional<qint64> m_lastPointerActivity; // none: long ago
+    std::optional<qint64> m_lastBackKey;
+    QPointer<QQuickWindow> m_window;
+};
+
+} // namespace tiravond

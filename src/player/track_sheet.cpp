@@ -1,0 +1,163 @@
+#include "player/track_sheet.h"
+
+#include "player/engine.h"
+#include "player/playback_address.h"
+
+#include <QVariantMap>
+
+namespace tiravond {
+
+namespace {
+
+QVariantList rows(const QList<TrackOption> &options, const TrackOption &selection,
+                  QString (*labelOf)(const TrackOption &))
+{
+    QVariantList list;
+    bool marked = false;
+    for (const TrackOption &option : options) {
+        const bool chosen = !marked && option.id == selection.id;
+        marked = marked || chosen;
+        list.append(QVariantMap{
+            {QStringLiteral("label"), labelOf(option)},
+            {QStringLiteral("language"), option.language.value_or(QString()).trimmed().toUpper()},
+            {QStringLiteral("chosen"), chosen},
+        });
+    }
+    return list;
+}
+
+} // namespace
+
+TrackSheet::TrackSheet(Engine *engine, PlayerServicesPtr services, Hooks hooks, QObject *parent)
+    : QObject(parent)
+    , m_engine(engine)
+    , m_services(std::move(services))
+    , m_hooks(std::move(hooks))
+{
+}
+
+QVariantList TrackSheet::audioRows() const
+{
+    return rows(m_audio, m_audioSelection, &_desktopAudioLabel);
+}
+
+QVariantList TrackSheet::subtitleRows() const
+{
+    return rows(m_subtitles, m_subtitleSelection, &_desktopSubtitleLabel);
+}
+
+QCoro::Task<void> TrackSheet::setItem(IptvProfile profile, IptvItem item)
+{
+    m_itemSubtitles = item.subtitles;
+    m_movieSubtitles.clear();
+    if (item.kind != MediaKind::movie || !m_services->movieSubtitles)
+        co_return;
+    QPointer<TrackSheet> self(this);
+    QList<SubtitleTrack> tracks;
+    try {
+        tracks = co_await m_services->movieSubtitles(profile, item.id);
+    } catch (...) {
+        co_return; // the item's own files are still offered
+    }
+    if (!self || !m_hooks.shown())
+        co_return;
+    m_movieSubtitles = tracks;
+}
+
+void TrackSheet::open()
+{
+    if (!m_engine)
+        return;
+    m_audio = tiravond::audioOptions(m_engine->audioTracks());
+    m_subtitles = tiravond::subtitleOptions(m_engine->subtitleTracks(), m_itemSubtitles + m_movieSubtitles);
+    m_open = true;
+    emit changed();
+}
+
+void TrackSheet::dismiss()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    emit changed();
+}
+
+void TrackSheet::chooseAudio(int index)
+{
+    if (!m_open || index < 0 || index >= m_audio.size())
+        return;
+    const TrackOption option = m_audio.at(index);
+    dismiss();
+    selectAudio(option);
+}
+
+void TrackSheet::chooseSubtitle(int index)
+{
+    if (!m_open || index < 0 || index >= m_subtitles.size())
+        return;
+    const TrackOption option = m_subtitles.at(index);
+    dismiss();
+    selectSubtitle(option);
+}
+
+QCoro::Task<void> TrackSheet::selectAudio(TrackOption option)
+{
+    QPointer<TrackSheet> self(this);
+    bool selected = true;
+    try {
+        if (!m_engine)
+            throw EngineError(-1, QStringLiteral("engine gone"));
+        co_await m_engine->selectAudio(option.id);
+    } catch (...) {
+        selected = false;
+    }
+    if (!self || !m_hooks.shown())
+        co_return;
+    if (selected) {
+        m_audioSelection = option;
+        m_hooks.announce(QStringLiteral("Audio: ") + _desktopAudioLabel(option));
+    } else {
+        m_hooks.announce(QStringLiteral("Audio track unavailable"));
+    }
+}
+
+QCoro::Task<void> TrackSheet::selectSubtitle(TrackOption option)
+{
+    QPointer<TrackSheet> self(this);
+    if (m_engine)
+        m_engine->clearSubtitleText();
+    bool selected = true;
+    try {
+        if (!m_engine)
+            throw EngineError(-1, QStringLiteral("engine gone"));
+        if (option.fromUrl) {
+            // Subtitle files named by the provider are fetched over http(s) only.
+            const std::optional<QString> address = subtitleAddress(option.id);
+            if (!address)
+                throw EngineError(-1, QStringLiteral("address refused"));
+            // Arguments are made before the wait: g++ 12 mishandles temporaries of a
+            // conditional expression inside co_await.
+            QString title = option.title.value_or(QString()).trimmed();
+            if (title.isEmpty())
+                title = QStringLiteral("external");
+            QString language = option.language.value_or(QString()).trimmed();
+            if (language.isEmpty())
+                language = QStringLiteral("auto");
+            co_await m_engine->addSubtitle(*address, title, language);
+        } else {
+            co_await m_engine->selectSubtitle(option.id);
+        }
+    } catch (...) {
+        selected = false;
+    }
+    if (!self || !m_hooks.shown())
+        co_return;
+    if (selected) {
+        m_subtitleSelection = option;
+        m_hooks.announce(QStringLiteral("Subtitles: ") + _desktopSubtitleLabel(option));
+    } else {
+        m_hooks.announce(QStringLiteral("Subtitle unavailable"));
+    }
+}
+
+} // namespace tiravond
