@@ -22,6 +22,7 @@ DesktopPlayerPage::DesktopPlayerPage(IptvItem item, IptvProfile profile, PlayerS
                                 PlayerChrome::Hooks{
                                     [this] { return isShown(); },
                                     [this](Millis delta) { _seekByDesktop(delta); },
+                                    [this](bool play) { _setDesktopPlayback(play); },
                                     [this] { _closeDesktopPlayer(); },
                                 },
                                 this);
@@ -34,13 +35,6 @@ DesktopPlayerPage::DesktopPlayerPage(IptvItem item, IptvProfile profile, PlayerS
                                  },
                              },
                              this);
-    m_controlBar = new MovieControlBar(engine(), m_services->timings,
-                                       MovieControlBar::Hooks{
-                                           [this](bool play) { _setDesktopPlayback(play); },
-                                           [this] { _closeDesktopPlayer(); },
-                                           m_services->clockMs,
-                                       },
-                                       this);
     connect(m_session, &PlaybackSession::changed, this, &DesktopPlayerPage::stateChanged);
     connect(m_session, &PlaybackSession::underway, m_chrome, &PlayerChrome::scheduleControlsHide);
     connect(m_session, &PlaybackSession::resumed, this,
@@ -73,7 +67,7 @@ void DesktopPlayerPage::start()
     m_sheet->setItem(m_profile, m_item);
     m_chrome->scheduleControlsHide();
     if (!isLive())
-        m_controlBar->start();
+        m_chrome->controlBar()->start();
 }
 
 void DesktopPlayerPage::release()

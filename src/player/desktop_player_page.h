@@ -23,8 +23,8 @@ class WakeLock;
 // The full-window player page, the view-model of DesktopPlayerPage.qml. It plays one item
 // (live channel, movie or episode) and is a facade over three parts: the playback session
 // (the engine, candidates, fall-back, resume, progress), the chrome (controls, centre
-// message, keys, volume, screen size) and the audio and subtitle sheet. The favourite,
-// download and closing are its own.
+// message, keys, volume, screen size, the movie control bar) and the audio and subtitle
+// sheet. The favourite, download and closing are its own.
 class DesktopPlayerPage : public Screen {
     Q_OBJECT
     QML_ELEMENT
@@ -62,7 +62,7 @@ public:
     QString title() const { return m_item.name; }
     bool isLive() const { return m_item.kind == MediaKind::live; }
     Engine *engine() const { return m_session->engine(); }
-    MovieControlBar *controlBar() const { return m_controlBar; }
+    MovieControlBar *controlBar() const { return m_chrome->controlBar(); }
     bool loading() const { return m_session->loading(); }
     bool failed() const { return m_session->failed(); }
     bool closedView() const { return m_closed; }
@@ -145,7 +145,6 @@ private:
     PlaybackSession *m_session = nullptr;
     PlayerChrome *m_chrome = nullptr;
     TrackSheet *m_sheet = nullptr;
-    MovieControlBar *m_controlBar = nullptr;
     std::unique_ptr<WakeLock> m_wakeLock;
     QPointer<QQuickWindow> m_window;
     bool m_started = false;

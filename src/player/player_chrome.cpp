@@ -76,6 +76,9 @@ PlayerChrome::PlayerChrome(Engine *engine, PlayerServicesPtr services, Hooks hoo
     , m_services(std::move(services))
     , m_hooks(std::move(hooks))
 {
+    m_controlBar = new MovieControlBar(engine, m_services->timings,
+                                       MovieControlBar::Hooks{m_hooks.setPlayback, m_hooks.close, m_services->clockMs},
+                                       this);
     m_controlsTimer.setSingleShot(true);
     m_messageTimer.setSingleShot(true);
     m_messageTimer.setInterval(m_services->timings.overlayMessage);

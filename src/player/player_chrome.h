@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/models.h"
+#include "player/movie_control_bar.h"
 #include "player/player_services.h"
 
 #include <QCoroTask>
@@ -26,8 +27,8 @@ enum class PlayerAction { SeekBack, SeekForward, Back, ToggleControls };
 std::optional<PlayerAction> playerActionForKey(int key);
 
 // What the player page draws over the picture and how it answers the user: the controls'
-// visibility and idle timer, the centre message, the keys, volume and mute, and the screen
-// size. Playback itself is reached through the hooks.
+// visibility and idle timer, the centre message, the keys, volume and mute, the screen size,
+// and the movie and series control bar. Playback itself is reached through the hooks.
 class PlayerChrome : public QObject {
     Q_OBJECT
 
@@ -37,11 +38,13 @@ public:
     struct Hooks {
         std::function<bool()> isShown; // the page is in the window
         std::function<void(Millis)> seekBy;
+        std::function<void(bool play)> setPlayback;
         std::function<void()> close;
     };
 
     PlayerChrome(Engine *engine, PlayerServicesPtr services, Hooks hooks, QObject *parent = nullptr);
 
+    MovieControlBar *controlBar() const { return m_controlBar; }
     bool controlsVisible() const { return m_controlsVisible; }
     bool controlsTimerActive() const { return m_controlsTimer.isActive(); }
     QString message() const { return m_message.value_or(QString()); }
@@ -88,6 +91,7 @@ private:
     const QPointer<Engine> m_engine;
     const PlayerServicesPtr m_services;
     const Hooks m_hooks;
+    MovieControlBar *m_controlBar = nullptr;
     QTimer m_controlsTimer;
     QTimer m_messageTimer;
     bool m_stopped = false;
