@@ -7,7 +7,7 @@
 #include "core/platform/app_dirs.h"
 #include "core/platform/data_protection.h"
 #include "core/platform/key_value_store.h"
-#include "core/secure_profile_store.h"
+#include "core/secure_profile_store_p.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -90,7 +90,7 @@ size_t heapInUse()
 
 void runSize(SecureProfileStore &store, DataProtection &protection, int count)
 {
-    const QString path = SecureProfileStore::_sectionCatalogFile(MediaKind::movie);
+    const QString path = SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::movie);
     double writeMs = 0;
     {
         const QList<IptvItem> items = generateMovies(count);
@@ -103,7 +103,7 @@ void runSize(SecureProfileStore &store, DataProtection &protection, int count)
 
     // Protected read: file to items.
     const double protectedMs = bestMs([&] {
-        QList<IptvItem> items = QCoro::waitFor(store._readCatalogFile(path));
+        QList<IptvItem> items = QCoro::waitFor(SecureProfileStorePrivate::_readCatalogFile(store, path));
         if (items.size() != count)
             std::fprintf(stderr, "read %lld items, expected %d\n", static_cast<long long>(items.size()), count);
         return items;
@@ -112,7 +112,7 @@ void runSize(SecureProfileStore &store, DataProtection &protection, int count)
     // The longest the event loop waits while a read runs.
     StallProbe probe;
     probe.start();
-    QList<IptvItem> probed = QCoro::waitFor(store._readCatalogFile(path));
+    QList<IptvItem> probed = QCoro::waitFor(SecureProfileStorePrivate::_readCatalogFile(store, path));
     const double readStallMs = probe.stopMs(); // before the list is freed
     if (probed.size() != count)
         std::fprintf(stderr, "read %lld items, expected %d\n", static_cast<long long>(probed.size()), count);
@@ -143,12 +143,12 @@ void runSize(SecureProfileStore &store, DataProtection &protection, int count)
     const QByteArray content = sealed.readAll();
     const double decryptMs = bestMs([&] { return catalog_file::catalogText(content, key); });
     // Plain read of the unprotected file to items (the same work without the protection).
-    const double plainReadMs = bestMs([&] { return QCoro::waitFor(store._readCatalogFile(plainPath)); });
+    const double plainReadMs = bestMs([&] { return QCoro::waitFor(SecureProfileStorePrivate::_readCatalogFile(store, plainPath)); });
     QFile::remove(plainPath);
 
     // Memory held by the items of a read.
     const size_t before = heapInUse();
-    QList<IptvItem> held = QCoro::waitFor(store._readCatalogFile(path));
+    QList<IptvItem> held = QCoro::waitFor(SecureProfileStorePrivate::_readCatalogFile(store, path));
     const size_t after = heapInUse();
     const double perItem = static_cast<double>(after - before) / static_cast<double>(held.size());
     QElapsedTimer freeTimer;

@@ -76,8 +76,8 @@ QCoro::Task<void> SecureProfileStore::_writeCatalogFile(QString path, QList<Iptv
             item_record::write(writer, items.at(i));
             if (i > 0 && i % kCatalogFlushEvery == 0) {
                 file.flush(false);
-                if (_onCatalogFlush)
-                    _onCatalogFlush(i + 1);
+                if (m_onCatalogFlush)
+                    m_onCatalogFlush(i + 1);
                 // Let the event loop breathe between blocks of a large catalog.
                 co_await QCoro::sleepFor(std::chrono::milliseconds(0));
             }

@@ -1,4 +1,5 @@
 #include "core/personal_lists.h"
+#include "core/secure_profile_store_p.h"
 
 #include "core/platform/app_dirs.h"
 
@@ -18,7 +19,7 @@ constexpr double kFinishedFraction = 0.94;
 
 QList<IptvItem> without(QList<IptvItem> items, const IptvItem &item)
 {
-    items.removeIf([&item](const IptvItem &entry) { return SecureProfileStore::_sameItem(entry, item); });
+    items.removeIf([&item](const IptvItem &entry) { return SecureProfileStorePrivate::_sameItem(entry, item); });
     return items;
 }
 

@@ -1,4 +1,5 @@
 #include "core/secure_profile_store.h"
+#include "core/secure_profile_store_p.h"
 
 #include "core/catalog_file.h"
 #include "core/errors.h"
@@ -27,9 +28,9 @@ DataProtection::Options &instanceProtection()
 // still read and stay.
 void discardSealedCatalogFiles()
 {
-    QStringList paths{SecureProfileStore::_catalogFile()};
+    QStringList paths{SecureProfileStorePrivate::_catalogFile()};
     for (const MediaKind kind : {MediaKind::live, MediaKind::movie, MediaKind::series})
-        paths.append(SecureProfileStore::_sectionCatalogFile(kind));
+        paths.append(SecureProfileStorePrivate::_sectionCatalogFile(kind));
     for (const QString &native : std::as_const(paths)) {
         const QString path = QDir::fromNativeSeparators(native);
         for (const QString &candidate : {path, path + QStringLiteral(".tmp")}) {

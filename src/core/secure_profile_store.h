@@ -62,6 +62,23 @@ public:
     // Removes the entry, then deletes the "file:" file of the given item, only when it lies
     // inside the offline media directory.
     QCoro::Task<void> removeDownload(IptvItem item);
+    const std::shared_ptr<KeyValueStore> &keyValueStore() const { return m_store; }
+
+    static constexpr const char *kProfileKey = "tiravond_profile_v1";
+    static constexpr const char *kOlderCatalogKey = "tiravond_catalog_v1";
+    static constexpr const char *kSectionRefreshPrefix = "tiravond_section_refresh_v1_";
+    static constexpr const char *kLastFullRefreshKey = "tiravond_last_full_refresh_v1";
+    static constexpr const char *kFavoritesKey = "tiravond_favorites_v1";
+    static constexpr const char *kRecentKey = "tiravond_recent_v1";
+    static constexpr const char *kDownloadsKey = "tiravond_downloads_v1";
+    static constexpr int kFavoritesLimit = 150;
+    static constexpr int kRecentLimit = 150;
+    static constexpr int kDownloadsLimit = 250;
+    static constexpr int kCatalogFlushEvery = 250;
+
+private:
+    friend struct SecureProfileStorePrivate;
+
     static bool _sameItem(const IptvItem &a, const IptvItem &b);
 
     // --- guarded store operations
@@ -85,23 +102,8 @@ public:
 
     // Test hook, called after each intermediate flush of a catalog write with the number of
     // records written so far; it may throw to simulate a failure half-way.
-    std::function<void(qsizetype recordsWritten)> _onCatalogFlush;
+    std::function<void(qsizetype recordsWritten)> m_onCatalogFlush;
 
-    const std::shared_ptr<KeyValueStore> &keyValueStore() const { return m_store; }
-
-    static constexpr const char *kProfileKey = "tiravond_profile_v1";
-    static constexpr const char *kOlderCatalogKey = "tiravond_catalog_v1";
-    static constexpr const char *kSectionRefreshPrefix = "tiravond_section_refresh_v1_";
-    static constexpr const char *kLastFullRefreshKey = "tiravond_last_full_refresh_v1";
-    static constexpr const char *kFavoritesKey = "tiravond_favorites_v1";
-    static constexpr const char *kRecentKey = "tiravond_recent_v1";
-    static constexpr const char *kDownloadsKey = "tiravond_downloads_v1";
-    static constexpr int kFavoritesLimit = 150;
-    static constexpr int kRecentLimit = 150;
-    static constexpr int kDownloadsLimit = 250;
-    static constexpr int kCatalogFlushEvery = 250;
-
-private:
     std::shared_ptr<KeyValueStore> m_store;
 };
 

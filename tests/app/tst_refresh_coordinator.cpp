@@ -1,5 +1,6 @@
 #include "app/home_screen.h"
 #include "app/login_screen.h"
+#include "core/secure_profile_store_p.h"
 
 #include "shell_fixture.h"
 
@@ -43,7 +44,7 @@ private slots:
         QList<int> values;
         // What had been written when each late value was shown: memory first, then the file.
         QStringList writes;
-        const QString file = SecureProfileStore::_sectionCatalogFile(MediaKind::movie);
+        const QString file = SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::movie);
         connect(home, &HomeScreen::refreshProgressChanged, home, [&](int kind, int value) {
             values << (kind == int(MediaKind::movie) ? value : -1);
             if (value >= 88)
@@ -250,7 +251,7 @@ private slots:
         ShellFixture f;
         f.portal(QStringLiteral("p1"), authOk(), sectionReplies(MediaKind::movie, 3));
         if (fileFails)
-            QVERIFY(QDir().mkpath(SecureProfileStore::_sectionCatalogFile(MediaKind::movie) + QStringLiteral(".tmp/blocked")));
+            QVERIFY(QDir().mkpath(SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::movie) + QStringLiteral(".tmp/blocked")));
         else
             f.temp.kv->failOperations(KeyValueStore::Operation::Write, 2); // the write and its one retry
         HomeScreen *home = showHome(f);

@@ -1,6 +1,6 @@
 #include "core/catalog_file.h"
 #include "core/platform/http_client.h"
-#include "core/secure_profile_store.h"
+#include "core/secure_profile_store_p.h"
 
 #include "support/temp_store.h"
 #include <QBuffer>
@@ -52,7 +52,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 IptvItem parseRecord(const QByteArray &json)
 {
     simdjson::dom::parser parser;
-    return SecureProfileStore::_itemFromJson(json::asObject(json::parse(parser, json)));
+    return SecureProfileStorePrivate::_itemFromJson(json::asObject(json::parse(parser, json)));
 }
 } // namespace
 
@@ -72,20 +72,20 @@ private slots:
         full.resumePosition = Millis(61000);
         full.resumeDuration = Millis(5400000);
         full.subtitles = {SubtitleTrack{QStringLiteral("English"), QStringLiteral("http://s/en.srt")}};
-        QCOMPARE(SecureProfileStore::_itemToJson(full),
+        QCOMPARE(SecureProfileStorePrivate::_itemToJson(full),
                  QByteArray("{\"id\":\"7\",\"name\":\"Çay «1»\",\"kind\":\"movie\","
                             "\"streamUrl\":\"http://p.test/movie/user/secretpw/7.mp4\",\"logoUrl\":\"http://img/7.png\","
                             "\"group\":\"Drama\",\"description\":\"line\\nbreak\",\"rating\":\"7.5\","
                             "\"resumePositionMs\":61000,\"resumeDurationMs\":5400000,"
                             "\"subtitles\":[{\"label\":\"English\",\"url\":\"http://s/en.srt\"}]}"));
-        QCOMPARE(parseRecord(SecureProfileStore::_itemToJson(full)), full);
+        QCOMPARE(parseRecord(SecureProfileStorePrivate::_itemToJson(full)), full);
 
         const IptvItem bare{QStringLiteral("1"), QStringLiteral("n")};
-        QCOMPARE(SecureProfileStore::_itemToJson(bare),
+        QCOMPARE(SecureProfileStorePrivate::_itemToJson(bare),
                  QByteArray("{\"id\":\"1\",\"name\":\"n\",\"kind\":\"live\",\"streamUrl\":null,\"logoUrl\":null,"
                             "\"group\":null,\"description\":null,\"rating\":null,\"resumePositionMs\":null,"
                             "\"resumeDurationMs\":null,\"subtitles\":[]}"));
-        QCOMPARE(parseRecord(SecureProfileStore::_itemToJson(bare)), bare);
+        QCOMPARE(parseRecord(SecureProfileStorePrivate::_itemToJson(bare)), bare);
     }
 
     void itemRecordReadRules_data()
@@ -160,13 +160,13 @@ private slots:
         QList<IptvItem> movies = items(MediaKind::movie, 3, QStringLiteral("m"));
         movies[1].subtitles = {SubtitleTrack{QStringLiteral("Français"), QStringLiteral("http://s/fr.srt")}};
         QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::movie, movies)).ok());
-        const QString path = SecureProfileStore::_sectionCatalogFile(MediaKind::movie);
+        const QString path = SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::movie);
         QCOMPARE(path, QDir::toNativeSeparators(m_env->supportDir + QStringLiteral("/tiravond_catalog_v2_movie.json")));
         const QByteArray content = fileBytes(path);
         QVERIFY(catalog_file::isProtected(content));
         QVERIFY(!content.contains("secretpw"));
         QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
-        const auto read = run(m_env->store->_readCatalogFile(path));
+        const auto read = run(SecureProfileStorePrivate::_readCatalogFile(*m_env->store, path));
         QVERIFY2(read.ok(), qPrintable(describe(read.error)));
         QCOMPARE(*read.value, movies);
     }
@@ -186,12 +186,12 @@ private slots:
         QFETCH(int, count);
         QFETCH(QList<qsizetype>, flushes);
         QList<qsizetype> seen;
-        m_env->store->_onCatalogFlush = [&seen](qsizetype written) { seen.append(written); };
+        SecureProfileStorePrivate::onCatalogFlush(*m_env->store) = [&seen](qsizetype written) { seen.append(written); };
         const QList<IptvItem> list = items(MediaKind::live, count, QStringLiteral("c"));
         QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::live, list)).ok());
         QCOMPARE(seen, flushes);
 
-        const QByteArray text = catalog_file::catalogText(fileBytes(SecureProfileStore::_sectionCatalogFile(MediaKind::live)),
+        const QByteArray text = catalog_file::catalogText(fileBytes(SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::live)),
                                                           run(m_env->protection->fileKey()).value.value());
         QVERIFY(text.startsWith('[') && text.endsWith(']'));
         QCOMPARE(text.count("},{"), qMax(0, count - 1));
@@ -202,30 +202,30 @@ private slots:
 
     void failedWriteKeepsPreviousFile()
     {
-        const QString path = SecureProfileStore::_sectionCatalogFile(MediaKind::movie);
+        const QString path = SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::movie);
         const QList<IptvItem> previous = items(MediaKind::movie, 3, QStringLiteral("old"));
         QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::movie, previous)).ok());
-        m_env->store->_onCatalogFlush = [](qsizetype) { throw StoreException(QStringLiteral("disk full")); };
+        SecureProfileStorePrivate::onCatalogFlush(*m_env->store) = [](qsizetype) { throw StoreException(QStringLiteral("disk full")); };
         const auto failed = run(m_env->store->saveCatalogSection(MediaKind::movie, items(MediaKind::movie, 600, QStringLiteral("new"))));
         QVERIFY(failed.errorAs<StoreException>());
-        QCOMPARE(*run(m_env->store->_readCatalogFile(path)).value, previous);
+        QCOMPARE(*run(SecureProfileStorePrivate::_readCatalogFile(*m_env->store, path)).value, previous);
 
         // The interrupted ".tmp" is overwritten by the next write of the section.
         QVERIFY(QFile::exists(path + QStringLiteral(".tmp")));
-        m_env->store->_onCatalogFlush = nullptr;
+        SecureProfileStorePrivate::onCatalogFlush(*m_env->store) = nullptr;
         const QList<IptvItem> next = items(MediaKind::movie, 2, QStringLiteral("next"));
         QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::movie, next)).ok());
-        QCOMPARE(*run(m_env->store->_readCatalogFile(path)).value, next);
+        QCOMPARE(*run(SecureProfileStorePrivate::_readCatalogFile(*m_env->store, path)).value, next);
         QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
     }
 
     void leftoverTmpIsOverwritten()
     {
-        const QString path = SecureProfileStore::_sectionCatalogFile(MediaKind::series);
+        const QString path = SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::series);
         writeFile(path + QStringLiteral(".tmp"), QByteArray(100000, 'x'));
         const QList<IptvItem> series = items(MediaKind::series, 4, QStringLiteral("s"));
         QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::series, series)).ok());
-        QCOMPARE(*run(m_env->store->_readCatalogFile(path)).value, series);
+        QCOMPARE(*run(SecureProfileStorePrivate::_readCatalogFile(*m_env->store, path)).value, series);
     }
 
     void damagedProtectedFileFailsToRead_data()
@@ -241,8 +241,8 @@ private slots:
     void damagedProtectedFileFailsToRead()
     {
         QFETCH(QString, damage);
-        m_env->store->_onCatalogFlush = nullptr;
-        const QString path = SecureProfileStore::_sectionCatalogFile(MediaKind::live);
+        SecureProfileStorePrivate::onCatalogFlush(*m_env->store) = nullptr;
+        const QString path = SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::live);
         QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::live, items(MediaKind::live, 300, QStringLiteral("l")))).ok());
         QByteArray content = fileBytes(path);
         const qsizetype headerEnd = qsizetype(sizeof(catalog_file::kMagic)) + 24;
@@ -267,7 +267,7 @@ private slots:
             content.truncate(last);
         }
         writeFile(path, content);
-        QVERIFY(run(m_env->store->_readCatalogFile(path)).errorAs<StoreException>());
+        QVERIFY(run(SecureProfileStorePrivate::_readCatalogFile(*m_env->store, path)).errorAs<StoreException>());
     }
 
     // A block length that claims more than the file holds is damage found before any room is
@@ -286,7 +286,7 @@ private slots:
     {
         QFETCH(int, block);
         QFETCH(qint64, excess);
-        const QString path = SecureProfileStore::_sectionCatalogFile(MediaKind::movie);
+        const QString path = SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::movie);
         QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::movie, items(MediaKind::movie, 300, QStringLiteral("m")))).ok());
         QByteArray content = fileBytes(path);
         qsizetype at = qsizetype(sizeof(catalog_file::kMagic)) + 24;
@@ -312,7 +312,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(StoreException, blocks.next(room.data()));
 
         writeFile(path, content);
-        QVERIFY(run(m_env->store->_readCatalogFile(path)).errorAs<StoreException>());
+        QVERIFY(run(SecureProfileStorePrivate::_readCatalogFile(*m_env->store, path)).errorAs<StoreException>());
     }
 
     // A count in the text is no licence to reserve either: "[1,1,1,...]" has an element every
@@ -331,7 +331,7 @@ private slots:
 
     void unprotectedCatalogTextIsRead()
     {
-        const QString path = SecureProfileStore::_sectionCatalogFile(MediaKind::live);
+        const QString path = SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::live);
         writeFile(path, q("[{'id':'1','name':'One','kind':'live'},5,{'id':'2','kind':'live'}]"));
         auto read = run(m_env->store->readCatalog());
         QVERIFY2(read.ok(), qPrintable(describe(read.error)));
@@ -360,9 +360,9 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(bool, fails);
         QFETCH(int, count);
-        const QString path = SecureProfileStore::_sectionCatalogFile(MediaKind::movie);
+        const QString path = SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::movie);
         writeFile(path, content);
-        const auto read = run(m_env->store->_readCatalogFile(path));
+        const auto read = run(SecureProfileStorePrivate::_readCatalogFile(*m_env->store, path));
         QCOMPARE(!read.ok(), fails);
         if (!fails)
             QCOMPARE(read.value->size(), count);
@@ -373,7 +373,7 @@ private slots:
         // Older store key: one item of each kind. Section files for movie and series only.
         const QList<IptvItem> older{item(QStringLiteral("L1"), MediaKind::live), item(QStringLiteral("M1"), MediaKind::movie),
                                     item(QStringLiteral("S1"), MediaKind::series), item(QStringLiteral("L2"), MediaKind::live)};
-        QVERIFY(run(m_env->store->_saveItems(QString::fromLatin1(SecureProfileStore::kOlderCatalogKey), older)).ok());
+        QVERIFY(run(SecureProfileStorePrivate::_saveItems(*m_env->store, QString::fromLatin1(SecureProfileStore::kOlderCatalogKey), older)).ok());
         QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::series, items(MediaKind::series, 2, QStringLiteral("s")))).ok());
         QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::movie, items(MediaKind::movie, 2, QStringLiteral("m")))).ok());
         auto read = run(m_env->store->readCatalog());
@@ -382,12 +382,12 @@ private slots:
 
         // An empty section file empties its section; a malformed one is ignored.
         QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::movie, {})).ok());
-        writeFile(QDir::fromNativeSeparators(SecureProfileStore::_sectionCatalogFile(MediaKind::series)), "[{\"id\":");
+        writeFile(QDir::fromNativeSeparators(SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::series)), "[{\"id\":");
         read = run(m_env->store->readCatalog());
         QCOMPARE(ids(*read.value), QStringLiteral("L1 S1 L2").split(QLatin1Char(' ')));
 
         // The older single file wins over the older key when it has items.
-        writeFile(SecureProfileStore::_catalogFile(), q("[{'id':'F1','kind':'series'},{'id':'F2','kind':'live'}]"));
+        writeFile(SecureProfileStorePrivate::_catalogFile(), q("[{'id':'F1','kind':'series'},{'id':'F2','kind':'live'}]"));
         read = run(m_env->store->readCatalog());
         QCOMPARE(ids(*read.value), QStringLiteral("F1 F2").split(QLatin1Char(' ')));
     }
@@ -400,28 +400,28 @@ private slots:
 
     void saveCatalogEmptiesTheCache()
     {
-        writeFile(SecureProfileStore::_catalogFile(), q("[{'id':'F1'}]"));
+        writeFile(SecureProfileStorePrivate::_catalogFile(), q("[{'id':'F1'}]"));
         for (MediaKind kind : {MediaKind::live, MediaKind::movie})
             QVERIFY(run(m_env->store->saveCatalogSection(kind, items(kind, 1, QStringLiteral("x")))).ok());
-        QVERIFY(run(m_env->store->_saveItems(QString::fromLatin1(SecureProfileStore::kOlderCatalogKey),
+        QVERIFY(run(SecureProfileStorePrivate::_saveItems(*m_env->store, QString::fromLatin1(SecureProfileStore::kOlderCatalogKey),
                                              items(MediaKind::series, 1, QStringLiteral("k")))).ok());
-        const QString leftover = SecureProfileStore::_sectionCatalogFile(MediaKind::series) + QStringLiteral(".tmp");
+        const QString leftover = SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::series) + QStringLiteral(".tmp");
         writeFile(leftover, "partial");
 
         QVERIFY(run(m_env->store->saveCatalog()).ok());
         QVERIFY(run(m_env->store->readCatalog()).value->isEmpty());
-        QVERIFY(!QFile::exists(SecureProfileStore::_catalogFile()));
-        QVERIFY(!QFile::exists(SecureProfileStore::_sectionCatalogFile(MediaKind::live)));
+        QVERIFY(!QFile::exists(SecureProfileStorePrivate::_catalogFile()));
+        QVERIFY(!QFile::exists(SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::live)));
         QVERIFY(!run(m_env->kv->read(QString::fromLatin1(SecureProfileStore::kOlderCatalogKey))).value->has_value());
         QVERIFY(QFile::exists(leftover));
     }
 
     void saveCatalogFallsBackToEmptyOlderKey()
     {
-        QVERIFY(run(m_env->store->_saveItems(QString::fromLatin1(SecureProfileStore::kOlderCatalogKey),
+        QVERIFY(run(SecureProfileStorePrivate::_saveItems(*m_env->store, QString::fromLatin1(SecureProfileStore::kOlderCatalogKey),
                                              items(MediaKind::live, 2, QStringLiteral("k")))).ok());
         // A directory in place of the movie file cannot be removed as a file.
-        QVERIFY(QDir().mkpath(SecureProfileStore::_sectionCatalogFile(MediaKind::movie) + QStringLiteral("/x")));
+        QVERIFY(QDir().mkpath(SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::movie) + QStringLiteral("/x")));
         QVERIFY(run(m_env->store->saveCatalog()).ok());
         QCOMPARE(run(m_env->kv->read(QString::fromLatin1(SecureProfileStore::kOlderCatalogKey))).value->value_or(QString()),
                  QStringLiteral("[]"));
@@ -446,7 +446,7 @@ private slots:
         QFETCH(int, count);
         const QString key = QStringLiteral("tiravond_test_list_v1");
         QVERIFY(run(m_env->kv->write(key, stored)).ok());
-        const auto read = run(m_env->store->_readItems(key));
+        const auto read = run(SecureProfileStorePrivate::_readItems(*m_env->store, key));
         QCOMPARE(!read.ok(), fails);
         if (!fails)
             QCOMPARE(read.value->size(), count);
@@ -456,20 +456,20 @@ private slots:
     {
         const QDateTime time(QDate(2025, 2, 3), QTime(4, 5, 6, 789), Qt::LocalTime);
         QVERIFY(run(m_env->store->saveSectionRefresh(MediaKind::movie, time)).ok());
-        QCOMPARE(SecureProfileStore::_sectionRefreshKey(MediaKind::movie), QStringLiteral("tiravond_section_refresh_v1_movie"));
+        QCOMPARE(SecureProfileStorePrivate::_sectionRefreshKey(MediaKind::movie), QStringLiteral("tiravond_section_refresh_v1_movie"));
         QCOMPARE(run(m_env->kv->read(QStringLiteral("tiravond_section_refresh_v1_movie"))).value->value_or(QString()),
                  QStringLiteral("2025-02-03T04:05:06.789"));
         QCOMPARE(run(m_env->store->readSectionRefresh(MediaKind::movie)).value->value_or(QDateTime()), time);
         QVERIFY(!run(m_env->store->readSectionRefresh(MediaKind::live)).value->has_value());
 
-        QVERIFY(run(m_env->kv->write(SecureProfileStore::_sectionRefreshKey(MediaKind::series), QStringLiteral("soon"))).ok());
+        QVERIFY(run(m_env->kv->write(SecureProfileStorePrivate::_sectionRefreshKey(MediaKind::series), QStringLiteral("soon"))).ok());
         QVERIFY(!run(m_env->store->readSectionRefresh(MediaKind::series)).value->has_value());
 
         QVERIFY(run(m_env->kv->write(QString::fromLatin1(SecureProfileStore::kLastFullRefreshKey), QStringLiteral("x"))).ok());
         QVERIFY(run(m_env->store->clearSectionRefreshMarkers()).ok());
         QVERIFY(run(m_env->store->clearRefreshMarker()).ok());
-        for (const QString &key : {SecureProfileStore::_sectionRefreshKey(MediaKind::movie),
-                                   SecureProfileStore::_sectionRefreshKey(MediaKind::series),
+        for (const QString &key : {SecureProfileStorePrivate::_sectionRefreshKey(MediaKind::movie),
+                                   SecureProfileStorePrivate::_sectionRefreshKey(MediaKind::series),
                                    QString::fromLatin1(SecureProfileStore::kLastFullRefreshKey)})
             QVERIFY(!run(m_env->kv->read(key)).value->has_value());
     }

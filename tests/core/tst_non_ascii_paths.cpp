@@ -2,7 +2,7 @@
 #include "core/platform/app_dirs.h"
 #include "core/platform/data_protection.h"
 #include "core/platform/key_value_store.h"
-#include "core/secure_profile_store.h"
+#include "core/secure_profile_store_p.h"
 
 #include "support/test_http_server.h"
 #include "support/test_util.h"
@@ -86,7 +86,7 @@ private slots:
         QVERIFY(run(store->saveCatalogSection(MediaKind::movie, {first})).ok());
         const auto saved = run(store->saveCatalogSection(MediaKind::movie, {second, first}));
         QVERIFY2(saved.ok(), qPrintable(describe(saved.error)));
-        const QString path = QDir::fromNativeSeparators(SecureProfileStore::_sectionCatalogFile(MediaKind::movie));
+        const QString path = QDir::fromNativeSeparators(SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::movie));
         QVERIFY(path.contains(kUserFolder));
         QVERIFY(QFile::exists(path));
         QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));

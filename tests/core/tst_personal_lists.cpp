@@ -1,4 +1,5 @@
 #include "core/personal_lists.h"
+#include "core/secure_profile_store_p.h"
 #include "core/platform/app_dirs.h"
 
 #include "support/temp_store.h"
@@ -68,7 +69,7 @@ private slots:
         QList<IptvItem> list;
         for (int i = 0; i < 150; ++i)
             list.prepend(item(QString::number(i)));
-        QVERIFY(run(store._saveItems(QString::fromLatin1(SecureProfileStore::kFavoritesKey), list)).ok());
+        QVERIFY(run(SecureProfileStorePrivate::_saveItems(store, QString::fromLatin1(SecureProfileStore::kFavoritesKey), list)).ok());
         QVERIFY(*run(store.toggleFavorite(item(QStringLiteral("new")))).value);
         const QList<IptvItem> after = *run(store.readFavorites()).value;
         QCOMPARE(after.size(), 150);

@@ -1,5 +1,5 @@
 #include "core/platform/http_client.h"
-#include "core/secure_profile_store.h"
+#include "core/secure_profile_store_p.h"
 
 #include "support/temp_store.h"
 #include "support/test_util.h"
@@ -153,7 +153,7 @@ private slots:
         QVERIFY(run(foreign->write(key, QStringLiteral("sealed elsewhere"))).ok());
         QVERIFY(run(m_env->kv->read(key)).errorAs<StoreException>()); // the plain read fails
 
-        const auto guarded = run(m_env->store->_safeRead(key));
+        const auto guarded = run(SecureProfileStorePrivate::_safeRead(*m_env->store, key));
         QVERIFY(guarded.ok());
         QVERIFY(!guarded.value->has_value());
         const auto after = run(foreign->read(key)); // the row is gone for every key
@@ -166,7 +166,7 @@ private slots:
         const QString key = QStringLiteral("tiravond_test_v1");
         QVERIFY(run(m_env->kv->write(key, QStringLiteral("v"))).ok());
         m_env->kv->failOperations(KeyValueStore::Operation::Read, 1);
-        QVERIFY(!run(m_env->store->_safeRead(key)).value->has_value());
+        QVERIFY(!run(SecureProfileStorePrivate::_safeRead(*m_env->store, key)).value->has_value());
         QVERIFY(!run(m_env->kv->read(key)).value->has_value());
     }
 
@@ -185,7 +185,7 @@ private slots:
         const QString key = QStringLiteral("tiravond_test_v1");
         QVERIFY(run(m_env->kv->write(key, QStringLiteral("old"))).ok());
         m_env->kv->failOperations(KeyValueStore::Operation::Write, failingWrites);
-        const auto written = run(m_env->store->_safeWrite(key, QStringLiteral("new")));
+        const auto written = run(SecureProfileStorePrivate::_safeWrite(*m_env->store, key, QStringLiteral("new")));
         QCOMPARE(written.ok(), ok);
         const auto stored = run(m_env->kv->read(key)).value;
         // A first failure deletes the key before the second attempt.
@@ -194,9 +194,9 @@ private slots:
 
     void safeDeleteNeverFails()
     {
-        QVERIFY(run(m_env->store->_safeDelete(QStringLiteral("never_written"))).ok());
+        QVERIFY(run(SecureProfileStorePrivate::_safeDelete(*m_env->store, QStringLiteral("never_written"))).ok());
         m_env->kv->failOperations(KeyValueStore::Operation::Delete);
-        QVERIFY(run(m_env->store->_safeDelete(QStringLiteral("never_written"))).ok());
+        QVERIFY(run(SecureProfileStorePrivate::_safeDelete(*m_env->store, QStringLiteral("never_written"))).ok());
     }
 
     void valuesAreSealedOnDisk()
@@ -249,8 +249,8 @@ private slots:
 
         auto restarted = restartedStore();
         SecureProfileStore store(restarted);
-        QVERIFY(!run(store._safeRead(key)).value->has_value());
-        QVERIFY(run(store._safeDelete(key)).ok());
+        QVERIFY(!run(SecureProfileStorePrivate::_safeRead(store, key)).value->has_value());
+        QVERIFY(run(SecureProfileStorePrivate::_safeDelete(store, key)).ok());
         QVERIFY(run(restarted->read(key)).errorAs<StoreException>());
         QVERIFY(!store.lostSavedSignIn());
         QVERIFY(QFileInfo(keyPath).isDir()); // no fresh key was made
@@ -258,7 +258,7 @@ private slots:
 
         QVERIFY(QDir().rmdir(keyPath));
         QVERIFY(QFile::rename(aside, keyPath));
-        QCOMPARE(run(store._safeRead(key)).value->value_or(QString()), QStringLiteral("kept"));
+        QCOMPARE(run(SecureProfileStorePrivate::_safeRead(store, key)).value->value_or(QString()), QStringLiteral("kept"));
     }
 
     // A key that is gone for good (its file missing or damaged) can never open what it sealed:
@@ -285,7 +285,7 @@ private slots:
         movie.kind = MediaKind::movie;
         QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::movie, {movie})).ok());
         // An unprotected catalog file still reads without any key: it stays.
-        const QString liveFile = QDir::fromNativeSeparators(SecureProfileStore::_sectionCatalogFile(MediaKind::live));
+        const QString liveFile = QDir::fromNativeSeparators(SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::live));
         writeBytes(liveFile, "[{\"id\":\"l1\",\"kind\":\"live\"}]");
 
         const QString keyPath = m_env->supportDir + QLatin1Char('/') + QLatin1String(DataProtection::kKeyFileName);
@@ -302,7 +302,7 @@ private slots:
             QVERIFY2(read.ok(), qPrintable(describe(read.error)));
             QVERIFY(!read.value->has_value());
             QVERIFY(store.lostSavedSignIn());
-            QVERIFY(!QFile::exists(QDir::fromNativeSeparators(SecureProfileStore::_sectionCatalogFile(MediaKind::movie))));
+            QVERIFY(!QFile::exists(QDir::fromNativeSeparators(SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::movie))));
             QVERIFY(QFile::exists(liveFile));
             const auto items = run(store.readCatalog());
             QVERIFY(items.ok());
