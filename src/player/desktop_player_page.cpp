@@ -162,7 +162,7 @@ QCoro::Task<void> DesktopPlayerPage::loadFavoriteState()
     bool favorite = false;
     try {
         favorite = co_await m_services->isFavorite(m_item);
-    } catch (...) {
+    } catch (const Failure &) {
         co_return;
     }
     if (!self || !self->isShown())
@@ -177,7 +177,7 @@ QCoro::Task<void> DesktopPlayerPage::_toggleFavorite()
     bool favorite = false;
     try {
         favorite = co_await m_services->toggleFavorite(m_item);
-    } catch (...) {
+    } catch (const Failure &) {
         co_return;
     }
     if (!self || !self->isShown())

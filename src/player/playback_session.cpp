@@ -165,7 +165,7 @@ QCoro::Task<void> PlaybackSession::openNextCandidate()
             if (!self)
                 co_return;
             opened = true;
-        } catch (...) {
+        } catch (const Failure &) {
             if (!self)
                 co_return;
         }
@@ -252,7 +252,7 @@ void PlaybackSession::onDurationChanged()
     [](QPointer<PlaybackSession> self, Millis position, double duration) -> QCoro::Task<void> {
         try {
             co_await self->seekToResume(position, duration);
-        } catch (...) {
+        } catch (const Failure &) {
             // The engine refused the seek: playback goes on where it is.
         }
     }(QPointer<PlaybackSession>(this), position, *m_engine->duration());
@@ -300,7 +300,7 @@ QCoro::Task<bool> PlaybackSession::setPlayback(bool play)
     emit changed();
     try {
         co_await m_engine->setPaused(!play);
-    } catch (...) {
+    } catch (const Failure &) {
         co_return false;
     }
     co_return true;
@@ -315,7 +315,7 @@ QCoro::Task<bool> PlaybackSession::seekBy(Millis delta)
     const double target = std::clamp(m_engine->positionSeconds() + double(delta.count()) / 1000.0, 0.0, duration);
     try {
         co_await m_engine->seek(target);
-    } catch (...) {
+    } catch (const Failure &) {
         co_return false; // the engine refused: nothing moved, nothing to save or show
     }
     if (!self)

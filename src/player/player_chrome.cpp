@@ -234,7 +234,7 @@ QCoro::Task<void> PlayerChrome::changeVolume(double volume)
         co_return;
     try {
         co_await m_engine->setVolume(value);
-    } catch (...) {
+    } catch (const Failure &) {
         co_return;
     }
     if (!self || !shown())
@@ -267,7 +267,7 @@ QCoro::Task<void> PlayerChrome::toggleMute()
             m_muted = true;
             showMessage(QStringLiteral("Muted"));
         }
-    } catch (...) {
+    } catch (const Failure &) {
         co_return;
     }
     hideMessageSoon();

@@ -56,7 +56,7 @@ QCoro::Task<void> TrackSheet::setItem(IptvProfile profile, IptvItem item)
     QList<SubtitleTrack> tracks;
     try {
         tracks = co_await m_services->movieSubtitles(profile, item.id);
-    } catch (...) {
+    } catch (const Failure &) {
         co_return; // the item's own files are still offered
     }
     if (!self || !m_hooks.shown())
@@ -108,7 +108,7 @@ QCoro::Task<void> TrackSheet::selectAudio(TrackOption option)
         if (!m_engine)
             throw EngineError(-1, QStringLiteral("engine gone"));
         co_await m_engine->selectAudio(option.id);
-    } catch (...) {
+    } catch (const Failure &) {
         selected = false;
     }
     if (!self || !m_hooks.shown())
@@ -147,7 +147,7 @@ QCoro::Task<void> TrackSheet::selectSubtitle(TrackOption option)
         } else {
             co_await m_engine->selectSubtitle(option.id);
         }
-    } catch (...) {
+    } catch (const Failure &) {
         selected = false;
     }
     if (!self || !m_hooks.shown())
