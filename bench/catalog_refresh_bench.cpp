@@ -6,7 +6,7 @@
 // no stretch of work above 20 ms.
 
 #include "core/catalog_stream.h"
-#include "core/iptv_repository.h"
+#include "core/iptv_repository_p.h"
 #include "core/json_util.h"
 #include "core/platform/http_client.h"
 
@@ -121,7 +121,7 @@ Figures measure(const QByteArray &body, bool paced)
         return items;
     });
     const IptvProfile profile{server.baseUrl(), QStringLiteral("user"), QStringLiteral("pass")};
-    const QUrl itemsUrl = NetworkIptvRepository::_endpoint(profile, QStringLiteral("get_vod_streams"));
+    const QUrl itemsUrl = NetworkIptvRepositoryPrivate::_endpoint(profile, QStringLiteral("get_vod_streams"));
 
     Figures figures;
     NetworkIptvRepository repository;
@@ -164,7 +164,7 @@ double longestPieceMs(const QByteArray &body, qsizetype pieceSize)
     const CategoryMap categories;
     // Sized as the refresh sizes it for a body of announced length.
     CatalogItemsAssembler assembler(
-        [&](simdjson::dom::object record) { return NetworkIptvRepository::_vodItem(record, profile, categories); },
+        [&](simdjson::dom::object record) { return NetworkIptvRepositoryPrivate::_vodItem(record, profile, categories); },
         {body.size(), NetworkIptvRepository::kRefreshSizingRecords, NetworkIptvRepository::kRefreshMostReserved},
         NetworkIptvRepository::kRefreshBusyMs);
     double longest = 0;

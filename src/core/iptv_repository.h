@@ -50,10 +50,6 @@ public:
     void close();
     const RepositoryLimits &limits() const { return m_limits; }
 
-    static QUrl _authEndpoint(const IptvProfile &profile);
-    // The action text is appended unchanged: callers encode values they put in it.
-    static QUrl _endpoint(const IptvProfile &profile, const QString &action);
-
     // The account's expiry, or nullopt when the provider reports none. Throws
     // InvalidCredentialsException when refused, IptvNetworkException otherwise.
     QCoro::Task<std::optional<QDateTime>> authenticateAccount(IptvProfile profile);
@@ -78,6 +74,19 @@ public:
     // sized for (a larger catalog grows from there).
     static constexpr qsizetype kRefreshSizingRecords = 64;
     static constexpr qsizetype kRefreshMostReserved = 1000000;
+    // The episodes of a series, seasons in the reply's order. Throws IptvNetworkException
+    // "Series unavailable" for a bad status; time-outs and format errors pass through.
+    QCoro::Task<QList<SeriesEpisode>> seriesEpisodes(IptvProfile profile, QString seriesId);
+    // The external subtitles of a movie; empty for a bad status or a reply of another shape.
+    QCoro::Task<QList<SubtitleTrack>> movieSubtitles(IptvProfile profile, QString movieId);
+
+private:
+    friend struct NetworkIptvRepositoryPrivate;
+
+    static QUrl _authEndpoint(const IptvProfile &profile);
+    // The action text is appended unchanged: callers encode values they put in it.
+    static QUrl _endpoint(const IptvProfile &profile, const QString &action);
+
     // Streams a JSON array of objects from url, mapping each object as it completes. The
     // reply is always released before the result or the failure is passed on.
     QCoro::Task<QList<IptvItem>> _streamObjectCatalog(QUrl url, QString label, ItemMapper mapper);
@@ -98,15 +107,9 @@ public:
     static IptvItem _seriesItem(simdjson::dom::object record, const CategoryMap &categories);
     static std::optional<QString> _vodImageUrl(simdjson::dom::object record, const IptvProfile &profile);
 
-    // The episodes of a series, seasons in the reply's order. Throws IptvNetworkException
-    // "Series unavailable" for a bad status; time-outs and format errors pass through.
-    QCoro::Task<QList<SeriesEpisode>> seriesEpisodes(IptvProfile profile, QString seriesId);
-    // The external subtitles of a movie; empty for a bad status or a reply of another shape.
-    QCoro::Task<QList<SubtitleTrack>> movieSubtitles(IptvProfile profile, QString movieId);
     // The episodes listed in a series information reply (empty when it has another shape).
     static QList<SeriesEpisode> _episodesOf(simdjson::dom::element info, const IptvProfile &profile);
 
-private:
     struct Section;
     QCoro::Task<QList<IptvItem>> refreshSection(IptvProfile profile, const Section &section);
 

@@ -1,4 +1,4 @@
-#include "core/iptv_repository.h"
+#include "core/iptv_repository_p.h"
 #include "core/json_util.h"
 #include "core/platform/http_client.h"
 
@@ -374,7 +374,7 @@ private slots:
         QFETCH(QByteArray, record);
         QFETCH(QString, expected);
         const Record parsed(record);
-        const auto image = NetworkIptvRepository::_vodImageUrl(parsed.object, IptvProfile{server, QStringLiteral("u"), QStringLiteral("p")});
+        const auto image = NetworkIptvRepositoryPrivate::_vodImageUrl(parsed.object, IptvProfile{server, QStringLiteral("u"), QStringLiteral("p")});
         QCOMPARE(image.value_or(QStringLiteral("<none>")), expected);
     }
 
@@ -411,7 +411,7 @@ private slots:
         response.status = status;
         response.contentType = contentType;
         response.body = body;
-        const CategoryMap map = NetworkIptvRepository::_categoryMap(response);
+        const CategoryMap map = NetworkIptvRepositoryPrivate::_categoryMap(response);
         QStringList pairs;
         for (auto it = map.cbegin(); it != map.cend(); ++it)
             pairs << it.key() + QLatin1Char('=') + it.value();
@@ -486,7 +486,7 @@ private slots:
         Provider provider;
         provider.replies.insert(QStringLiteral("get_vod_streams"), TestReply::json(q("[{'stream_id':1,'category_id':2}]")));
         NetworkIptvRepository repository;
-        const auto outcome = run(repository._streamVodCatalog(provider.profile(), CategoryMap{{QStringLiteral("2"), QStringLiteral("Two")}}));
+        const auto outcome = run(NetworkIptvRepositoryPrivate::_streamVodCatalog(repository, provider.profile(), CategoryMap{{QStringLiteral("2"), QStringLiteral("Two")}}));
         QVERIFY(outcome.ok());
         QCOMPARE(outcome.value->size(), 1);
         QCOMPARE(outcome.value->first().group, QStringLiteral("Two"));
