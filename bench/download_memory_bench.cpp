@@ -4,7 +4,7 @@
 // Goal: memory stays flat: the peak grows by a few megabytes (read buffer, server pieces),
 // never by anything near the body's size. Usage: download_memory_bench [megabytes, default 500]
 
-#include "core/downloads/download_transfer.h"
+#include "core/downloads/download_transfer_p.h"
 #include "core/platform/app_dirs.h"
 #include "core/platform/data_protection.h"
 #include "core/platform/key_value_store.h"

@@ -1,6 +1,7 @@
 #include "browse/card_models.h"
 
 #include "core/category_ordering.h"
+#include "core/downloads/download_manager_p.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,7 +129,7 @@ std::optional<ActiveDownload> CardGridModel::downloadFor(const IptvItem &item) c
 {
     if (!m_rules.showDownloads || m_downloads.isEmpty())
         return std::nullopt;
-    const auto found = m_downloads.constFind(DownloadManager::_key(item));
+    const auto found = m_downloads.constFind(DownloadManagerPrivate::_key(item));
     if (found == m_downloads.cend())
         return std::nullopt;
     return *found;
@@ -258,7 +259,7 @@ DownloadSnapshot unfinishedDownloads(const DownloadManager *manager)
         return snapshot;
     for (const ActiveDownload &task : manager->tasks()) {
         if (!task.offlineItem)
-            snapshot.insert(DownloadManager::_key(task.item), task);
+            snapshot.insert(DownloadManagerPrivate::_key(task.item), task);
     }
     return snapshot;
 }

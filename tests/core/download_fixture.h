@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/downloads/download_transfer.h"
+#include "core/downloads/download_transfer_p.h"
 #include "core/platform/app_dirs.h"
 #include "core/platform/data_protection.h"
 #include "core/platform/key_value_store.h"

@@ -1,4 +1,4 @@
-#include "core/downloads/download_manager.h"
+#include "core/downloads/download_manager_p.h"
 #include "core/personal_lists.h"
 
 #include "download_fixture.h"
@@ -66,7 +66,7 @@ private slots:
         IptvItem item;
         item.kind = MediaKind(kind);
         item.id = id;
-        QCOMPARE(DownloadManager::_key(item), key);
+        QCOMPARE(DownloadManagerPrivate::_key(item), key);
     }
 
     void percentTexts_data()
@@ -83,7 +83,7 @@ private slots:
     {
         QFETCH(double, progress);
         QFETCH(QString, text);
-        QCOMPARE(DownloadManager::_percentText(progress), text);
+        QCOMPARE(DownloadManagerPrivate::_percentText(progress), text);
     }
 
     void liveItemIsIgnored()

@@ -1,4 +1,4 @@
-#include "core/downloads/download_transfer.h"
+#include "core/downloads/download_transfer_p.h"
 #include "core/personal_lists.h"
 #include "core/platform/http_client.h"
 

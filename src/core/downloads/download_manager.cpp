@@ -1,4 +1,5 @@
 #include "core/downloads/download_manager.h"
+#include "core/downloads/download_transfer_p.h"
 
 #include "core/personal_lists.h"
 #include "core/secure_profile_store.h"

@@ -73,9 +73,6 @@ public:
     // (Named so because `delete` is reserved.)
     QCoro::Task<void> deleteDownload(IptvItem item);
 
-    static QString _key(const IptvItem &item);
-    static QString _percentText(double progress);
-
     static constexpr const char *kStatusWaiting = "Waiting to download";
     static constexpr const char *kStatusStarting = "Starting download";
     static constexpr const char *kStatusResuming = "Resuming download";
@@ -91,7 +88,11 @@ signals:
     void changed();
 
 private:
+    friend struct DownloadManagerPrivate;
     using TaskPtr = std::shared_ptr<ActiveDownload>;
+
+    static QString _key(const IptvItem &item);
+    static QString _percentText(double progress);
 
     TaskPtr find(const QString &key) const;
     void forget(const QString &key, const TaskPtr &task);
