@@ -2,8 +2,9 @@
 
 #include "core/catalog_file.h"
 
-#include "core/item_record.h"
 #include "core/errors.h"
+#include "core/item_record.h"
+#include "core/json_util.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -119,8 +120,7 @@ QList<IptvItem> catalog_file::itemsFromCatalogText(const QByteArray &text)
     json::Element root;
     const auto error = parser.parse(text.constData(), static_cast<size_t>(text.size()), !padded).get(root);
     if (error)
-        throw FormatError(QStringLiteral("The catalog text is malformed: %1")
-                              .arg(QString::fromUtf8(simdjson::error_message(error))));
+        throw json::invalidJson(error);
     return item_record::readList(root, text.size());
 }
 

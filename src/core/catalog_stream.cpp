@@ -1,7 +1,8 @@
 #include "catalog_stream.h"
 
-#include "core/models.h"
 #include "core/errors.h"
+#include "core/json_util.h"
+#include "core/models.h"
 
 #include <simdjson.h>
 
@@ -344,7 +345,7 @@ void CatalogStreamScanner::parseObject(const char *data, std::size_t size)
     simdjson::dom::element element;
     const auto error = m_parser->parse(data, size, false).get(element);
     if (error)
-        throw FormatError(QStringLiteral("Invalid JSON: %1").arg(QString::fromUtf8(simdjson::error_message(error))));
+        throw json::invalidJson(error);
     simdjson::dom::object object;
     if (element.get_object().get(object))
         return; // cannot happen: the text begins with "{" and parsed

@@ -11,8 +11,13 @@ Element parse(simdjson::dom::parser &parser, const char *data, size_t size)
     Element element;
     const auto error = parser.parse(data, size, true).get(element);
     if (error)
-        throw FormatError(QStringLiteral("Invalid JSON: %1").arg(QString::fromUtf8(simdjson::error_message(error))));
+        throw invalidJson(error);
     return element;
+}
+
+FormatError invalidJson(simdjson::error_code error)
+{
+    return FormatError(QStringLiteral("Invalid JSON: %1").arg(QString::fromUtf8(simdjson::error_message(error))));
 }
 
 Array asArray(Element e)

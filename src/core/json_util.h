@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/errors.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -16,6 +18,9 @@ namespace tiravond::json {
 using Element = simdjson::dom::element;
 using Object = simdjson::dom::object;
 using Array = simdjson::dom::array;
+
+// The failure for a document the parser refused, with the parser's reason.
+FormatError invalidJson(simdjson::error_code error);
 
 // Parses one JSON document with the strict DOM parser (member order is kept).
 // Throws FormatError on malformed input. The parser owns the returned element's memory.
