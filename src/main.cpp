@@ -1,4 +1,5 @@
 #include "app/app_services.h"
+#include "app/gamepad_input.h"
 #include "app/navigator.h"
 #include "app/splash_screen.h"
 #include "browse/image_cache.h"
@@ -62,5 +63,8 @@ int main(int argc, char *argv[])
         return 1;
     navigator.attachWindow(window);
     navigator.clearAndShow(new tiravond::SplashScreen(tiravond::AppServices::forProduct()));
+    // 4. Game-pads: read on this event loop and sent to the focused window as the keys the
+    //    screens already answer. Without SDL's controller support the client runs on without.
+    tiravond::GamepadInput gamepads;
     return app.exec();
 }
