@@ -14,8 +14,8 @@ namespace tiravond {
 using Action = std::function<void()>;
 
 // The keys that activate the focused control, in the order they are tested: Select, Enter,
-// numeric-keypad Enter (Qt reports it as Key_Enter), Space. Qt has no key code for a
-// game-pad's A button: game controllers do not reach Qt's key events.
+// numeric-keypad Enter (Qt reports it as Key_Enter), Space. A game-pad's A button arrives as
+// Enter (Key_Return): the game-pad layer (gamepad_input.h) turns pad buttons into keys.
 inline constexpr std::array<Qt::Key, 4> kActivationKeys{Qt::Key_Select, Qt::Key_Return, Qt::Key_Enter,
                                                         Qt::Key_Space};
 

@@ -6,6 +6,8 @@
 #include <QLoggingCategory>
 #include <QWindow>
 
+// The process's main() is Qt's: SDL must not rename it (it would on Windows).
+#define SDL_MAIN_HANDLED
 #include <SDL.h>
 
 #include <optional>
@@ -96,6 +98,7 @@ GamepadInput::GamepadInput(Options options, QObject *parent)
     // the key events go to the focused window of the application only.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    SDL_SetMainReady();
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         qCWarning(lcGamepad).noquote() << "Game-pads are not available:" << SDL_GetError();
         return;

@@ -7,6 +7,8 @@
 #include <QQuickView>
 #include <QtTest>
 
+// The process's main() is Qt's: SDL must not rename it (it would on Windows).
+#define SDL_MAIN_HANDLED
 #include <SDL.h>
 
 using namespace tiravond;
