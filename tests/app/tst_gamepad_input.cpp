@@ -123,12 +123,12 @@ private slots:
         Reader reader;
         QVERIFY2(reader.input.isAvailable(), SDL_GetError());
         reader.input.poll();
-        QCOMPARE(reader.input.padCount(), 0);
+        const int real = reader.input.padCount(); // a machine may have pads of its own
 
         VirtualPad pad;
         QVERIFY2(pad.isValid(), SDL_GetError());
         reader.input.poll();
-        QCOMPARE(reader.input.padCount(), 1);
+        QCOMPARE(reader.input.padCount(), real + 1);
 
         const auto press = [&](SDL_GameControllerButton button) {
             pad.button(button, true);
@@ -156,7 +156,7 @@ private slots:
         reader.input.poll();
         pad.unplug();
         reader.input.poll();
-        QCOMPARE(reader.input.padCount(), 0);
+        QCOMPARE(reader.input.padCount(), real);
         reader.now += 1000ms;
         reader.input.poll();
 
@@ -173,7 +173,7 @@ private slots:
         QVERIFY2(pad.isValid(), SDL_GetError());
         Reader reader;
         reader.input.poll();
-        QCOMPARE(reader.input.padCount(), 1);
+        QVERIFY(reader.input.padCount() >= 1);
 
         RemoteActivatable control(m_view.contentItem());
         control.setAction(m_view.engine()->evaluate(QStringLiteral("(function () {})")));
