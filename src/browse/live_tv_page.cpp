@@ -1,6 +1,7 @@
 #include "browse/live_tv_page.h"
 
 #include "app/navigator.h"
+#include "core/category_ordering_p.h"
 #include "core/personal_lists.h"
 #include "core/secure_profile_store.h"
 

@@ -1,4 +1,4 @@
-#include "category_ordering.h"
+#include "core/category_ordering_p.h"
 
 #include <algorithm>
 #include <limits>

@@ -4,7 +4,7 @@
 
 #include "core/json_util.h"
 #include "core/platform/http_client.h"
-#include "core/subtitle_tracks.h"
+#include "core/subtitle_tracks_p.h"
 #include "core/url_util.h"
 
 namespace tiravond {

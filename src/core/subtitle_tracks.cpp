@@ -1,4 +1,4 @@
-#include "subtitle_tracks.h"
+#include "core/subtitle_tracks_p.h"
 
 #include "core/json_util.h"
 

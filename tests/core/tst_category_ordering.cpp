@@ -1,4 +1,4 @@
-#include "core/category_ordering.h"
+#include "core/category_ordering_p.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "core/iptv_repository.h"
 #include "core/json_util.h"
 #include "core/platform/http_client.h"
-#include "core/subtitle_tracks.h"
+#include "core/subtitle_tracks_p.h"
 
 #include "support/test_http_server.h"
 #include "support/test_util.h"

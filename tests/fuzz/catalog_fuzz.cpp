@@ -8,7 +8,7 @@
 #include "core/iptv_repository_p.h"
 #include "core/json_util.h"
 #include "core/platform/http_client.h"
-#include "core/subtitle_tracks.h"
+#include "core/subtitle_tracks_p.h"
 
 #include <simdjson.h>
 

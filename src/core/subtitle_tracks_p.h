@@ -1,5 +1,8 @@
 #pragma once
 
+// Internal: how provider records list external subtitles, for the record readers of the
+// player API client and the tests that pin them.
+
 #include "core/models.h"
 
 #include <QList>
