@@ -19,14 +19,6 @@ using Action = std::function<void()>;
 inline constexpr std::array<Qt::Key, 4> kActivationKeys{Qt::Key_Select, Qt::Key_Return, Qt::Key_Enter,
                                                         Qt::Key_Space};
 
-// True for a key-down or key-repeat (never a key-up) of one of the activation keys.
-bool _isActivateKey(const QKeyEvent &event);
-
-// Runs `action` once and accepts the event when it is an activation key; otherwise (or
-// without an action) leaves the event unaccepted so it passes on to enclosing handlers.
-// Modifier keys are not looked at. Returns whether the event was handled.
-bool _activateOnKey(QKeyEvent &event, const Action &action);
-
 // One binding of the shortcut table: the key, pressed without modifier keys (repeats
 // included), runs the action.
 struct ActivationShortcut {
@@ -36,8 +28,7 @@ struct ActivationShortcut {
     bool matches(const QKeyEvent &event) const;
 };
 
-// The table binding each activation key to `action`; empty when there is no action.
-QList<ActivationShortcut> _activationShortcuts(const Action &action);
+// The key handling steps the wrapper is built from are in activation_p.h.
 
 // The activation wrapper (_remoteActivatable) for QML: while this item or anything inside it
 // holds keyboard focus, the activation keys run `action` (a JavaScript function); key

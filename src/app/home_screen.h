@@ -43,25 +43,8 @@ public:
     Q_INVOKABLE void refresh(int kind) { _refresh(MediaKind(kind)); }
     Q_INVOKABLE void showSettings() { _showSettings(); }
 
-    // --- footer texts
-    static QString _two(int n);
-    static QString _time(const QDateTime &time);
-    static QString _date(const QDateTime &time);
-
-    // --- screen operations
-    QCoro::Task<void> _open(MediaKind kind);
-    QCoro::Task<void> _showSettings();
-    QCoro::Task<void> _logout();
-
-    // --- catalog
-    void _setItems(QList<IptvItem> items);
-    static QList<IptvItem> _merged(const QList<IptvItem> &items, MediaKind kind, const QList<IptvItem> &fresh);
-
     // --- refreshes, through the queue
     RefreshQueue &refreshQueue() { return m_refreshes; }
-    bool _sectionLocked(MediaKind kind) const { return m_refreshes.locked(kind); }
-    // Yields whether the section was downloaded (and, while shown, merged and saved).
-    QCoro::Task<bool> _refresh(MediaKind kind) { return m_refreshes.refresh(kind); }
 
     // --- state, for the view and tests
     const IptvProfile &profile() const { return m_profile; }
@@ -87,7 +70,28 @@ protected:
     void afterFirstFrame() override;
 
 private:
-    // RefreshQueue::Catalog
+    friend struct HomeScreenPrivate;
+
+    // --- footer texts
+    static QString _two(int n);
+    static QString _time(const QDateTime &time);
+    static QString _date(const QDateTime &time);
+
+    // --- screen operations
+    QCoro::Task<void> _open(MediaKind kind);
+    QCoro::Task<void> _showSettings();
+    QCoro::Task<void> _logout();
+
+    // --- catalog
+    void _setItems(QList<IptvItem> items);
+    static QList<IptvItem> _merged(const QList<IptvItem> &items, MediaKind kind, const QList<IptvItem> &fresh);
+
+    // --- refreshes, through the queue
+    bool _sectionLocked(MediaKind kind) const { return m_refreshes.locked(kind); }
+    // Yields whether the section was downloaded (and, while shown, merged and saved).
+    QCoro::Task<bool> _refresh(MediaKind kind) { return m_refreshes.refresh(kind); }
+
+    // --- RefreshQueue::Catalog
     bool hasItems(MediaKind kind) const override { return !itemsOf(kind).isEmpty(); }
     void replaceSection(MediaKind kind, const QList<IptvItem> &fresh) override;
 

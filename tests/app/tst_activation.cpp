@@ -1,4 +1,4 @@
-#include "app/activation.h"
+#include "app/activation_p.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "app/home_screen.h"
+#include "app/home_screen_p.h"
 #include "app/login_screen.h"
 
 #include "shell_fixture.h"
@@ -28,7 +28,7 @@ private slots:
     {
         QFETCH(QTime, time);
         QFETCH(QString, expected);
-        QCOMPARE(HomeScreen::_time(QDateTime(QDate(2024, 1, 1), time)), expected);
+        QCOMPARE(HomeScreenPrivate::_time(QDateTime(QDate(2024, 1, 1), time)), expected);
     }
 
     void dateTexts_data()
@@ -46,7 +46,7 @@ private slots:
     {
         QFETCH(QDateTime, time);
         QFETCH(QString, expected);
-        QCOMPARE(HomeScreen::_date(time), expected);
+        QCOMPARE(HomeScreenPrivate::_date(time), expected);
     }
 
     void footer_data()
@@ -98,13 +98,13 @@ private slots:
         f.navigator.clearAndShow(home);
         QVERIFY(!home->reloadStateLoaded());
         for (MediaKind kind : kSectionKinds)
-            QVERIFY(home->_sectionLocked(kind));
+            QVERIFY(HomeScreenPrivate::_sectionLocked(*home, kind));
         // Both answer at once, before any wait.
-        home->_refresh(MediaKind::movie);
-        home->_open(MediaKind::movie);
+        HomeScreenPrivate::_refresh(*home, MediaKind::movie);
+        HomeScreenPrivate::_open(*home, MediaKind::movie);
         QVERIFY(!home->isRefreshing(MediaKind::movie));
         QTRY_VERIFY(home->reloadStateLoaded());
-        QVERIFY(!home->_sectionLocked(MediaKind::movie)); // cached items with a fresh marker
+        QVERIFY(!HomeScreenPrivate::_sectionLocked(*home, MediaKind::movie)); // cached items with a fresh marker
         QCOMPARE(f.navigator.depth(), 1);
         QVERIFY(f.server.requests().isEmpty());
     }
@@ -117,7 +117,7 @@ private slots:
         f.navigator.clearAndShow(home);
         QTRY_VERIFY(home->reloadStateLoaded());
         for (MediaKind kind : kSectionKinds)
-            QVERIFY(home->_sectionLocked(kind));
+            QVERIFY(HomeScreenPrivate::_sectionLocked(*home, kind));
         QVERIFY(home->cards().at(0).toMap().value(QStringLiteral("locked")).toBool());
 
         home->open(int(MediaKind::live));
@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(page->kind(), MediaKind::live);
         QCOMPARE(page->itemCount(), 3);
         QCOMPARE(page->profile(), home->profile());
-        QVERIFY(!home->_sectionLocked(MediaKind::live));
+        QVERIFY(!HomeScreenPrivate::_sectionLocked(*home, MediaKind::live));
 
         // Unlocked now: opening again needs no download.
         page->close();
@@ -146,7 +146,7 @@ private slots:
         f.navigator.clearAndShow(home);
         QTRY_VERIFY(home->reloadStateLoaded());
         QSignalSpy messages(&f.navigator, &Navigator::messageShown);
-        const auto opened = run(home->_open(MediaKind::series));
+        const auto opened = run(HomeScreenPrivate::_open(*home, MediaKind::series));
         QVERIFY(opened.ok());
         QCOMPARE(f.navigator.depth(), 1);
         QCOMPARE(messages.size(), 1); // the refresh reported its failure once
@@ -203,7 +203,7 @@ private slots:
         f.navigator.clearAndShow(home);
         QSignalSpy messages(&f.navigator, &Navigator::messageShown);
         f.temp.kv->failOperations(KeyValueStore::Operation::Delete, 1);
-        QVERIFY(run(home->_logout()).ok());
+        QVERIFY(run(HomeScreenPrivate::_logout(*home)).ok());
         QCOMPARE(f.navigator.top(), home);
         QVERIFY(messages.isEmpty());
         QVERIFY(run(f.temp.store->readSectionRefresh(MediaKind::live)).value->has_value());

@@ -1,4 +1,4 @@
-#include "app/home_screen.h"
+#include "app/home_screen_p.h"
 #include "app/login_screen.h"
 #include "core/secure_profile_store_p.h"
 
@@ -54,7 +54,7 @@ private slots:
                               .arg(QFile::exists(file));
         });
 
-        const auto refreshed = run(home->_refresh(MediaKind::movie));
+        const auto refreshed = run(HomeScreenPrivate::_refresh(*home, MediaKind::movie));
         QVERIFY(refreshed.ok() && *refreshed.value);
 
         QList<int> expected{0};
@@ -70,7 +70,7 @@ private slots:
         // Merged: other sections keep their items and order, the section's items follow.
         QCOMPARE(home->items().size(), 3);
         QCOMPARE(home->items().first().id, QStringLiteral("l1"));
-        QVERIFY(!home->_sectionLocked(MediaKind::movie));
+        QVERIFY(!HomeScreenPrivate::_sectionLocked(*home, MediaKind::movie));
         QVERIFY(!home->isRefreshing(MediaKind::movie));
         QCOMPARE(home->refreshProgress(MediaKind::movie), 0);
         QCOMPARE(run(f.temp.store->readCatalog()).value->size(), 2);
@@ -95,7 +95,7 @@ private slots:
                                  ShellFixture::kWaitMs);
         QTRY_COMPARE(f.server.openConnections(), 1);
 
-        QVERIFY(run(home->_logout()).ok());
+        QVERIFY(run(HomeScreenPrivate::_logout(*home)).ok());
         QVERIFY(f.topAs<LoginScreen>());
         QTRY_COMPARE_WITH_TIMEOUT(f.server.openConnections(), 0, 2000);
         QTest::qWait(150); // longer than the retry wait
@@ -217,14 +217,14 @@ private slots:
         QTRY_VERIFY(home->reloadStateLoaded());
         QSignalSpy messages(&f.navigator, &Navigator::messageShown);
 
-        const auto refreshed = run(home->_refresh(MediaKind::series));
+        const auto refreshed = run(HomeScreenPrivate::_refresh(*home, MediaKind::series));
         QVERIFY(refreshed.ok());
         QCOMPARE(*refreshed.value, succeeds);
         QCOMPARE(attemptAt.size(), attempts);
         QVERIFY2(attemptAt[1] - attemptAt[0] >= 76, qPrintable(QString::number(attemptAt[1] - attemptAt[0])));
         if (attempts == 3)
             QVERIFY2(attemptAt[2] - attemptAt[1] >= 152, qPrintable(QString::number(attemptAt[2] - attemptAt[1])));
-        QCOMPARE(home->_sectionLocked(MediaKind::series), !succeeds);
+        QCOMPARE(HomeScreenPrivate::_sectionLocked(*home, MediaKind::series), !succeeds);
         if (succeeds) {
             QVERIFY(messages.isEmpty());
         } else {
@@ -258,12 +258,12 @@ private slots:
         QTRY_VERIFY(home->reloadStateLoaded());
         QSignalSpy messages(&f.navigator, &Navigator::messageShown);
 
-        QVERIFY(run(home->_open(MediaKind::movie)).ok());
+        QVERIFY(run(HomeScreenPrivate::_open(*home, MediaKind::movie)).ok());
         QCOMPARE(f.navigator.depth(), 1);
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.first().first().toString(), kRefreshFailed);
         QCOMPARE(home->itemsOf(MediaKind::movie).size(), 3);
-        QVERIFY(!home->_sectionLocked(MediaKind::movie));
+        QVERIFY(!HomeScreenPrivate::_sectionLocked(*home, MediaKind::movie));
         QCOMPARE(run(f.temp.store->readSectionRefresh(MediaKind::movie)).value->has_value(), markerWritten);
         QCOMPARE(run(f.temp.store->readCatalog()).value->size(), fileFails ? 0 : 3);
 
@@ -301,7 +301,7 @@ private slots:
             items << item("m", MediaKind::movie);
         HomeScreen *home = showHome(f, items);
         QTRY_VERIFY(home->reloadStateLoaded());
-        QCOMPARE(home->_sectionLocked(MediaKind::movie), locked);
+        QCOMPARE(HomeScreenPrivate::_sectionLocked(*home, MediaKind::movie), locked);
         QCOMPARE(home->cards().at(1).toMap().value(QStringLiteral("locked")).toBool(), locked);
     }
 
@@ -316,8 +316,8 @@ private slots:
         auto live = std::make_shared<std::optional<bool>>();
         auto movie = std::make_shared<std::optional<bool>>();
         [](HomeScreen *h, auto l, auto m) -> QCoro::Task<void> {
-            auto first = h->_refresh(MediaKind::live);
-            auto second = h->_refresh(MediaKind::movie);
+            auto first = HomeScreenPrivate::_refresh(*h, MediaKind::live);
+            auto second = HomeScreenPrivate::_refresh(*h, MediaKind::movie);
             *l = co_await std::move(first);
             *m = co_await std::move(second);
         }(home, live, movie);
