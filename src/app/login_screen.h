@@ -36,8 +36,6 @@ public:
     // The "LOGIN" button; ignored while an attempt runs.
     Q_INVOKABLE void login();
 
-    QCoro::Task<void> _login();
-
 signals:
     void usernameChanged();
     void passwordChanged();
@@ -45,6 +43,7 @@ signals:
     void passwordHiddenChanged();
 
 private:
+    QCoro::Task<void> _login();
     void setBusy(bool busy);
 
     Services m_services;

@@ -16,10 +16,9 @@ class SplashScreen : public Screen {
 public:
     explicit SplashScreen(Services services, QObject *parent = nullptr);
 
+private:
     // Reads the stored profile and the cached catalog and replaces this screen.
     QCoro::Task<void> _openSavedSession();
-
-private:
     // Replaces this screen with the sign-in screen, then shows `message` when not empty.
     void _showLogin(const QString &message = QString());
 
