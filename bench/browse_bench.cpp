@@ -8,6 +8,7 @@
 #include "app/navigator.h"
 #include "browse/browse_services.h"
 #include "browse/poster_page.h"
+#include "browse/section_page_p.h"
 #include "core/category_ordering.h"
 #include "core/secure_profile_store.h"
 
@@ -179,7 +180,7 @@ int main(int argc, char **argv)
     page->selectCategory(kAllCategory);
     settle(20);
     probe.start();
-    const double rebuildMs = untilFrame(view, [&] { page->_onDownloadProgressChanged(); });
+    const double rebuildMs = untilFrame(view, [&] { SectionPagePrivate::_onDownloadProgressChanged(*page); });
     const double rebuildStallMs = probe.stopMs();
 
     std::printf("movies %d in %lld categories\n", kMovies, qlonglong(page->baseGroups().size() - 1));

@@ -15,9 +15,9 @@ LiveTvPage::LiveTvPage(Screen *host, QList<IptvItem> items, IptvProfile profile,
 
 void LiveTvPage::setCategoryQuery(const QString &text)
 {
-    if (text == _query)
+    if (text == m_query)
         return;
-    _query = text;
+    m_query = text;
     rebuild();
 }
 
@@ -28,8 +28,8 @@ void LiveTvPage::_prepareLiveCatalog(const QList<IptvItem> &items)
 
 void LiveTvPage::adoptGroups(GroupMap groups)
 {
-    _liveByGroup = std::move(groups);
-    setBaseGroups(_liveByGroup);
+    m_liveByGroup = std::move(groups);
+    setBaseGroups(m_liveByGroup);
 }
 
 QCoro::Task<void> LiveTvPage::_loadPersonalLists()
@@ -44,14 +44,14 @@ QCoro::Task<void> LiveTvPage::_loadPersonalLists()
     }
     if (!self || !alive())
         co_return;
-    _favorites = _onlyKind(favorites, MediaKind::live);
+    m_favorites = _onlyKind(favorites, MediaKind::live);
     rebuild();
 }
 
 CardRules LiveTvPage::cardRules() const
 {
     CardRules rules;
-    if (_selectedCategory == kFavouritesCategory) {
+    if (m_selectedCategory == kFavouritesCategory) {
         rules.removable = true;
         rules.actionIcon = QStringLiteral("favorite");
         rules.actionLabel = kRemoveFavorite;

@@ -17,37 +17,37 @@ public:
 
     LiveTvPage(Screen *host, QList<IptvItem> items, IptvProfile profile, BrowseServicesPtr services);
 
-    QString categoryQuery() const override { return _query; }
-    QString itemQuery() const override { return _query; }
+    QString categoryQuery() const override { return m_query; }
+    QString itemQuery() const override { return m_query; }
     QString categorySearchHint() const override { return kSearchHint; }
     QString itemSearchHint() const override { return kSearchHint; }
     QUrl qmlView() const override { return QUrl(QStringLiteral("qrc:/Tiravond/Browse/LiveTvPage.qml")); }
     void setCategoryQuery(const QString &text) override;
     void setItemQuery(const QString &text) override { setCategoryQuery(text); }
 
-    const GroupMap &liveByGroup() const { return _liveByGroup; }
-
-    void _prepareLiveCatalog(const QList<IptvItem> &items);
-    QCoro::Task<void> _loadPersonalLists() override;
-    QCoro::Task<void> _openPlayer(IptvItem item);
+    const GroupMap &liveByGroup() const { return m_liveByGroup; }
 
 protected:
     void prepare(const QList<IptvItem> &items) override { _prepareLiveCatalog(items); }
     void adoptGroups(GroupMap groups) override;
     QStringList personalNames() const override { return {kFavouritesCategory}; }
-    QList<IptvItem> personalList(const QString &) const override { return _favorites; }
-    const GroupMap &groups() const override { return _liveByGroup; }
+    QList<IptvItem> personalList(const QString &) const override { return m_favorites; }
+    const GroupMap &groups() const override { return m_liveByGroup; }
     CardRules cardRules() const override;
     QString summaryFor(qsizetype shown) const override;
-    void clearOnSelect() override { _query.clear(); }
-    QString categoryFilter() const override { return _query.toLower(); }
-    QString itemFilter() const override { return _query.toLower(); }
+    void clearOnSelect() override { m_query.clear(); }
+    QString categoryFilter() const override { return m_query.toLower(); }
+    QString itemFilter() const override { return m_query.toLower(); }
     QCoro::Task<void> _openCardItem(IptvItem item) override { return _openPlayer(std::move(item)); }
     QCoro::Task<void> _removePersonalItem(IptvItem item) override;
 
 private:
-    QString _query;
-    GroupMap _liveByGroup;
+    void _prepareLiveCatalog(const QList<IptvItem> &items);
+    QCoro::Task<void> _loadPersonalLists() override;
+    QCoro::Task<void> _openPlayer(IptvItem item);
+
+    QString m_query;
+    GroupMap m_liveByGroup;
 };
 
 } // namespace tiravond

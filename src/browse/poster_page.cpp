@@ -13,17 +13,17 @@ namespace tiravond {
 
 void PosterSectionPage::setCategoryQuery(const QString &text)
 {
-    if (text == _categoryQuery)
+    if (text == m_categoryQuery)
         return;
-    _categoryQuery = text;
+    m_categoryQuery = text;
     rebuild();
 }
 
 void PosterSectionPage::setItemQuery(const QString &text)
 {
-    if (text == _itemQuery)
+    if (text == m_itemQuery)
         return;
-    _itemQuery = text;
+    m_itemQuery = text;
     rebuild();
 }
 
@@ -41,16 +41,16 @@ QList<IptvItem> PosterSectionPage::downloadsList() const
                 list.append(task.item.copyWith(kDownloadsCategory));
         }
     }
-    list.append(_downloads);
+    list.append(m_downloads);
     return list;
 }
 
 QList<IptvItem> PosterSectionPage::personalList(const QString &name) const
 {
     if (name == kContinueWatchingCategory)
-        return _recent;
+        return m_recent;
     if (name == kFavouritesCategory)
-        return _favorites;
+        return m_favorites;
     if (name == kDownloadsCategory)
         return downloadsList();
     return {};
@@ -60,15 +60,15 @@ CardRules PosterSectionPage::cardRules() const
 {
     CardRules rules;
     rules.showDownloads = true;
-    if (_selectedCategory == kDownloadsCategory) {
+    if (m_selectedCategory == kDownloadsCategory) {
         rules.removable = true;
         rules.actionIcon = QStringLiteral("delete");
         rules.actionLabel = kDeleteDownload;
-    } else if (_selectedCategory == kContinueWatchingCategory) {
+    } else if (m_selectedCategory == kContinueWatchingCategory) {
         rules.removable = true;
         rules.actionIcon = QStringLiteral("delete");
         rules.actionLabel = kRemoveContinueWatching;
-    } else if (_selectedCategory == kFavouritesCategory) {
+    } else if (m_selectedCategory == kFavouritesCategory) {
         rules.removable = true;
         rules.actionIcon = QStringLiteral("favorite");
         rules.actionLabel = kRemoveFavorite;
@@ -96,9 +96,9 @@ QCoro::Task<void> PosterSectionPage::_loadPersonalLists()
     }
     if (!self || !alive())
         co_return;
-    _favorites = _onlyKind(favorites, kind());
-    _recent = _onlyKind(recent, kind());
-    _downloads = _onlyKind(downloads, kind());
+    m_favorites = _onlyKind(favorites, kind());
+    m_recent = _onlyKind(recent, kind());
+    m_downloads = _onlyKind(downloads, kind());
     rebuild();
 }
 
@@ -111,7 +111,7 @@ QCoro::Task<void> PosterSectionPage::_removePersonalItem(IptvItem item)
 {
     QPointer<PosterSectionPage> self(this);
     SecureProfileStore *store = m_services->store;
-    const QString category = _selectedCategory;
+    const QString category = m_selectedCategory;
     // A store operation that fails leaves the item stored: reloading shows it again instead
     // of leaving a card missing that is still in the list.
     bool reload = true;
@@ -122,7 +122,7 @@ QCoro::Task<void> PosterSectionPage::_removePersonalItem(IptvItem item)
             const bool favourites = category == kFavouritesCategory;
             // The card goes at once; the store follows.
             if (alive()) {
-                removeSame(favourites ? _favorites : _recent, item);
+                removeSame(favourites ? m_favorites : m_recent, item);
                 rebuild();
             }
             if (favourites)
@@ -171,24 +171,24 @@ void CatalogPage::_prepareCatalog(const QList<IptvItem> &items)
 
 void CatalogPage::adoptGroups(GroupMap groups)
 {
-    _catalogByGroup = std::move(groups);
-    _sortedByCategory.clear();
-    setBaseGroups(_catalogByGroup);
+    m_catalogByGroup = std::move(groups);
+    m_sortedByCategory.clear();
+    setBaseGroups(m_catalogByGroup);
 }
 
 QList<IptvItem> CatalogPage::_displaySourceFor(const QString &category)
 {
     if (category == kAllCategory)
-        return _catalogByGroup.items(kAllCategory);
+        return m_catalogByGroup.items(kAllCategory);
     if (personalNames().contains(category))
         return _newestFirst(personalList(category), MediaKind::movie);
-    const auto cached = _sortedByCategory.constFind(category);
-    if (cached != _sortedByCategory.cend())
+    const auto cached = m_sortedByCategory.constFind(category);
+    if (cached != m_sortedByCategory.cend())
         return *cached;
-    if (!_catalogByGroup.contains(category))
+    if (!m_catalogByGroup.contains(category))
         return {};
-    QList<IptvItem> sorted = _newestFirst(_catalogByGroup.items(category), MediaKind::movie);
-    _sortedByCategory.insert(category, sorted);
+    QList<IptvItem> sorted = _newestFirst(m_catalogByGroup.items(category), MediaKind::movie);
+    m_sortedByCategory.insert(category, sorted);
     return sorted;
 }
 
@@ -208,9 +208,9 @@ void SeriesCatalogPage::_prepareSeriesCatalog(const QList<IptvItem> &items)
 
 void SeriesCatalogPage::adoptGroups(GroupMap groups)
 {
-    _seriesByGroup = std::move(groups);
-    for (const QString &name : _seriesByGroup.keys()) {
-        QList<IptvItem> &list = _seriesByGroup.listFor(name);
+    m_seriesByGroup = std::move(groups);
+    for (const QString &name : m_seriesByGroup.keys()) {
+        QList<IptvItem> &list = m_seriesByGroup.listFor(name);
         if (name == kAllCategory) {
             const bool sortedBefore = list.constData() == m_allSource.constData() && list.size() == m_allSource.size();
             if (!sortedBefore) {
@@ -222,7 +222,7 @@ void SeriesCatalogPage::adoptGroups(GroupMap groups)
             list = _newestFirst(list, MediaKind::series);
         }
     }
-    setBaseGroups(_seriesByGroup);
+    setBaseGroups(m_seriesByGroup);
 }
 
 CardRules SeriesCatalogPage::cardRules() const
@@ -242,7 +242,7 @@ QCoro::Task<void> SeriesCatalogPage::_openCardItem(IptvItem item)
     // Episodes carry their own address and play at once: downloaded ones, unfinished
     // downloads, and the episodes of the personal lists (whose id is the episode's, so the
     // details page could not list their series). Series entries have none.
-    const bool playable = _selectedCategory == kDownloadsCategory
+    const bool playable = m_selectedCategory == kDownloadsCategory
         || (item.streamUrl && !item.streamUrl->isEmpty());
     if (playable)
         co_await _openItem(std::move(item));

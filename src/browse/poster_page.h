@@ -16,36 +16,38 @@ public:
     static inline const QString kRemoveContinueWatching = QStringLiteral("Remove from Continue Watching");
     static inline const QString kRemoveFavorite = QStringLiteral("Remove favorite");
 
-    QString categoryQuery() const override { return _categoryQuery; }
-    QString itemQuery() const override { return _itemQuery; }
+    QString categoryQuery() const override { return m_categoryQuery; }
+    QString itemQuery() const override { return m_itemQuery; }
     void setCategoryQuery(const QString &text) override;
     void setItemQuery(const QString &text) override;
 
-    const QList<IptvItem> &recent() const { return _recent; }
-    const QList<IptvItem> &downloads() const { return _downloads; }
+    const QList<IptvItem> &recent() const { return m_recent; }
+    const QList<IptvItem> &downloads() const { return m_downloads; }
     // The unfinished downloads of this section's kind, as "DOWNLOADS" entries, then the
     // saved downloads.
     QList<IptvItem> downloadsList() const;
 
-    QCoro::Task<void> _loadPersonalLists() override;
-    QCoro::Task<void> _openItem(IptvItem item);
-
 protected:
     using SectionPage::SectionPage;
+
+    QCoro::Task<void> _openItem(IptvItem item);
 
     QStringList personalNames() const override;
     QList<IptvItem> personalList(const QString &name) const override;
     CardRules cardRules() const override;
-    void clearOnSelect() override { _itemQuery.clear(); }
-    QString categoryFilter() const override { return _categoryQuery.toLower(); }
-    QString itemFilter() const override { return _itemQuery.toLower(); }
+    void clearOnSelect() override { m_itemQuery.clear(); }
+    QString categoryFilter() const override { return m_categoryQuery.toLower(); }
+    QString itemFilter() const override { return m_itemQuery.toLower(); }
     bool showsDownloads() const override { return true; }
     QCoro::Task<void> _removePersonalItem(IptvItem item) override;
 
-    QString _categoryQuery;
-    QString _itemQuery;
-    QList<IptvItem> _recent;
-    QList<IptvItem> _downloads;
+    QString m_categoryQuery;
+    QString m_itemQuery;
+    QList<IptvItem> m_recent;
+    QList<IptvItem> m_downloads;
+
+private:
+    QCoro::Task<void> _loadPersonalLists() override;
 };
 
 // The browser of the movie section. Provider categories show their newest movies first,
@@ -62,25 +64,25 @@ public:
     QString itemSearchHint() const override;
     QUrl qmlView() const override { return QUrl(QStringLiteral("qrc:/Tiravond/Browse/CatalogPage.qml")); }
 
-    const GroupMap &catalogByGroup() const { return _catalogByGroup; }
+    const GroupMap &catalogByGroup() const { return m_catalogByGroup; }
     // How many provider categories have been sorted since the last preparation.
-    qsizetype sortedCategoryCount() const { return _sortedByCategory.size(); }
-
-    void _prepareCatalog(const QList<IptvItem> &items);
-    QList<IptvItem> _displaySourceFor(const QString &category);
+    qsizetype sortedCategoryCount() const { return m_sortedByCategory.size(); }
 
 protected:
     void prepare(const QList<IptvItem> &items) override { _prepareCatalog(items); }
     void adoptGroups(GroupMap groups) override;
-    const GroupMap &groups() const override { return _catalogByGroup; }
+    const GroupMap &groups() const override { return m_catalogByGroup; }
     QList<IptvItem> displayFor(const QString &category) override { return _displaySourceFor(category); }
     QString summaryFor(qsizetype shown) const override;
     QCoro::Task<void> _openCardItem(IptvItem item) override { return _openItem(std::move(item)); }
 
 private:
+    void _prepareCatalog(const QList<IptvItem> &items);
+    QList<IptvItem> _displaySourceFor(const QString &category);
+
     QString m_title;
-    GroupMap _catalogByGroup;
-    QHash<QString, QList<IptvItem>> _sortedByCategory;
+    GroupMap m_catalogByGroup;
+    QHash<QString, QList<IptvItem>> m_sortedByCategory;
 };
 
 // The browser of the series section. Every group is sorted newest first when the section is
@@ -100,21 +102,21 @@ public:
     QString itemSearchHint() const override { return kItemSearchHint; }
     QUrl qmlView() const override { return QUrl(QStringLiteral("qrc:/Tiravond/Browse/SeriesCatalogPage.qml")); }
 
-    const GroupMap &seriesByGroup() const { return _seriesByGroup; }
-
-    void _prepareSeriesCatalog(const QList<IptvItem> &items);
-    QCoro::Task<void> _openDetails(IptvItem series);
+    const GroupMap &seriesByGroup() const { return m_seriesByGroup; }
 
 protected:
     void prepare(const QList<IptvItem> &items) override { _prepareSeriesCatalog(items); }
     void adoptGroups(GroupMap groups) override;
-    const GroupMap &groups() const override { return _seriesByGroup; }
+    const GroupMap &groups() const override { return m_seriesByGroup; }
     CardRules cardRules() const override;
     QString summaryFor(qsizetype shown) const override;
     QCoro::Task<void> _openCardItem(IptvItem item) override;
 
 private:
-    GroupMap _seriesByGroup;
+    void _prepareSeriesCatalog(const QList<IptvItem> &items);
+    QCoro::Task<void> _openDetails(IptvItem series);
+
+    GroupMap m_seriesByGroup;
     // "ALL" sorted while a large section was still being grouped: not sorted twice.
     QList<IptvItem> m_allSource;
     QList<IptvItem> m_allSorted;

@@ -120,16 +120,16 @@ void SectionPage::prepareNextSlice(const std::shared_ptr<Preparation> &preparati
 
 void SectionPage::setBaseGroups(const GroupMap &groups)
 {
-    _baseGroups = _groupCounts(groups);
+    m_baseGroups = _groupCounts(groups);
     QStringList names;
-    names.reserve(_baseGroups.size());
+    names.reserve(m_baseGroups.size());
     m_baseCountIndex.clear();
-    m_baseCountIndex.reserve(_baseGroups.size());
-    for (const auto &[name, count] : std::as_const(_baseGroups)) {
+    m_baseCountIndex.reserve(m_baseGroups.size());
+    for (const auto &[name, count] : std::as_const(m_baseGroups)) {
         names.append(name);
         m_baseCountIndex.insert(name, count);
     }
-    _baseCategoryNames = _sortedCategoryNames(names);
+    m_baseCategoryNames = _sortedCategoryNames(names);
 }
 
 QList<IptvItem> SectionPage::displayFor(const QString &category)
@@ -162,7 +162,7 @@ void SectionPage::rebuild()
     // Category list: the personal lists, "ALL", then the provider's categories in order.
     const QString categoryText = categoryFilter();
     QList<CategoryEntry> entries;
-    entries.reserve(_baseCategoryNames.size() + 4);
+    entries.reserve(m_baseCategoryNames.size() + 4);
     auto add = [&](const QString &name, qsizetype count) {
         if (categoryText.isEmpty() || name.toLower().contains(categoryText))
             entries.append(CategoryEntry{name, count});
@@ -171,15 +171,15 @@ void SectionPage::rebuild()
     for (const QString &name : personal)
         add(name, personalList(name).size());
     add(kAllCategory, m_baseCountIndex.value(kAllCategory));
-    for (const QString &name : std::as_const(_baseCategoryNames)) {
+    for (const QString &name : std::as_const(m_baseCategoryNames)) {
         // A provider category named like a fixed entry would list that name twice, and
         // selecting either shows the fixed entry: list it once.
         if (name != kAllCategory && !personal.contains(name))
             add(name, m_baseCountIndex.value(name));
     }
-    m_categories.update(std::move(entries), _selectedCategory);
+    m_categories.update(std::move(entries), m_selectedCategory);
 
-    const QList<IptvItem> shown = filtered(displayFor(_selectedCategory), itemFilter());
+    const QList<IptvItem> shown = filtered(displayFor(m_selectedCategory), itemFilter());
     m_summary = summaryFor(shown.size());
     m_cards.update(shown, cardRules(), showsDownloads() ? unfinishedDownloads(m_services->downloads) : DownloadSnapshot());
     emit stateChanged();
@@ -187,7 +187,7 @@ void SectionPage::rebuild()
 
 void SectionPage::_selectCategory(const QString &name)
 {
-    _selectedCategory = name;
+    m_selectedCategory = name;
     clearOnSelect();
     rebuild();
     emit scrollToTopRequested();

@@ -48,7 +48,7 @@ public:
     int kindValue() const { return int(m_kind); }
     CategoryListModel *categories() { return &m_categories; }
     CardGridModel *cards() { return &m_cards; }
-    const QString &selectedCategory() const { return _selectedCategory; }
+    const QString &selectedCategory() const { return m_selectedCategory; }
     const QString &headerSummary() const { return m_summary; }
     virtual QString categoryQuery() const = 0;
     virtual QString itemQuery() const = 0;
@@ -56,9 +56,9 @@ public:
     virtual QString itemSearchHint() const = 0;
     virtual QUrl qmlView() const = 0;
     const IptvProfile &profile() const { return m_profile; }
-    const CountMap &baseGroups() const { return _baseGroups; }
-    const QStringList &baseCategoryNames() const { return _baseCategoryNames; }
-    const QList<IptvItem> &favorites() const { return _favorites; }
+    const CountMap &baseGroups() const { return m_baseGroups; }
+    const QStringList &baseCategoryNames() const { return m_baseCategoryNames; }
+    const QList<IptvItem> &favorites() const { return m_favorites; }
 
     // --- for the view
     Q_INVOKABLE void selectCategory(const QString &name) { _selectCategory(name); }
@@ -80,13 +80,6 @@ public:
     bool topmost() const;
     // A large section is still being grouped (its "ALL" entry is shown meanwhile).
     bool preparing() const { return m_preparation != nullptr; }
-
-    // --- page operations
-    virtual QCoro::Task<void> _loadPersonalLists() = 0;
-    void _selectCategory(const QString &name);
-    void _reloadPersonalListsAfterNavigation();
-    void _onPersonalLibraryChanged();
-    void _onDownloadProgressChanged();
 
 signals:
     // The view rebuilds from the properties and models.
@@ -136,7 +129,7 @@ protected:
     // Groups the items of the page's kind: at once for a small section, otherwise a slice per
     // turn of the event loop with "ALL" shown meanwhile. Each stage ends in adoptGroups.
     void prepareSection(const QList<IptvItem> &items);
-    // _baseGroups and _baseCategoryNames from the section's group map.
+    // m_baseGroups and m_baseCategoryNames from the section's group map.
     void setBaseGroups(const GroupMap &groups);
     // Removes every entry that is the same item as `item`.
     static void removeSame(QList<IptvItem> &list, const IptvItem &item);
@@ -145,12 +138,21 @@ protected:
     BrowseServicesPtr m_services;
     QList<IptvItem> m_items;
 
-    QString _selectedCategory = kAllCategory;
-    QList<IptvItem> _favorites;
-    CountMap _baseGroups;
-    QStringList _baseCategoryNames;
+    QString m_selectedCategory = kAllCategory;
+    QList<IptvItem> m_favorites;
+    CountMap m_baseGroups;
+    QStringList m_baseCategoryNames;
 
 private:
+    friend struct SectionPagePrivate;
+
+    // --- page operations
+    virtual QCoro::Task<void> _loadPersonalLists() = 0;
+    void _selectCategory(const QString &name);
+    void _reloadPersonalListsAfterNavigation();
+    void _onPersonalLibraryChanged();
+    void _onDownloadProgressChanged();
+
     struct Preparation {
         QList<IptvItem> items;
         GroupMap groups;

@@ -55,7 +55,7 @@ QCoro::Task<void> SeriesDetailsPage::_loadEpisodes()
     }
     if (!stillShown(self))
         co_return;
-    _episodes = std::move(episodes);
+    m_episodes = std::move(episodes);
     m_state = state;
     emit stateChanged();
 }
@@ -81,8 +81,8 @@ QString SeriesDetailsPage::episodeLine(const SeriesEpisode &episode)
 QVariantList SeriesDetailsPage::episodeRows() const
 {
     QVariantList rows;
-    rows.reserve(_episodes.size());
-    for (const SeriesEpisode &episode : _episodes)
+    rows.reserve(m_episodes.size());
+    for (const SeriesEpisode &episode : m_episodes)
         rows.append(QVariantMap{{QStringLiteral("title"), episode.title},
                                 {QStringLiteral("subtitle"), episodeLine(episode)}});
     return rows;
@@ -95,8 +95,8 @@ IptvItem SeriesDetailsPage::_episodeItem(const SeriesEpisode &episode) const
 
 void SeriesDetailsPage::play(int row)
 {
-    if (row >= 0 && row < _episodes.size())
-        _play(_episodes[row]);
+    if (row >= 0 && row < m_episodes.size())
+        _play(m_episodes[row]);
 }
 
 void SeriesDetailsPage::_play(const SeriesEpisode &episode)

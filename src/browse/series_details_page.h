@@ -41,21 +41,21 @@ public:
     int stateValue() const { return int(m_state); }
     // The centred text of the failed and empty states.
     QString message() const;
-    const QList<SeriesEpisode> &episodes() const { return _episodes; }
+    const QList<SeriesEpisode> &episodes() const { return m_episodes; }
     // One row per episode: "title" and "subtitle" (the season and episode line).
     QVariantList episodeRows() const;
     static QString episodeLine(const SeriesEpisode &episode);
 
     // Plays the episode of a row.
     Q_INVOKABLE void play(int row);
-    // The playable item of an episode of this series.
-    IptvItem _episodeItem(const SeriesEpisode &episode) const;
-    void _play(const SeriesEpisode &episode);
 
 signals:
     void stateChanged();
 
 private:
+    // The playable item of an episode of this series.
+    IptvItem _episodeItem(const SeriesEpisode &episode) const;
+    void _play(const SeriesEpisode &episode);
     void start();
     QCoro::Task<void> _loadEpisodes();
 
@@ -64,7 +64,7 @@ private:
     BrowseServicesPtr m_services;
     bool m_started = false;
     State m_state = State::Loading;
-    QList<SeriesEpisode> _episodes;
+    QList<SeriesEpisode> m_episodes;
 };
 
 } // namespace tiravond

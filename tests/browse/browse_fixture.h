@@ -3,6 +3,7 @@
 #include "app/navigator.h"
 #include "browse/browse_services.h"
 #include "browse/card_models.h"
+#include "browse/section_page_p.h"
 #include "core/downloads/download_manager.h"
 #include "core/iptv_repository.h"
 #include "core/secure_profile_store.h"
@@ -88,7 +89,7 @@ struct BrowseFixture {
         Page *page = make(host);
         [[maybe_unused]] auto shown = navigator.push(host);
         // The page's own first read runs now; waiting for a second one settles the lists.
-        if (!run(page->_loadPersonalLists()).ok())
+        if (!run(SectionPagePrivate::_loadPersonalLists(*page)).ok())
             QTest::qFail("the personal lists could not be read", __FILE__, __LINE__);
         return page;
     }

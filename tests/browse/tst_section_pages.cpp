@@ -255,7 +255,7 @@ private slots:
         const IptvItem *shown = page->cards()->items().constData();
 
         // Rebuilds (a download notification, coming back) serve the same sorted list.
-        page->_onDownloadProgressChanged();
+        SectionPagePrivate::_onDownloadProgressChanged(*page);
         page->selectCategory(QStringLiteral("ALL"));
         page->selectCategory(QStringLiteral("Drama"));
         QCOMPARE(page->cards()->items().constData(), shown);
@@ -342,7 +342,7 @@ private slots:
         page->selectCategory(QStringLiteral("Drama"));
         page->selectCategory(QStringLiteral("FAVOURITES"));
         QCOMPARE(page->cards()->count(), 0);
-        QVERIFY(run(page->_loadPersonalLists()).ok());
+        QVERIFY(run(SectionPagePrivate::_loadPersonalLists(*page)).ok());
         QCOMPARE(countOf(*page, "FAVOURITES"), 0);
     }
 
