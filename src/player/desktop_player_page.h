@@ -94,18 +94,6 @@ public:
     const TrackOption &audioSelection() const { return m_sheet->audioSelection(); }
     const TrackOption &subtitleSelection() const { return m_sheet->subtitleSelection(); }
 
-    // --- operations
-    QCoro::Task<void> _closeDesktopPlayer();
-    QCoro::Task<void> _toggleFavorite();
-    void _downloadCurrentItem();
-    QCoro::Task<void> _seekByDesktop(Millis delta);
-    QCoro::Task<void> _changeVolume(double volume) { return m_chrome->changeVolume(volume); }
-    QCoro::Task<void> _toggleMute() { return m_chrome->toggleMute(); }
-    QCoro::Task<void> _setDesktopPlayback(bool play);
-    void _showDesktopAudioSubtitleOptions();
-    // "12:04", "0:45", "1:02:05".
-    static QString _fmt(Millis duration) { return PlaybackSession::_fmt(duration); }
-
     // --- what the view calls
     Q_INVOKABLE bool handleKey(int key, bool autoRepeat) { return m_chrome->handleKey(key, autoRepeat); }
     Q_INVOKABLE void pointerActivity() { m_chrome->pointerActivity(); }
@@ -132,6 +120,20 @@ signals:
     void sheetChanged();
 
 private:
+    friend struct DesktopPlayerPagePrivate;
+
+    // --- operations
+    QCoro::Task<void> _closeDesktopPlayer();
+    QCoro::Task<void> _toggleFavorite();
+    void _downloadCurrentItem();
+    QCoro::Task<void> _seekByDesktop(Millis delta);
+    QCoro::Task<void> _changeVolume(double volume) { return m_chrome->changeVolume(volume); }
+    QCoro::Task<void> _toggleMute() { return m_chrome->toggleMute(); }
+    QCoro::Task<void> _setDesktopPlayback(bool play);
+    void _showDesktopAudioSubtitleOptions();
+    // "12:04", "0:45", "1:02:05".
+    static QString _fmt(Millis duration) { return PlaybackSession::_fmt(duration); }
+
     void start();
     void release();
     QCoro::Task<void> loadFavoriteState();

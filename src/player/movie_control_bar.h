@@ -60,10 +60,6 @@ public:
     double volume() const;
     bool hideTimerActive() const { return m_hideTimer.isActive(); }
 
-    // "12:04 / 45:00": both in the form the duration asks for (MM:SS up to an hour, HH:MM:SS
-    // up to a day, DDD:HH:MM:SS beyond).
-    static QString _positionText(double positionSeconds, double durationSeconds);
-
     // --- showing and hiding
     Q_INVOKABLE void start();
     Q_INVOKABLE void pointerMoved();
@@ -103,6 +99,12 @@ signals:
     void volumeChanged();
 
 private:
+    friend struct MovieControlBarPrivate;
+
+    // "12:04 / 45:00": both in the form the duration asks for (MM:SS up to an hour, HH:MM:SS
+    // up to a day, DDD:HH:MM:SS beyond).
+    static QString _positionText(double positionSeconds, double durationSeconds);
+
     void show();
     void hide();
     void restartHideTimer();

@@ -1,4 +1,4 @@
-#include "player/playback_address.h"
+#include "player/playback_address_p.h"
 
 #include "core/platform/app_dirs.h"
 

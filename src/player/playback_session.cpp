@@ -1,7 +1,7 @@
 #include "player/playback_session.h"
 
 #include "player/engine.h"
-#include "player/playback_address.h"
+#include "player/playback_address_p.h"
 
 #include <QCoroTimer>
 #include <QPointer>

@@ -61,9 +61,6 @@ public:
     // The page is gone: a last forced save when asked, then the engine stops and is let go.
     void release(bool save);
 
-    // "12:04", "0:45", "1:02:05".
-    static QString _fmt(Millis duration);
-
 signals:
     void changed();
     // Playing without buffering after a change of either: the controls may hide again.
@@ -72,6 +69,12 @@ signals:
     void resumed(Millis position);
 
 private:
+    // The page words its resume message with the session's time text.
+    friend class DesktopPlayerPage;
+
+    // "12:04", "0:45", "1:02:05".
+    static QString _fmt(Millis duration);
+
     struct EngineDeleter {
         void operator()(Engine *engine) const;
     };

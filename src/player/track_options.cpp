@@ -1,4 +1,4 @@
-#include "player/track_options.h"
+#include "player/track_options_p.h"
 
 namespace tiravond {
 

@@ -24,13 +24,6 @@ struct TrackOption {
 inline const QString kAutoTrack = QStringLiteral("auto");
 inline const QString kNoTrack = QStringLiteral("no");
 
-TrackOption _autoOption();
-
-// "Auto", "Off", the trimmed title, the trimmed language in capitals, else "Track <id>".
-QString _desktopAudioLabel(const TrackOption &option);
-// The same, ending in "Subtitle <id>".
-QString _desktopSubtitleLabel(const TrackOption &option);
-
 // "auto", "no", then the engine's audio tracks in its order.
 QList<TrackOption> audioOptions(const QList<EngineTrack> &tracks);
 // "auto", "no", the engine's subtitle tracks, then each external file whose URL is not the

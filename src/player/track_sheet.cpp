@@ -1,4 +1,5 @@
 #include "player/track_sheet.h"
+#include "player/track_options_p.h"
 
 #include "player/engine.h"
 #include "player/playback_address.h"

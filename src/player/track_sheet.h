@@ -61,8 +61,8 @@ private:
     bool m_open = false;
     QList<TrackOption> m_audio;
     QList<TrackOption> m_subtitles;
-    TrackOption m_audioSelection = _autoOption();
-    TrackOption m_subtitleSelection = _autoOption();
+    TrackOption m_audioSelection{kAutoTrack};
+    TrackOption m_subtitleSelection{kAutoTrack};
 };
 
 } // namespace tiravond

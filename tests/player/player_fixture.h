@@ -2,8 +2,9 @@
 
 #include "app/navigator.h"
 #include "core/platform/wake_lock.h"
-#include "player/desktop_player_page.h"
-#include "player/playback_address.h"
+#include "player/desktop_player_page_p.h"
+#include "player/playback_address_p.h"
+#include "player/track_options_p.h"
 #include "support/fake_engine.h"
 
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "player/movie_control_bar.h"
+#include "player/movie_control_bar_p.h"
 #include "player/player_services.h"
 #include "support/fake_engine.h"
 
@@ -60,7 +60,7 @@ private slots:
         QFETCH(double, position);
         QFETCH(double, duration);
         QFETCH(QString, text);
-        QCOMPARE(MovieControlBar::_positionText(position, duration), text);
+        QCOMPARE(MovieControlBarPrivate::_positionText(position, duration), text);
     }
 
     void showsAtStartAndHidesByItself()

@@ -145,7 +145,7 @@ private slots:
         QVERIFY(!segment.isEmpty());
         QCOMPARE(segment.first().header("Icy-MetaData"), QByteArray("1"));
         QCOMPARE(page->candidateIndex(), 2);
-        page->_closeDesktopPlayer();
+        DesktopPlayerPagePrivate::_closeDesktopPlayer(*page);
         QTRY_COMPARE(f.navigator->depth(), 1);
     }
 

@@ -1,5 +1,5 @@
 #include "core/platform/app_dirs.h"
-#include "player/playback_address.h"
+#include "player/playback_address_p.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -181,7 +181,7 @@ private slots:
         QVERIFY(page->loading());
         f.engine->setBuffering(false);
         QVERIFY(!page->loading());
-        page->_setDesktopPlayback(false);
+        DesktopPlayerPagePrivate::_setDesktopPlayback(*page, false);
         QVERIFY(!page->loading());
         QCOMPARE(f.engine->pauses, QList<bool>{true});
         f.engine->setPlaying(false);
@@ -220,7 +220,7 @@ private slots:
         QCOMPARE(f.library->resumeReads, 1);
         if (seeks) {
             QCOMPARE(f.engine->seeks, QList<double>{savedMs / 1000.0});
-            QCOMPARE(page->overlayMessage(), "Resumed from " + DesktopPlayerPage::_fmt(Millis(savedMs)));
+            QCOMPARE(page->overlayMessage(), "Resumed from " + DesktopPlayerPagePrivate::_fmt(Millis(savedMs)));
             QTRY_COMPARE(page->overlayMessage(), QString());
         } else {
             QVERIFY(f.engine->seeks.isEmpty());
@@ -262,7 +262,7 @@ private slots:
         QTRY_VERIFY(f.engine->duration().has_value());
         QCOMPARE(f.engine->seeks, seeks ? QList<double>{60.0} : QList<double>{});
         QTest::qWait(int(3 * f.timings.progressSave.count())); // periodic saves may run
-        page->_closeDesktopPlayer();
+        DesktopPlayerPagePrivate::_closeDesktopPlayer(*page);
         QTRY_COMPARE(f.navigator->depth(), 1);
         PlayerFixture::settle();
         QCOMPARE(!f.library->saves.isEmpty(), saves);
@@ -292,7 +292,7 @@ private slots:
         QTRY_VERIFY(page->progressTimerActive());
         QTest::qWait(int(3 * f.timings.progressSave.count()));
         f.engine->setPlaying(true); // still buffering: nothing is shown yet
-        page->_closeDesktopPlayer();
+        DesktopPlayerPagePrivate::_closeDesktopPlayer(*page);
         QTRY_COMPARE(f.navigator->depth(), 1);
         PlayerFixture::settle();
         QVERIFY(f.library->saves.isEmpty());
@@ -340,7 +340,7 @@ private slots:
     {
         QFETCH(qint64, ms);
         QFETCH(QString, text);
-        QCOMPARE(DesktopPlayerPage::_fmt(Millis(ms)), text);
+        QCOMPARE(DesktopPlayerPagePrivate::_fmt(Millis(ms)), text);
     }
 
     // --- progress
@@ -360,7 +360,7 @@ private slots:
 
         const auto before = f.library->saves.size();
         f.engine->setPosition(42.0);
-        page->_closeDesktopPlayer();
+        DesktopPlayerPagePrivate::_closeDesktopPlayer(*page);
         QVERIFY(page->closedView()); // black before the page goes
         QTRY_COMPARE(f.navigator->depth(), 1);
         // One snapshot at close, one forced save at release, both of the same position.
@@ -387,7 +387,7 @@ private slots:
         f.configureEngine = [&](FakeEngine &e) { e.setDuration(duration); };
         f.show(item);
         QTest::qWait(150);
-        f.page->_closeDesktopPlayer();
+        DesktopPlayerPagePrivate::_closeDesktopPlayer(*f.page);
         QTRY_COMPARE(f.navigator->depth(), 1);
         PlayerFixture::settle();
         QVERIFY(f.library->saves.isEmpty());
@@ -402,8 +402,8 @@ private slots:
         };
         auto *page = f.show(movie());
         PlayerFixture::settle();
-        page->_closeDesktopPlayer();
-        page->_closeDesktopPlayer();
+        DesktopPlayerPagePrivate::_closeDesktopPlayer(*page);
+        DesktopPlayerPagePrivate::_closeDesktopPlayer(*page);
         QCOMPARE(f.library->saves.size(), 1);
         QTRY_COMPARE(f.navigator->depth(), 1);
         QTRY_COMPARE(f.library->saves.size(), 2); // plus the forced save at release
@@ -436,11 +436,11 @@ private slots:
         f.library->favorite = true;
         auto *page = f.show(movie());
         QTRY_VERIFY(page->isFavorite());
-        page->_toggleFavorite();
+        DesktopPlayerPagePrivate::_toggleFavorite(*page);
         QTRY_VERIFY(!page->isFavorite());
         QCOMPARE(page->overlayMessage(), QString("Removed from favorites"));
         QCOMPARE(f.library->notifications, 1);
-        page->_toggleFavorite();
+        DesktopPlayerPagePrivate::_toggleFavorite(*page);
         QTRY_VERIFY(page->isFavorite());
         QCOMPARE(page->overlayMessage(), QString("Added to favorites"));
         QCOMPARE(f.library->notifications, 2);
@@ -451,14 +451,14 @@ private slots:
         PlayerFixture f;
         auto *page = f.show(movie());
         PlayerFixture::settle();
-        page->_downloadCurrentItem();
-        page->_downloadCurrentItem();
+        DesktopPlayerPagePrivate::_downloadCurrentItem(*page);
+        DesktopPlayerPagePrivate::_downloadCurrentItem(*page);
         QCOMPARE(f.library->downloads.size(), 1);
         QVERIFY(page->downloadStarting());
         QCOMPARE(page->overlayMessage(), QString("Download started — check Downloads"));
         QTRY_VERIFY(!page->controlsVisible()); // the short hide
         QTRY_VERIFY(!page->downloadStarting());
-        page->_downloadCurrentItem();
+        DesktopPlayerPagePrivate::_downloadCurrentItem(*page);
         QCOMPARE(f.library->downloads.size(), 2);
     }
 
@@ -466,7 +466,7 @@ private slots:
     {
         PlayerFixture f;
         auto *page = f.show(live());
-        page->_downloadCurrentItem();
+        DesktopPlayerPagePrivate::_downloadCurrentItem(*page);
         QVERIFY(f.library->downloads.isEmpty());
         QVERIFY(!page->downloadStarting());
     }
@@ -632,22 +632,22 @@ private slots:
         PlayerFixture f;
         auto *page = f.show(live());
         PlayerFixture::settle();
-        page->_changeVolume(37);
+        DesktopPlayerPagePrivate::_changeVolume(*page, 37);
         QTRY_COMPARE(page->overlayMessage(), QString("🔊 37%"));
-        page->_toggleMute();
+        DesktopPlayerPagePrivate::_toggleMute(*page);
         QTRY_VERIFY(page->muted());
         QCOMPARE(page->overlayMessage(), QString("Muted"));
         QCOMPARE(page->volume(), 0.0);
-        page->_toggleMute();
+        DesktopPlayerPagePrivate::_toggleMute(*page);
         QTRY_VERIFY(!page->muted());
         QCOMPARE(page->overlayMessage(), QString("Volume on"));
         QCOMPARE(page->volume(), 37.0);
         QCOMPARE(f.engine->volumes.mid(1), (QList<double>{37, 0, 37}));
 
         // The slider at 0 mutes; unmuting then restores the value an earlier mute stored.
-        page->_changeVolume(0);
+        DesktopPlayerPagePrivate::_changeVolume(*page, 0);
         QTRY_VERIFY(page->muted());
-        page->_toggleMute();
+        DesktopPlayerPagePrivate::_toggleMute(*page);
         QTRY_VERIFY(!page->muted());
         QCOMPARE(page->volume(), 37.0);
     }
@@ -656,9 +656,9 @@ private slots:
     {
         PlayerFixture f;
         auto *page = f.show(live());
-        page->_changeVolume(-5); // clamped
+        DesktopPlayerPagePrivate::_changeVolume(*page, -5); // clamped
         QTRY_VERIFY(page->muted());
-        page->_toggleMute();
+        DesktopPlayerPagePrivate::_toggleMute(*page);
         QTRY_VERIFY(!page->muted());
         QCOMPARE(page->volume(), 100.0);
     }

@@ -314,7 +314,7 @@ private slots:
         QTRY_COMPARE(page->overlayMessage(), QStringLiteral("Audio: Off"));
 
         // Escape dismisses the sheet and leaves the page open.
-        page->_showDesktopAudioSubtitleOptions();
+        DesktopPlayerPagePrivate::_showDesktopAudioSubtitleOptions(*page);
         QTRY_VERIFY(window->activeFocusItem() && window->activeFocusItem()->property("modelData").isValid());
         press(Qt::Key_Escape);
         QTRY_VERIFY(!page->sheetOpen());
