@@ -2,7 +2,7 @@
 
 #include "app/navigator.h"
 #include "core/category_ordering_p.h"
-#include "core/personal_lists.h"
+#include "core/personal_lists_p.h"
 #include "core/secure_profile_store.h"
 
 namespace tiravond {

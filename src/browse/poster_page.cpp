@@ -4,7 +4,7 @@
 #include "core/category_ordering_p.h"
 #include "browse/series_details_page.h"
 #include "core/downloads/download_manager.h"
-#include "core/personal_lists.h"
+#include "core/personal_lists_p.h"
 #include "core/secure_profile_store.h"
 
 namespace tiravond {

@@ -1,4 +1,4 @@
-#include "core/personal_lists.h"
+#include "core/personal_lists_p.h"
 #include "core/secure_profile_store_p.h"
 
 #include "core/platform/app_dirs.h"

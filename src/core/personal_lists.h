@@ -7,7 +7,8 @@
 namespace tiravond {
 
 // Process-wide signal that a personal list (favourites, continue watching, downloads) changed.
-// Raised by the callers after the change is written; the store never raises it itself.
+// Raised by the callers after the change is written (personal_lists_p.h); the store never
+// raises it itself.
 class PersonalLibrarySignal : public QObject {
     Q_OBJECT
 public:
@@ -22,8 +23,5 @@ private:
     friend void _notifyPersonalLibraryChanged();
     int m_value = 0;
 };
-
-// Adds 1 to the signal's value and emits changed.
-void _notifyPersonalLibraryChanged();
 
 } // namespace tiravond

@@ -2,7 +2,7 @@
 
 #include "core/downloads/download_manager.h"
 #include "core/iptv_repository.h"
-#include "core/personal_lists.h"
+#include "core/personal_lists_p.h"
 #include "core/platform/wake_lock.h"
 #include "core/secure_profile_store.h"
 #include "player/mpv_engine.h"

@@ -1,7 +1,7 @@
 #include "browse/live_tv_page.h"
 #include "browse/poster_page.h"
 #include "browse/series_details_page.h"
-#include "core/personal_lists.h"
+#include "core/personal_lists_p.h"
 
 #include "browse_fixture.h"
 #include "support/test_http_server.h"

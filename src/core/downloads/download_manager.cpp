@@ -1,7 +1,7 @@
 #include "core/downloads/download_manager.h"
 #include "core/downloads/download_transfer_p.h"
 
-#include "core/personal_lists.h"
+#include "core/personal_lists_p.h"
 #include "core/secure_profile_store.h"
 
 #include <QFileInfo>

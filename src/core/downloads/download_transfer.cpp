@@ -1,6 +1,6 @@
 #include "core/downloads/download_transfer_p.h"
 
-#include "core/personal_lists.h"
+#include "core/personal_lists_p.h"
 #include "core/platform/app_dirs.h"
 #include "core/platform/http_client.h"
 #include "core/secure_profile_store.h"
