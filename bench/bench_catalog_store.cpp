@@ -143,7 +143,8 @@ void runSize(SecureProfileStore &store, DataProtection &protection, int count)
     const QByteArray content = sealed.readAll();
     const double decryptMs = bestMs([&] { return catalog_file::catalogText(content, key); });
     // Plain read of the unprotected file to items (the same work without the protection).
-    const double plainReadMs = bestMs([&] { return QCoro::waitFor(SecureProfileStorePrivate::_readCatalogFile(store, plainPath)); });
+    const double plainReadMs =
+        bestMs([&] { return QCoro::waitFor(SecureProfileStorePrivate::_readCatalogFile(store, plainPath)); });
     QFile::remove(plainPath);
 
     // Memory held by the items of a read.

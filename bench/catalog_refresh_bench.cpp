@@ -164,7 +164,9 @@ double longestPieceMs(const QByteArray &body, qsizetype pieceSize)
     const CategoryMap categories;
     // Sized as the refresh sizes it for a body of announced length.
     CatalogItemsAssembler assembler(
-        [&](simdjson::dom::object record) { return NetworkIptvRepositoryPrivate::_vodItem(record, profile, categories); },
+        [&](simdjson::dom::object record) {
+            return NetworkIptvRepositoryPrivate::_vodItem(record, profile, categories);
+        },
         {body.size(), NetworkIptvRepository::kRefreshSizingRecords, NetworkIptvRepository::kRefreshMostReserved},
         NetworkIptvRepository::kRefreshBusyMs);
     double longest = 0;

@@ -20,7 +20,10 @@ struct NetworkIptvRepositoryPrivate {
     {
         return r._streamVodCatalog(std::move(profile), std::move(categories));
     }
-    static CategoryMap _categoryMap(const HttpResponse &response) { return NetworkIptvRepository::_categoryMap(response); }
+    static CategoryMap _categoryMap(const HttpResponse &response)
+    {
+        return NetworkIptvRepository::_categoryMap(response);
+    }
     static IptvItem _liveItem(simdjson::dom::object record, const IptvProfile &profile, const CategoryMap &categories)
     {
         return NetworkIptvRepository::_liveItem(record, profile, categories);

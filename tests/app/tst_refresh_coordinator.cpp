@@ -251,7 +251,8 @@ private slots:
         ShellFixture f;
         f.portal(QStringLiteral("p1"), authOk(), sectionReplies(MediaKind::movie, 3));
         if (fileFails)
-            QVERIFY(QDir().mkpath(SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::movie) + QStringLiteral(".tmp/blocked")));
+            QVERIFY(QDir().mkpath(SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::movie)
+                                  + QStringLiteral(".tmp/blocked")));
         else
             f.temp.kv->failOperations(KeyValueStore::Operation::Write, 2); // the write and its one retry
         HomeScreen *home = showHome(f);

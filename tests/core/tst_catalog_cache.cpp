@@ -191,8 +191,9 @@ private slots:
         QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::live, list)).ok());
         QCOMPARE(seen, flushes);
 
-        const QByteArray text = catalog_file::catalogText(fileBytes(SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::live)),
-                                                          run(m_env->protection->fileKey()).value.value());
+        const QByteArray text =
+            catalog_file::catalogText(fileBytes(SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::live)),
+                                      run(m_env->protection->fileKey()).value.value());
         QVERIFY(text.startsWith('[') && text.endsWith(']'));
         QCOMPARE(text.count("},{"), qMax(0, count - 1));
         if (count == 0)
@@ -205,7 +206,9 @@ private slots:
         const QString path = SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::movie);
         const QList<IptvItem> previous = items(MediaKind::movie, 3, QStringLiteral("old"));
         QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::movie, previous)).ok());
-        SecureProfileStorePrivate::onCatalogFlush(*m_env->store) = [](qsizetype) { throw StoreException(QStringLiteral("disk full")); };
+        SecureProfileStorePrivate::onCatalogFlush(*m_env->store) = [](qsizetype) {
+            throw StoreException(QStringLiteral("disk full"));
+        };
         const auto failed = run(m_env->store->saveCatalogSection(MediaKind::movie, items(MediaKind::movie, 600, QStringLiteral("new"))));
         QVERIFY(failed.errorAs<StoreException>());
         QCOMPARE(*run(SecureProfileStorePrivate::_readCatalogFile(*m_env->store, path)).value, previous);
@@ -373,7 +376,9 @@ private slots:
         // Older store key: one item of each kind. Section files for movie and series only.
         const QList<IptvItem> older{item(QStringLiteral("L1"), MediaKind::live), item(QStringLiteral("M1"), MediaKind::movie),
                                     item(QStringLiteral("S1"), MediaKind::series), item(QStringLiteral("L2"), MediaKind::live)};
-        QVERIFY(run(SecureProfileStorePrivate::_saveItems(*m_env->store, QString::fromLatin1(SecureProfileStore::kOlderCatalogKey), older)).ok());
+        QVERIFY(run(SecureProfileStorePrivate::_saveItems(
+                        *m_env->store, QString::fromLatin1(SecureProfileStore::kOlderCatalogKey), older))
+                    .ok());
         QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::series, items(MediaKind::series, 2, QStringLiteral("s")))).ok());
         QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::movie, items(MediaKind::movie, 2, QStringLiteral("m")))).ok());
         auto read = run(m_env->store->readCatalog());
@@ -382,12 +387,14 @@ private slots:
 
         // An empty section file empties its section; a malformed one is ignored.
         QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::movie, {})).ok());
-        writeFile(QDir::fromNativeSeparators(SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::series)), "[{\"id\":");
+        writeFile(QDir::fromNativeSeparators(SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::series)),
+                  "[{\"id\":");
         read = run(m_env->store->readCatalog());
         QCOMPARE(ids(*read.value), QStringLiteral("L1 S1 L2").split(QLatin1Char(' ')));
 
         // The older single file wins over the older key when it has items.
-        writeFile(SecureProfileStorePrivate::_catalogFile(), q("[{'id':'F1','kind':'series'},{'id':'F2','kind':'live'}]"));
+        writeFile(SecureProfileStorePrivate::_catalogFile(),
+                  q("[{'id':'F1','kind':'series'},{'id':'F2','kind':'live'}]"));
         read = run(m_env->store->readCatalog());
         QCOMPARE(ids(*read.value), QStringLiteral("F1 F2").split(QLatin1Char(' ')));
     }
@@ -403,9 +410,12 @@ private slots:
         writeFile(SecureProfileStorePrivate::_catalogFile(), q("[{'id':'F1'}]"));
         for (MediaKind kind : {MediaKind::live, MediaKind::movie})
             QVERIFY(run(m_env->store->saveCatalogSection(kind, items(kind, 1, QStringLiteral("x")))).ok());
-        QVERIFY(run(SecureProfileStorePrivate::_saveItems(*m_env->store, QString::fromLatin1(SecureProfileStore::kOlderCatalogKey),
-                                             items(MediaKind::series, 1, QStringLiteral("k")))).ok());
-        const QString leftover = SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::series) + QStringLiteral(".tmp");
+        QVERIFY(run(SecureProfileStorePrivate::_saveItems(*m_env->store,
+                                                          QString::fromLatin1(SecureProfileStore::kOlderCatalogKey),
+                                                          items(MediaKind::series, 1, QStringLiteral("k"))))
+                    .ok());
+        const QString leftover =
+            SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::series) + QStringLiteral(".tmp");
         writeFile(leftover, "partial");
 
         QVERIFY(run(m_env->store->saveCatalog()).ok());
@@ -418,8 +428,10 @@ private slots:
 
     void saveCatalogFallsBackToEmptyOlderKey()
     {
-        QVERIFY(run(SecureProfileStorePrivate::_saveItems(*m_env->store, QString::fromLatin1(SecureProfileStore::kOlderCatalogKey),
-                                             items(MediaKind::live, 2, QStringLiteral("k")))).ok());
+        QVERIFY(run(SecureProfileStorePrivate::_saveItems(*m_env->store,
+                                                          QString::fromLatin1(SecureProfileStore::kOlderCatalogKey),
+                                                          items(MediaKind::live, 2, QStringLiteral("k"))))
+                    .ok());
         // A directory in place of the movie file cannot be removed as a file.
         QVERIFY(QDir().mkpath(SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::movie) + QStringLiteral("/x")));
         QVERIFY(run(m_env->store->saveCatalog()).ok());
@@ -456,13 +468,16 @@ private slots:
     {
         const QDateTime time(QDate(2025, 2, 3), QTime(4, 5, 6, 789), Qt::LocalTime);
         QVERIFY(run(m_env->store->saveSectionRefresh(MediaKind::movie, time)).ok());
-        QCOMPARE(SecureProfileStorePrivate::_sectionRefreshKey(MediaKind::movie), QStringLiteral("tiravond_section_refresh_v1_movie"));
+        QCOMPARE(SecureProfileStorePrivate::_sectionRefreshKey(MediaKind::movie),
+                 QStringLiteral("tiravond_section_refresh_v1_movie"));
         QCOMPARE(run(m_env->kv->read(QStringLiteral("tiravond_section_refresh_v1_movie"))).value->value_or(QString()),
                  QStringLiteral("2025-02-03T04:05:06.789"));
         QCOMPARE(run(m_env->store->readSectionRefresh(MediaKind::movie)).value->value_or(QDateTime()), time);
         QVERIFY(!run(m_env->store->readSectionRefresh(MediaKind::live)).value->has_value());
 
-        QVERIFY(run(m_env->kv->write(SecureProfileStorePrivate::_sectionRefreshKey(MediaKind::series), QStringLiteral("soon"))).ok());
+        QVERIFY(run(m_env->kv->write(SecureProfileStorePrivate::_sectionRefreshKey(MediaKind::series),
+                                     QStringLiteral("soon")))
+                    .ok());
         QVERIFY(!run(m_env->store->readSectionRefresh(MediaKind::series)).value->has_value());
 
         QVERIFY(run(m_env->kv->write(QString::fromLatin1(SecureProfileStore::kLastFullRefreshKey), QStringLiteral("x"))).ok());

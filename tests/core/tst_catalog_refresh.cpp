@@ -374,7 +374,8 @@ private slots:
         QFETCH(QByteArray, record);
         QFETCH(QString, expected);
         const Record parsed(record);
-        const auto image = NetworkIptvRepositoryPrivate::_vodImageUrl(parsed.object, IptvProfile{server, QStringLiteral("u"), QStringLiteral("p")});
+        const auto image = NetworkIptvRepositoryPrivate::_vodImageUrl(
+            parsed.object, IptvProfile{server, QStringLiteral("u"), QStringLiteral("p")});
         QCOMPARE(image.value_or(QStringLiteral("<none>")), expected);
     }
 
@@ -486,7 +487,8 @@ private slots:
         Provider provider;
         provider.replies.insert(QStringLiteral("get_vod_streams"), TestReply::json(q("[{'stream_id':1,'category_id':2}]")));
         NetworkIptvRepository repository;
-        const auto outcome = run(NetworkIptvRepositoryPrivate::_streamVodCatalog(repository, provider.profile(), CategoryMap{{QStringLiteral("2"), QStringLiteral("Two")}}));
+        const auto outcome = run(NetworkIptvRepositoryPrivate::_streamVodCatalog(
+            repository, provider.profile(), CategoryMap{{QStringLiteral("2"), QStringLiteral("Two")}}));
         QVERIFY(outcome.ok());
         QCOMPARE(outcome.value->size(), 1);
         QCOMPARE(outcome.value->first().group, QStringLiteral("Two"));

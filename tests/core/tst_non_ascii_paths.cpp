@@ -86,7 +86,8 @@ private slots:
         QVERIFY(run(store->saveCatalogSection(MediaKind::movie, {first})).ok());
         const auto saved = run(store->saveCatalogSection(MediaKind::movie, {second, first}));
         QVERIFY2(saved.ok(), qPrintable(describe(saved.error)));
-        const QString path = QDir::fromNativeSeparators(SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::movie));
+        const QString path =
+            QDir::fromNativeSeparators(SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::movie));
         QVERIFY(path.contains(kUserFolder));
         QVERIFY(QFile::exists(path));
         QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));

@@ -69,7 +69,9 @@ private slots:
         QList<IptvItem> list;
         for (int i = 0; i < 150; ++i)
             list.prepend(item(QString::number(i)));
-        QVERIFY(run(SecureProfileStorePrivate::_saveItems(store, QString::fromLatin1(SecureProfileStore::kFavoritesKey), list)).ok());
+        QVERIFY(run(SecureProfileStorePrivate::_saveItems(store, QString::fromLatin1(SecureProfileStore::kFavoritesKey),
+                                                          list))
+                    .ok());
         QVERIFY(*run(store.toggleFavorite(item(QStringLiteral("new")))).value);
         const QList<IptvItem> after = *run(store.readFavorites()).value;
         QCOMPARE(after.size(), 150);

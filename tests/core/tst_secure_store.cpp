@@ -258,7 +258,8 @@ private slots:
 
         QVERIFY(QDir().rmdir(keyPath));
         QVERIFY(QFile::rename(aside, keyPath));
-        QCOMPARE(run(SecureProfileStorePrivate::_safeRead(store, key)).value->value_or(QString()), QStringLiteral("kept"));
+        QCOMPARE(run(SecureProfileStorePrivate::_safeRead(store, key)).value->value_or(QString()),
+                 QStringLiteral("kept"));
     }
 
     // A key that is gone for good (its file missing or damaged) can never open what it sealed:
@@ -285,7 +286,8 @@ private slots:
         movie.kind = MediaKind::movie;
         QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::movie, {movie})).ok());
         // An unprotected catalog file still reads without any key: it stays.
-        const QString liveFile = QDir::fromNativeSeparators(SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::live));
+        const QString liveFile =
+            QDir::fromNativeSeparators(SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::live));
         writeBytes(liveFile, "[{\"id\":\"l1\",\"kind\":\"live\"}]");
 
         const QString keyPath = m_env->supportDir + QLatin1Char('/') + QLatin1String(DataProtection::kKeyFileName);
@@ -302,7 +304,8 @@ private slots:
             QVERIFY2(read.ok(), qPrintable(describe(read.error)));
             QVERIFY(!read.value->has_value());
             QVERIFY(store.lostSavedSignIn());
-            QVERIFY(!QFile::exists(QDir::fromNativeSeparators(SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::movie))));
+            QVERIFY(!QFile::exists(
+                QDir::fromNativeSeparators(SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::movie))));
             QVERIFY(QFile::exists(liveFile));
             const auto items = run(store.readCatalog());
             QVERIFY(items.ok());
