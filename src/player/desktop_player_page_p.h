@@ -11,7 +11,10 @@ struct DesktopPlayerPagePrivate {
     static QCoro::Task<void> _closeDesktopPlayer(DesktopPlayerPage &page) { return page._closeDesktopPlayer(); }
     static QCoro::Task<void> _toggleFavorite(DesktopPlayerPage &page) { return page._toggleFavorite(); }
     static void _downloadCurrentItem(DesktopPlayerPage &page) { page._downloadCurrentItem(); }
-    static QCoro::Task<void> _changeVolume(DesktopPlayerPage &page, double volume) { return page._changeVolume(volume); }
+    static QCoro::Task<void> _changeVolume(DesktopPlayerPage &page, double volume)
+    {
+        return page._changeVolume(volume);
+    }
     static QCoro::Task<void> _toggleMute(DesktopPlayerPage &page) { return page._toggleMute(); }
     static QCoro::Task<void> _setDesktopPlayback(DesktopPlayerPage &page, bool play)
     {
