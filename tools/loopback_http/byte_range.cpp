@@ -43,12 +43,12 @@ ByteRange parseByteRange(const QByteArray &header, qint64 total)
     const QByteArray value = header.trimmed();
     if (!value.startsWith("bytes="))
         return {};
-    const QByteArray spec = value.mid(6);
-    const qsizetype dash = spec.indexOf('-');
+    const QByteArray bounds = value.mid(6);
+    const qsizetype dash = bounds.indexOf('-');
     if (dash < 0)
         return {};
-    const QByteArray from = spec.left(dash);
-    const QByteArray to = spec.mid(dash + 1);
+    const QByteArray from = bounds.left(dash);
+    const QByteArray to = bounds.mid(dash + 1);
     if (!allDigits(from) || !allDigits(to) || (from.isEmpty() && to.isEmpty()))
         return {};
 
