@@ -67,15 +67,7 @@ void PlaybackSession::onPlaying(bool value)
     if (!shown())
         return;
     m_playing = value;
-    followLoadingRule();
-    if (m_playing && !m_buffering)
-        m_playbackStarted = true;
-    if (value && !m_buffering) {
-        m_loading = false;
-        m_failed = false;
-        emit underway();
-    }
-    emit changed();
+    afterPlaybackStateChange();
 }
 
 void PlaybackSession::onBuffering(bool value)
@@ -83,10 +75,15 @@ void PlaybackSession::onBuffering(bool value)
     if (!shown())
         return;
     m_buffering = value;
+    afterPlaybackStateChange();
+}
+
+// Playing without buffering means playback is really under way, whichever report came last.
+void PlaybackSession::afterPlaybackStateChange()
+{
     followLoadingRule();
-    if (m_playing && !m_buffering)
+    if (m_playing && !m_buffering) {
         m_playbackStarted = true;
-    if (m_playing && !value) {
         m_failed = false;
         emit underway();
     }

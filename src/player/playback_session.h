@@ -90,6 +90,7 @@ private:
     void onError(const QString &text);
     void onDurationChanged();
     void followLoadingRule();
+    void afterPlaybackStateChange();
     // Progress may replace the saved position only once playback has really started from
     // where it should: the engine has played, and the resume step is done.
     bool progressSavable() const { return m_playbackStarted && m_resumeSettled; }
