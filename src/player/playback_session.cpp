@@ -103,10 +103,15 @@ void PlaybackSession::onError(const QString &)
     emit changed();
 }
 
-QCoro::Task<void> PlaybackSession::open(IptvItem item)
+QCoro::Task<void> PlaybackSession::open(IptvItem item, double volume)
 {
     if (m_closing)
         co_return;
+    // The open in progress (if any) belongs to the item being replaced: it stops at its next
+    // wait, and this one need not wait for it.
+    ++m_openGeneration;
+    m_opening = false;
+    m_openVolume = volume;
     m_item = std::move(item);
     m_resumeAttempted = false;
     m_resumeSettled = false;
@@ -123,6 +128,7 @@ QCoro::Task<void> PlaybackSession::openNextCandidate()
     QPointer<PlaybackSession> self(this);
     if (m_closing || m_opening)
         co_return;
+    const quint64 generation = m_openGeneration;
     m_opening = true;
     while (true) {
         if (m_closing || m_candidateIndex >= m_candidateUrls.size()) {
@@ -151,19 +157,19 @@ QCoro::Task<void> PlaybackSession::openNextCandidate()
             if (!address)
                 throw EngineError(-1, QStringLiteral("address refused"));
             co_await m_engine->open(*address, kRequestHeaders);
-            if (!self)
+            if (!self || superseded(generation))
                 co_return;
             if (m_closing || !m_engine)
                 throw EngineError(-1, QStringLiteral("closing"));
-            co_await m_engine->setVolume(100);
-            if (!self)
+            co_await m_engine->setVolume(m_openVolume);
+            if (!self || superseded(generation))
                 co_return;
             co_await resumeIfNeeded();
-            if (!self)
+            if (!self || superseded(generation))
                 co_return;
             opened = true;
         } catch (const Failure &) {
-            if (!self)
+            if (!self || superseded(generation))
                 co_return;
         }
         if (opened)
@@ -186,14 +192,15 @@ QCoro::Task<void> PlaybackSession::openNextCandidate()
 QCoro::Task<void> PlaybackSession::retryNextLiveCandidate(int failedCandidateIndex)
 {
     QPointer<PlaybackSession> self(this);
+    const quint64 generation = m_openGeneration;
     while (m_opening && !m_closing) {
         co_await QCoro::sleepFor(m_services->timings.retryPoll);
         if (!self)
             co_return;
     }
     // Several errors of one candidate (a refused connection logs two) move on once: a later
-    // candidate already opened since the error is given its chance.
-    if (failedCandidateIndex != m_candidateIndex)
+    // candidate already opened since the error is given its chance, and so is a later item.
+    if (failedCandidateIndex != m_candidateIndex || superseded(generation))
         co_return;
     if (!m_closing && !m_playing && m_candidateIndex < m_candidateUrls.size())
         co_await openNextCandidate();
@@ -205,17 +212,18 @@ QCoro::Task<void> PlaybackSession::resumeIfNeeded()
     if (m_closing || m_resumeAttempted || isLive())
         co_return;
     m_resumeAttempted = true;
+    const quint64 generation = m_openGeneration;
     std::optional<Millis> position = m_item.resumePosition;
     if (!position) {
         try {
             position = co_await m_services->readResumePosition(m_item);
         } catch (...) {
             // Nothing known to protect: progress is saved as usual.
-            if (self)
+            if (self && !superseded(generation))
                 m_resumeSettled = true;
             throw;
         }
-        if (!self)
+        if (!self || superseded(generation))
             co_return;
     }
     if (!position || *position < kMinResume) {
@@ -223,7 +231,7 @@ QCoro::Task<void> PlaybackSession::resumeIfNeeded()
         co_return;
     }
     co_await QCoro::sleepFor(m_services->timings.resumeWait);
-    if (!self || m_closing || !m_engine)
+    if (!self || m_closing || !m_engine || superseded(generation))
         co_return;
     const std::optional<double> duration = m_engine->duration();
     if (!atLeastOneSecond(duration)) {
@@ -262,14 +270,15 @@ QCoro::Task<void> PlaybackSession::seekToResume(Millis position, double duration
         m_resumeSettled = true;
         co_return;
     }
+    const quint64 generation = m_openGeneration;
     try {
         co_await m_engine->seek(double(position.count()) / 1000.0);
     } catch (...) {
-        if (self)
+        if (self && !superseded(generation))
             m_resumeSettled = true;
         throw;
     }
-    if (!self)
+    if (!self || superseded(generation))
         co_return;
     m_resumeSettled = true;
     if (!shown())

@@ -48,8 +48,10 @@ public:
     bool progressTimerActive() const { return m_progressTimer.isActive(); }
 
     // Plays the item from its first candidate address; its resume and progress state start
-    // afresh.
-    QCoro::Task<void> open(IptvItem item);
+    // afresh. An open still under way for an earlier item is superseded: nothing of it touches
+    // the session any more. Each candidate starts at `volume` (the first item at full volume;
+    // a channel switch keeps what the viewer set).
+    QCoro::Task<void> open(IptvItem item, double volume = 100.0);
     // Play or pause as the user asked. True when the engine took it.
     QCoro::Task<bool> setPlayback(bool play);
     // A relative seek within the duration, then a progress save. False when nothing moved:
@@ -81,6 +83,8 @@ private:
 
     QCoro::Task<void> openNextCandidate();
     QCoro::Task<void> retryNextLiveCandidate(int failedCandidateIndex);
+    // The open of `generation` has been replaced by a later item's.
+    bool superseded(quint64 generation) const { return generation != m_openGeneration; }
     QCoro::Task<void> resumeIfNeeded();
     QCoro::Task<void> seekToResume(Millis position, double durationSeconds);
     void startProgressTimer();
@@ -103,6 +107,9 @@ private:
     QStringList m_candidateUrls;
     int m_candidateIndex = 0;
     bool m_opening = false;
+    // Counts the items opened; continuations of an earlier one check it after every wait.
+    quint64 m_openGeneration = 0;
+    double m_openVolume = 100.0;
     bool m_closing = false;
     bool m_wantsPlayback = true;
     bool m_playing = false;

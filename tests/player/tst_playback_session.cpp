@@ -36,6 +36,37 @@ private slots:
         QCOMPARE(session.candidateUrls(), _candidates(episode().streamUrl));
         QCOMPARE(session.item().id, QString("901"));
     }
+
+    // A channel switch lands while the previous channel's open is still with the engine: the
+    // earlier open, even when it fails, neither moves to its own next address nor touches the
+    // new channel's state; the new one starts at the volume it was given.
+    void aLaterOpenSupersedesOneStillInProgress()
+    {
+        PlayerFixture f;
+        const IptvItem first = live(QStringLiteral("http://h/live/u/p/1.ts"));
+        const IptvItem second = live(QStringLiteral("http://h/live/u/p/2.ts"));
+        f.configureEngine = [&](FakeEngine &e) {
+            e.replyDelay = Millis(30);
+            e.failingOpens.insert(*first.streamUrl);
+        };
+        PlaybackSession session(f.services(), [] { return true; });
+        const QPointer<FakeEngine> engine = f.engine;
+
+        session.open(first);
+        QCOMPARE(engine->opens.size(), 1);
+        session.open(second, 35.0);
+        QCOMPARE(engine->opens.size(), 2); // not held back by the first
+        QTRY_COMPARE(engine->volumes, QList<double>{35.0});
+        QTest::qWait(80);
+        QCOMPARE(engine->opens.size(), 2);
+        QCOMPARE(engine->opens.at(1).url, *second.streamUrl);
+        QCOMPARE(session.candidateIndex(), 1);
+        QVERIFY(!session.failed());
+        QVERIFY(session.loading());
+        engine->setBuffering(false);
+        engine->setPlaying(true);
+        QVERIFY(!session.loading());
+    }
 };
 
 QTEST_MAIN(TestPlaybackSession)
