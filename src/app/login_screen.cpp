@@ -73,11 +73,11 @@ QCoro::Task<void> LoginScreen::_login()
         failure = SignInFailure::Refused;
     } else {
         std::optional<IptvProfile> accepted;
-        std::optional<QDateTime> expiry;
+        NetworkIptvRepository::AccountStatus account;
         for (const ServerConfig &candidate : candidates.mid(0, kMaxPortalCandidates)) {
             const IptvProfile attempt = candidate.profile(username, password);
             try {
-                expiry = co_await repository->authenticateAccount(attempt);
+                account = co_await repository->authenticate(attempt);
                 accepted = attempt;
                 break;
             } catch (const InvalidCredentialsException &) {
@@ -96,7 +96,8 @@ QCoro::Task<void> LoginScreen::_login()
             profile.username = accepted->username;
             profile.password = accepted->password;
             profile.displayUsername = username;
-            profile.expiresAt = expiry;
+            profile.expiresAt = account.expiry;
+            profile.serverTimeZone = account.serverTimeZone;
             try {
                 co_await services->store->save(profile);
                 co_await services->store->saveCatalog();

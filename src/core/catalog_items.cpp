@@ -9,7 +9,9 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <charconv>
 #include <string_view>
 #include <unordered_map>
@@ -22,7 +24,7 @@ namespace {
 // search per key (the first of repeated keys wins, as in a keyed lookup).
 enum Field {
     StreamId, Num, SeriesId, Name, DirectSource, ContainerExtension, StreamIcon, CategoryId, CategoryName,
-    Plot, Rating, Cover, MovieImage, CoverBig, Poster, Image, FieldCount
+    Plot, Rating, Cover, MovieImage, CoverBig, Poster, Image, EpgChannelId, TvArchive, TvArchiveDuration, FieldCount
 };
 
 class RecordFields {
@@ -81,7 +83,8 @@ private:
             {"direct_source", DirectSource}, {"container_extension", ContainerExtension},
             {"stream_icon", StreamIcon}, {"category_id", CategoryId}, {"category_name", CategoryName},
             {"plot", Plot}, {"rating", Rating}, {"cover", Cover}, {"movie_image", MovieImage},
-            {"cover_big", CoverBig}, {"poster", Poster}, {"image", Image}};
+            {"cover_big", CoverBig}, {"poster", Poster}, {"image", Image}, {"epg_channel_id", EpgChannelId},
+            {"tv_archive", TvArchive}, {"tv_archive_duration", TvArchiveDuration}};
         // Indexed by length so that a key is compared with the few names of its length only.
         static constexpr auto byLength = [] {
             std::array<std::array<std::pair<std::string_view, Field>, 4>, 20> table{};
@@ -124,6 +127,41 @@ std::optional<QString> optionalText(const RecordFields &fields, Field field)
     if (!value)
         return std::nullopt;
     return json::textOf(*value);
+}
+
+// A whole number given as a number or as text ("7", " 7 ", 7, 7.0); nullopt otherwise.
+std::optional<qint64> wholeNumber(const RecordFields &fields, Field field)
+{
+    const auto value = fields.present(field);
+    if (!value)
+        return std::nullopt;
+    switch (value->type()) {
+    case simdjson::dom::element_type::INT64:
+        return value->get_int64().value_unsafe();
+    case simdjson::dom::element_type::UINT64:
+        return static_cast<qint64>(std::min<uint64_t>(value->get_uint64().value_unsafe(), INT32_MAX));
+    case simdjson::dom::element_type::DOUBLE: {
+        const double d = value->get_double().value_unsafe();
+        return std::isfinite(d) && std::fabs(d) < 1e9 ? std::optional<qint64>(static_cast<qint64>(d)) : std::nullopt;
+    }
+    case simdjson::dom::element_type::BOOL:
+        return value->get_bool().value_unsafe() ? 1 : 0;
+    default: {
+        bool ok = false;
+        const qint64 number = json::textOf(*value).trimmed().toLongLong(&ok);
+        return ok ? std::optional<qint64>(number) : std::nullopt;
+    }
+    }
+}
+
+// Days of catch-up the provider keeps: "tv_archive_duration" when "tv_archive" is set. A channel
+// flagged with an archive but no usable duration keeps at least one day.
+int archiveDaysOf(const RecordFields &fields)
+{
+    if (wholeNumber(fields, TvArchive).value_or(0) <= 0)
+        return 0;
+    const qint64 days = wholeNumber(fields, TvArchiveDuration).value_or(0);
+    return static_cast<int>(std::clamp<qint64>(days, 1, 365));
 }
 
 QString textOr(json::Object record, std::string_view key, const QString &fallback)
@@ -327,6 +365,9 @@ IptvItem NetworkIptvRepository::_liveItem(json::Object record, const IptvProfile
     item.group = optionalText(fields, CategoryName);
     if (!item.group)
         item.group = categoryName(fields, categories);
+    if (auto guideId = fields.text(EpgChannelId).trimmed(); !guideId.isEmpty())
+        item.epgChannelId = std::move(guideId);
+    item.archiveDays = archiveDaysOf(fields);
     return item;
 }
 

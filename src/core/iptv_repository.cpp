@@ -75,6 +75,12 @@ std::optional<QDateTime> NetworkIptvRepository::parseExpiry(const QString &text)
 
 QCoro::Task<std::optional<QDateTime>> NetworkIptvRepository::authenticateAccount(IptvProfile profile)
 {
+    const AccountStatus status = co_await authenticate(std::move(profile));
+    co_return status.expiry;
+}
+
+QCoro::Task<NetworkIptvRepository::AccountStatus> NetworkIptvRepository::authenticate(IptvProfile profile)
+{
     HttpResponse response;
     try {
         response = co_await m_client->get(_authEndpoint(profile), m_limits.authentication);
@@ -108,10 +114,18 @@ QCoro::Task<std::optional<QDateTime>> NetworkIptvRepository::authenticateAccount
     if (!status.isEmpty() && status != QLatin1String("active"))
         throw InvalidCredentialsException();
 
-    const auto expiry = json::textMember(info, "exp_date");
-    if (!expiry)
-        co_return std::nullopt;
-    co_return parseExpiry(*expiry);
+    AccountStatus account;
+    if (const auto expiry = json::textMember(info, "exp_date"))
+        account.expiry = parseExpiry(*expiry);
+    // The server block is optional and may take any shape; only a time zone given as text counts.
+    if (const auto server = json::member(json::asObject(root), "server_info"); server && json::isObject(*server)) {
+        if (const auto zone = json::member(json::asObject(*server), "timezone"); zone && json::isString(*zone)) {
+            const QString id = json::textOf(*zone).trimmed();
+            if (!id.isEmpty())
+                account.serverTimeZone = id;
+        }
+    }
+    co_return account;
 }
 
 } // namespace tiravond

@@ -50,8 +50,15 @@ public:
     void close();
     const RepositoryLimits &limits() const { return m_limits; }
 
-    // The account's expiry, or nullopt when the provider reports none. Throws
-    // InvalidCredentialsException when refused, IptvNetworkException otherwise.
+    // What the sign-in reply tells of the account and its server.
+    struct AccountStatus {
+        std::optional<QDateTime> expiry;
+        // "server_info" "timezone" as given (an IANA id), when the reply has one.
+        std::optional<QString> serverTimeZone;
+    };
+    // Throws InvalidCredentialsException when refused, IptvNetworkException otherwise.
+    QCoro::Task<AccountStatus> authenticate(IptvProfile profile);
+    // The account's expiry, or nullopt when the provider reports none; fails as authenticate().
     QCoro::Task<std::optional<QDateTime>> authenticateAccount(IptvProfile profile);
 
     // Reads "exp_date" text: epoch seconds (local time) or an ISO-8601 date-time.

@@ -89,6 +89,16 @@ void write(Writer &writer, const IptvItem &item)
         writer.EndObject();
     }
     writer.EndArray();
+    // Guide fields only where they say something: records of other items keep their older form,
+    // and readers that do not know these keys pass over them.
+    if (item.epgChannelId) {
+        writer.Key("epgChannelId");
+        writeText(writer, *item.epgChannelId);
+    }
+    if (item.archiveDays > 0) {
+        writer.Key("archiveDays");
+        writer.Int(item.archiveDays);
+    }
     writer.EndObject();
 }
 
@@ -106,10 +116,13 @@ QByteArray encodeList(const QList<IptvItem> &items)
 IptvItem read(json::Object object, json::TextPool *pool)
 {
     // One pass over the members; the first of duplicate keys counts, as with a lookup.
-    enum Field { Id, Name, Kind, StreamUrl, LogoUrl, Group, Description, Rating, Position, Duration, Subtitles, Count };
+    enum Field {
+        Id, Name, Kind, StreamUrl, LogoUrl, Group, Description, Rating, Position, Duration, Subtitles, GuideId,
+        ArchiveDays, Count
+    };
     static constexpr std::array<std::string_view, Count> kKeys{
         "id", "name", "kind", "streamUrl", "logoUrl", "group", "description", "rating",
-        "resumePositionMs", "resumeDurationMs", "subtitles"};
+        "resumePositionMs", "resumeDurationMs", "subtitles", "epgChannelId", "archiveDays"};
     std::array<std::optional<json::Element>, Count> fields;
     for (const auto field : object) {
         for (int i = 0; i < Count; ++i) {
@@ -164,6 +177,9 @@ IptvItem read(json::Object object, json::TextPool *pool)
                                                 url ? json::textOf(*url) : QString()});
         }
     }
+    item.epgChannelId = optional(GuideId);
+    if (const auto value = present(ArchiveDays); value && value->type() == simdjson::dom::element_type::INT64)
+        item.archiveDays = static_cast<int>(std::clamp<int64_t>(value->get_int64().value_unsafe(), 0, 365));
     return item;
 }
 

@@ -43,6 +43,10 @@ struct IptvItem {
     QList<SubtitleTrack> subtitles;
     std::optional<Millis> resumePosition;
     std::optional<Millis> resumeDuration;
+    // Live channels: the id the programme guide lists the channel under, and how many days of
+    // past programmes the provider keeps for catch-up (0: none).
+    std::optional<QString> epgChannelId;
+    int archiveDays = 0;
 
     // Sets the given fields; an absent argument keeps the existing value (never clears).
     [[nodiscard]] IptvItem copyWith(std::optional<QString> newGroup = std::nullopt,
@@ -84,6 +88,8 @@ struct IptvProfile {
     std::optional<QString> displayUsername;
     std::optional<QString> playlistUrl;
     std::optional<QDateTime> expiresAt;
+    // The provider's time zone (an IANA id) from the sign-in reply, when it gave one.
+    std::optional<QString> serverTimeZone;
 
     [[nodiscard]] bool isComplete() const { return !username.isEmpty() && !password.isEmpty(); }
 

@@ -110,6 +110,10 @@ QCoro::Task<void> SecureProfileStore::save(IptvProfile profile)
         writeText(writer, expiryText(*profile.expiresAt));
     else
         writer.Null();
+    if (profile.serverTimeZone) {
+        writer.Key("serverTimeZone");
+        writeText(writer, *profile.serverTimeZone);
+    }
     writer.EndObject();
     QString text = QString::fromUtf8(buffer.GetString(), static_cast<qsizetype>(buffer.GetSize()));
     co_await m_store->write(QString::fromLatin1(kProfileKey), std::move(text));
@@ -134,6 +138,7 @@ QCoro::Task<std::optional<IptvProfile>> SecureProfileStore::read()
     profile.playlistUrl = json::strictTextMember(object, "playlistUrl");
     if (const auto expires = json::strictTextMember(object, "expiresAt"))
         profile.expiresAt = parseIsoDateTime(*expires);
+    profile.serverTimeZone = json::strictTextMember(object, "serverTimeZone");
     co_return profile;
 }
 

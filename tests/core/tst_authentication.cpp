@@ -142,6 +142,33 @@ private slots:
         }
     }
 
+    void serverTimeZone_data()
+    {
+        QTest::addColumn<QByteArray>("serverInfo");
+        QTest::addColumn<QString>("expected"); // "<none>" when the reply gives none
+        QTest::newRow("given") << QByteArray(R"({"timezone":"Europe/London","url":"x"})") << "Europe/London";
+        QTest::newRow("trimmed") << QByteArray(R"({"timezone":" Asia/Kolkata "})") << "Asia/Kolkata";
+        QTest::newRow("empty") << QByteArray(R"({"timezone":""})") << "<none>";
+        QTest::newRow("not text") << QByteArray(R"({"timezone":3})") << "<none>";
+        QTest::newRow("no key") << QByteArray(R"({"url":"x"})") << "<none>";
+        QTest::newRow("not an object") << QByteArray(R"("Europe/London")") << "<none>";
+    }
+
+    void serverTimeZone()
+    {
+        QFETCH(QByteArray, serverInfo);
+        QFETCH(QString, expected);
+        TestHttpServer server;
+        server.route(
+            kApi,
+            TestReply::json(R"({"user_info":{"auth":1,"exp_date":"1767225600"},"server_info":)" + serverInfo + "}"));
+        NetworkIptvRepository repository;
+        const auto outcome = run(repository.authenticate(profileFor(server)));
+        QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
+        QCOMPARE(outcome.value->serverTimeZone.value_or(QStringLiteral("<none>")), expected);
+        QVERIFY(outcome.value->expiry.has_value());
+    }
+
     void missingExpiryYieldsNothing()
     {
         TestHttpServer server;

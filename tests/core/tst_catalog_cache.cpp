@@ -88,6 +88,26 @@ private slots:
         QCOMPARE(parseRecord(SecureProfileStorePrivate::_itemToJson(bare)), bare);
     }
 
+    void guideFieldsReadBothWays()
+    {
+        IptvItem channel{QStringLiteral("9"), QStringLiteral("News")};
+        channel.epgChannelId = QStringLiteral("news.uk");
+        channel.archiveDays = 3;
+        const QByteArray record = SecureProfileStorePrivate::_itemToJson(channel);
+        QVERIFY(record.endsWith(",\"subtitles\":[],\"epgChannelId\":\"news.uk\",\"archiveDays\":3}"));
+        QCOMPARE(parseRecord(record), channel);
+
+        // An older reader knows only the eleven keys: a record with the guide keys must read the
+        // same for it (unknown keys are passed over), and an older record reads without them.
+        IptvItem plain = channel;
+        plain.epgChannelId.reset();
+        plain.archiveDays = 0;
+        QCOMPARE(parseRecord(record.left(record.indexOf(",\"epgChannelId\"")) + "}"), plain);
+        QCOMPARE(parseRecord(q("{'id':'9','name':'News','future':{'x':[1]},'epgChannelId':'news.uk','archiveDays':3}")),
+                 channel);
+        QCOMPARE(parseRecord(q("{'id':'9','name':'News','archiveDays':'3'}")).archiveDays, 0);
+    }
+
     void itemRecordReadRules_data()
     {
         QTest::addColumn<QByteArray>("record");

@@ -379,6 +379,44 @@ private slots:
         QCOMPARE(image.value_or(QStringLiteral("<none>")), expected);
     }
 
+    void liveGuideFields_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QString>("guideId"); // "<none>" when absent
+        QTest::addColumn<int>("archiveDays");
+        QTest::newRow("numbers") << q(
+            "{'stream_id':1,'epg_channel_id':'bbc1.uk','tv_archive':1,'tv_archive_duration':7}")
+                                 << "bbc1.uk" << 7;
+        QTest::newRow("numbers as text") << q(
+            "{'stream_id':1,'epg_channel_id':' a.b ','tv_archive':'1','tv_archive_duration':' 3 '}")
+                                         << "a.b" << 3;
+        QTest::newRow("no archive keeps no days")
+            << q("{'stream_id':1,'tv_archive':0,'tv_archive_duration':5}") << "<none>" << 0;
+        QTest::newRow("archive without duration") << q("{'stream_id':1,'tv_archive':1}") << "<none>" << 1;
+        QTest::newRow("null guide id") << q("{'stream_id':1,'epg_channel_id':null,'tv_archive':null}") << "<none>" << 0;
+        QTest::newRow("empty guide id") << q("{'stream_id':1,'epg_channel_id':'  '}") << "<none>" << 0;
+        QTest::newRow("numeric guide id") << q("{'stream_id':1,'epg_channel_id':42}") << "42" << 0;
+        QTest::newRow("wrong shapes") << q(
+            "{'stream_id':1,'epg_channel_id':{},'tv_archive':[1],'tv_archive_duration':'x'}")
+                                      << "<none>" << 0;
+        QTest::newRow("unusable duration")
+            << q("{'stream_id':1,'tv_archive':'1','tv_archive_duration':'soon'}") << "<none>" << 1;
+        QTest::newRow("absurd duration") << q("{'stream_id':1,'tv_archive':1,'tv_archive_duration':99999}") << "<none>"
+                                         << 365;
+    }
+
+    void liveGuideFields()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(QString, guideId);
+        QFETCH(int, archiveDays);
+        const Record parsed(record);
+        const IptvItem item = NetworkIptvRepositoryPrivate::_liveItem(
+            parsed.object, IptvProfile{QStringLiteral("http://h"), QStringLiteral("u"), QStringLiteral("p")}, {});
+        QCOMPARE(item.epgChannelId.value_or(QStringLiteral("<none>")), guideId);
+        QCOMPARE(item.archiveDays, archiveDays);
+    }
+
     void categoryMap_data()
     {
         QTest::addColumn<int>("status");

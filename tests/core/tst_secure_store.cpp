@@ -49,6 +49,12 @@ private slots:
             << local
             << "{\"serverUrl\":\"http://p.test:8080\",\"username\":\"u\",\"displayUsername\":null,"
                "\"password\":\"pw\",\"playlistUrl\":null,\"expiresAt\":\"2025-06-01T08:30:00.000\"}";
+        IptvProfile zoned = minimal;
+        zoned.serverTimeZone = QStringLiteral("Europe/Athens");
+        QTest::newRow("server time zone last")
+            << zoned
+            << "{\"serverUrl\":\"http://p.test:8080\",\"username\":\"u\",\"displayUsername\":null,"
+               "\"password\":\"pw\",\"playlistUrl\":null,\"expiresAt\":null,\"serverTimeZone\":\"Europe/Athens\"}";
     }
 
     void profileWrittenInOrderAndReadBack()
@@ -69,6 +75,7 @@ private slots:
         QCOMPARE(read.password, profile.password);
         QCOMPARE(read.displayUsername, profile.displayUsername);
         QCOMPARE(read.playlistUrl, profile.playlistUrl);
+        QCOMPARE(read.serverTimeZone, profile.serverTimeZone);
         QCOMPARE(read.expiresAt.has_value(), profile.expiresAt.has_value());
         if (profile.expiresAt) {
             QCOMPARE(read.expiresAt->toMSecsSinceEpoch(), profile.expiresAt->toMSecsSinceEpoch());
