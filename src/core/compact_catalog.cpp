@@ -1,0 +1,675 @@
+// The compact catalog: fixed records over one UTF-8 text arena per section.
+
+#include "core/compact_catalog.h"
+
+#include "core/errors.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <unordered_map>
+
+namespace tiravond {
+
+namespace {
+
+using Text = CompactCatalog::Builder::Text;
+constexpr std::size_t kTexts = static_cast<std::size_t>(Text::count);
+constexpr std::size_t slot(Text field)
+{
+    return static_cast<std::size_t>(field);
+}
+
+// Short texts that repeat across a catalog (ratings, file extensions) are kept once and named
+// by a 16-bit index; longer ones, or new ones once the table is full, stay in the row.
+constexpr std::size_t kShortTextBytes = 24;
+constexpr std::uint16_t kNotShared = 0xFFFF;
+// Address prefixes of a section are few (one per account and path); beyond this many the
+// addresses are not following one pattern and are kept whole.
+constexpr std::size_t kMostPrefixes = 64;
+constexpr std::uint16_t kNoPrefix = 0xFFFF;
+
+struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+template<typename Value>
+using TextMap = std::unordered_map<std::string, Value, Hash, std::equal_to<>>;
+
+QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Text storage in blocks that never move, addressed by a 32-bit offset: the offset space is
+// cut into 1 MiB units and each block starts on a unit, so an offset finds its memory with one
+// table lookup. Rows never straddle two blocks. Blocks start small (a catalog of a few items
+// costs a few kilobytes) and grow to 1 MiB; a row longer than that gets a block of its own.
+class Arena {
+public:
+    static constexpr unsigned kUnitBits = 20;
+    static constexpr std::uint64_t kUnit = std::uint64_t(1) << kUnitBits;
+
+    Arena() = default;
+    Arena(const Arena &) = delete;
+    Arena &operator=(const Arena &) = delete;
+    Arena(Arena &&other) noexcept { *this = std::move(other); }
+    Arena &operator=(Arena &&other) noexcept
+    {
+        release();
+        m_units = std::move(other.m_units);
+        m_blocks = std::move(other.m_blocks);
+        m_used = std::exchange(other.m_used, 0);
+        m_blockStart = std::exchange(other.m_blockStart, 0);
+        m_blockEnd = std::exchange(other.m_blockEnd, 0);
+        m_blockCapacity = std::exchange(other.m_blockCapacity, 0);
+        return *this;
+    }
+    ~Arena() { release(); }
+
+    // Room for size bytes; offset names it from now on.
+    char *allocate(std::size_t size, std::uint32_t &offset)
+    {
+        if (m_used + size > m_blockEnd || m_used == m_blockEnd) // also no empty text past the end
+            grow(size);
+        offset = static_cast<std::uint32_t>(m_used);
+        char *at = m_units[m_used >> kUnitBits] + (m_used & (kUnit - 1));
+        m_used += size;
+        return at;
+    }
+
+    const char *at(std::uint32_t offset) const { return m_units[offset >> kUnitBits] + (offset & (kUnit - 1)); }
+
+    // Gives back the unused end of the last block.
+    void trim()
+    {
+        if (m_blocks.empty())
+            return;
+        Block &last = m_blocks.back();
+        const std::size_t used = std::max<std::size_t>(1, static_cast<std::size_t>(m_used - m_blockStart));
+        if (used >= last.capacity)
+            return;
+        if (char *moved = static_cast<char *>(std::realloc(last.data, used))) {
+            last.data = moved;
+            last.capacity = used;
+            for (std::uint64_t unit = m_blockStart >> kUnitBits, k = 0; unit < m_units.size(); ++unit, ++k)
+                m_units[unit] = moved + k * kUnit;
+        }
+    }
+
+    std::size_t bytes() const
+    {
+        std::size_t total = m_units.capacity() * sizeof(char *) + m_blocks.capacity() * sizeof(Block);
+        for (const Block &block : m_blocks)
+            total += block.capacity;
+        return total;
+    }
+
+private:
+    struct Block {
+        char *data;
+        std::size_t capacity;
+    };
+
+    static std::uint64_t roundUp(std::uint64_t size) { return (size + kUnit - 1) & ~(kUnit - 1); }
+
+    void grow(std::size_t size)
+    {
+        const std::uint64_t start = roundUp(m_blockEnd);
+        m_blockCapacity = std::clamp<std::size_t>(m_blockCapacity * 4, 4096, kUnit);
+        const std::size_t capacity = std::max(m_blockCapacity, size);
+        const std::uint64_t end = start + roundUp(capacity);
+        if (end > (std::uint64_t(1) << 32))
+            throw FormatError(QStringLiteral("The catalog holds more text than it can keep"));
+        char *data = static_cast<char *>(std::malloc(capacity));
+        if (!data)
+            throw std::bad_alloc();
+        m_blocks.push_back({data, capacity});
+        m_units.resize(static_cast<std::size_t>(end >> kUnitBits), nullptr);
+        for (std::uint64_t unit = start >> kUnitBits, k = 0; unit < (end >> kUnitBits); ++unit, ++k)
+            m_units[unit] = data + k * kUnit;
+        m_used = start;
+        m_blockStart = start;
+        m_blockEnd = start + capacity;
+    }
+
+    void release()
+    {
+        for (const Block &block : m_blocks)
+            std::free(block.data);
+        m_blocks.clear();
+    }
+
+    std::vector<char *> m_units;
+    std::vector<Block> m_blocks;
+    std::uint64_t m_used = 0;
+    std::uint64_t m_blockStart = 0;
+    std::uint64_t m_blockEnd = 0;
+    std::size_t m_blockCapacity = 0;
+};
+
+// One item. Its texts lie back to back in the arena from start, in the order of Text; ends
+// holds where each ends, counted from start.
+struct Record {
+    std::uint32_t start;
+    std::array<std::uint32_t, kTexts> ends;
+    std::uint32_t group;
+    std::uint32_t subtitles; // 0 for none, else the index in the subtitle lists + 1
+    std::uint16_t present;   // one bit per Text: the optional text is there (id and name always are)
+    std::uint16_t archiveDays;
+    std::uint16_t rating;    // shared text, or kNotShared: then in the row
+    std::uint16_t extension; // shared text of a patterned stream address
+    std::uint16_t prefix;    // prefix of a patterned stream address, or kNoPrefix
+};
+
+} // namespace
+
+struct CompactCatalog::Data {
+    MediaKind kind = MediaKind::live;
+    std::vector<Record> records;
+    Arena arena;
+    QStringList groups;
+    std::vector<QString> shared;   // short texts
+    std::vector<QString> prefixes; // stream address prefixes
+    std::vector<QList<SubtitleTrack>> subtitles;
+    // Rows ordered by id, for find(); made on first use.
+    mutable std::vector<Row> byId;
+    mutable bool indexed = false;
+
+    const Record &record(Row row) const { return records[row]; }
+    std::string_view text(const Record &r, Text field) const
+    {
+        const std::size_t i = slot(field);
+        const std::uint32_t from = i == 0 ? 0 : r.ends[i - 1];
+        return {arena.at(r.start) + from, r.ends[i] - from};
+    }
+    bool has(const Record &r, Text field) const { return (r.present >> slot(field)) & 1u; }
+    std::optional<QString> optional(Row row, Text field) const
+    {
+        const Record &r = record(row);
+        if (!has(r, field))
+            return std::nullopt;
+        return fromUtf8(text(r, field));
+    }
+};
+
+CompactCatalog::CompactCatalog(MediaKind kind) : d(std::make_unique<Data>())
+{
+    d->kind = kind;
+}
+
+CompactCatalog::~CompactCatalog() = default;
+
+MediaKind CompactCatalog::kind() const
+{
+    return d->kind;
+}
+
+CompactCatalog::Row CompactCatalog::size() const
+{
+    return static_cast<Row>(d->records.size());
+}
+
+std::string_view CompactCatalog::idUtf8(Row row) const
+{
+    return d->text(d->record(row), Text::id);
+}
+
+std::string_view CompactCatalog::nameUtf8(Row row) const
+{
+    return d->text(d->record(row), Text::name);
+}
+
+QString CompactCatalog::id(Row row) const
+{
+    return fromUtf8(idUtf8(row));
+}
+
+QString CompactCatalog::name(Row row) const
+{
+    return fromUtf8(nameUtf8(row));
+}
+
+std::optional<QString> CompactCatalog::logoUrl(Row row) const
+{
+    return d->optional(row, Text::logoUrl);
+}
+
+std::optional<QString> CompactCatalog::streamUrl(Row row) const
+{
+    const Record &r = d->record(row);
+    if (!d->has(r, Text::streamUrl))
+        return std::nullopt;
+    if (r.prefix == kNoPrefix)
+        return fromUtf8(d->text(r, Text::streamUrl));
+    const QString &prefix = d->prefixes[r.prefix];
+    const QString &extension = d->shared[r.extension];
+    const std::string_view id = d->text(r, Text::id);
+    QString address;
+    address.reserve(prefix.size() + qsizetype(id.size()) + 1 + extension.size());
+    address.append(prefix).append(fromUtf8(id)).append(QLatin1Char('.')).append(extension);
+    return address;
+}
+
+std::optional<QString> CompactCatalog::description(Row row) const
+{
+    return d->optional(row, Text::description);
+}
+
+std::optional<QString> CompactCatalog::rating(Row row) const
+{
+    const Record &r = d->record(row);
+    if (!d->has(r, Text::rating))
+        return std::nullopt;
+    if (r.rating != kNotShared)
+        return d->shared[r.rating];
+    return fromUtf8(d->text(r, Text::rating));
+}
+
+std::optional<QString> CompactCatalog::epgChannelId(Row row) const
+{
+    return d->optional(row, Text::epgChannelId);
+}
+
+int CompactCatalog::archiveDays(Row row) const
+{
+    return d->record(row).archiveDays;
+}
+
+const QList<SubtitleTrack> &CompactCatalog::subtitles(Row row) const
+{
+    static const QList<SubtitleTrack> none;
+    const std::uint32_t index = d->record(row).subtitles;
+    return index == 0 ? none : d->subtitles[index - 1];
+}
+
+std::uint32_t CompactCatalog::groupOf(Row row) const
+{
+    return d->record(row).group;
+}
+
+const QStringList &CompactCatalog::groups() const
+{
+    return d->groups;
+}
+
+namespace {
+// The guide fields arrive in IptvItem separately from this file; they are carried once there.
+template<typename Item>
+void setGuideFields(Item &item, const CompactCatalog &catalog, CompactCatalog::Row row)
+{
+    if constexpr (requires { item.epgChannelId; })
+        item.epgChannelId = catalog.epgChannelId(row);
+    if constexpr (requires { item.archiveDays; })
+        item.archiveDays = catalog.archiveDays(row);
+}
+
+template<typename Item>
+void takeGuideFields(CompactCatalog::Builder &builder, const Item &item)
+{
+    if constexpr (requires { item.epgChannelId; }) {
+        if (item.epgChannelId)
+            builder.set(Text::epgChannelId, *item.epgChannelId);
+    }
+    if constexpr (requires { item.archiveDays; })
+        builder.setArchiveDays(item.archiveDays);
+}
+} // namespace
+
+IptvItem CompactCatalog::item(Row row) const
+{
+    IptvItem item;
+    item.id = id(row);
+    item.name = name(row);
+    item.kind = d->kind;
+    item.streamUrl = streamUrl(row);
+    item.logoUrl = logoUrl(row);
+    if (const std::uint32_t group = groupOf(row); group != kNoGroup)
+        item.group = d->groups.at(qsizetype(group));
+    item.description = description(row);
+    item.rating = rating(row);
+    item.subtitles = subtitles(row);
+    setGuideFields(item, *this, row);
+    return item;
+}
+
+CompactCatalog::Row CompactCatalog::find(std::string_view idUtf8) const
+{
+    if (!d->indexed) {
+        d->byId.resize(d->records.size());
+        for (Row row = 0; row < size(); ++row)
+            d->byId[row] = row;
+        // Stable: of equal ids the first row comes first, and find() names it.
+        std::stable_sort(d->byId.begin(), d->byId.end(),
+                         [this](Row a, Row b) { return this->idUtf8(a) < this->idUtf8(b); });
+        d->indexed = true;
+    }
+    const auto found = std::lower_bound(d->byId.begin(), d->byId.end(), idUtf8,
+                                        [this](Row row, std::string_view id) { return this->idUtf8(row) < id; });
+    if (found == d->byId.end() || this->idUtf8(*found) != idUtf8)
+        return kNoRow;
+    return *found;
+}
+
+std::size_t CompactCatalog::memoryBytes() const
+{
+    std::size_t total = sizeof(CompactCatalog) + sizeof(Data) + d->records.capacity() * sizeof(Record)
+        + d->arena.bytes() + d->byId.capacity() * sizeof(Row);
+    for (const QString &group : d->groups)
+        total += sizeof(QString) + std::size_t(group.capacity()) * 2;
+    for (const QString &text : d->shared)
+        total += sizeof(QString) + std::size_t(text.capacity()) * 2;
+    for (const QString &text : d->prefixes)
+        total += sizeof(QString) + std::size_t(text.capacity()) * 2;
+    for (const auto &tracks : d->subtitles) {
+        total += sizeof(tracks);
+        for (const SubtitleTrack &track : tracks)
+            total += sizeof(track) + std::size_t(track.label.capacity() + track.url.capacity()) * 2;
+    }
+    return total;
+}
+
+CatalogPtr CompactCatalog::fromItems(MediaKind kind, const QList<IptvItem> &items)
+{
+    Builder builder(kind);
+    builder.reserve(std::size_t(items.size()));
+    for (const IptvItem &item : items)
+        builder.append(item);
+    return builder.finish();
+}
+
+CatalogPtr CompactCatalog::emptyOf(MediaKind kind)
+{
+    return Builder(kind).finish();
+}
+
+// ---- Builder
+
+struct CompactCatalog::Builder::State {
+    std::unique_ptr<CompactCatalog> catalog;
+    TextMap<std::uint32_t> groups;
+    TextMap<std::uint16_t> shared;
+    TextMap<std::uint16_t> prefixes;
+
+    // The row being made: its texts gathered here in any order, copied into the arena in
+    // their fixed order on commit.
+    std::string scratch;
+    struct Field {
+        std::uint32_t from = 0;
+        std::uint32_t size = 0;
+        bool set = false;
+    };
+    std::array<Field, kTexts> fields{};
+    std::uint32_t group = kNoGroup;
+    std::uint16_t prefix = kNoPrefix;
+    std::uint16_t extension = kNotShared;
+    std::uint16_t archiveDays = 0;
+    QList<SubtitleTrack> subtitles;
+
+    Data &data() { return *catalog->d; }
+
+    void reset(MediaKind kind)
+    {
+        catalog.reset(new CompactCatalog(kind));
+        groups.clear();
+        shared.clear();
+        prefixes.clear();
+        clearRow();
+    }
+
+    void clearRow()
+    {
+        scratch.clear();
+        fields.fill({});
+        group = kNoGroup;
+        prefix = kNoPrefix;
+        extension = kNotShared;
+        archiveDays = 0;
+        subtitles.clear();
+    }
+
+    std::string_view field(Text which) const
+    {
+        const Field &f = fields[slot(which)];
+        return {scratch.data() + f.from, f.size};
+    }
+
+    std::uint16_t share(std::string_view text)
+    {
+        if (text.size() > kShortTextBytes)
+            return kNotShared;
+        if (const auto found = shared.find(text); found != shared.end())
+            return found->second;
+        std::vector<QString> &texts = data().shared;
+        if (texts.size() >= kNotShared)
+            return kNotShared;
+        const auto index = static_cast<std::uint16_t>(texts.size());
+        texts.push_back(fromUtf8(text));
+        shared.emplace(std::string(text), index);
+        return index;
+    }
+
+    std::uint16_t prefixOf(std::string_view text)
+    {
+        if (const auto found = prefixes.find(text); found != prefixes.end())
+            return found->second;
+        std::vector<QString> &texts = data().prefixes;
+        if (texts.size() >= kMostPrefixes)
+            return kNoPrefix;
+        const auto index = static_cast<std::uint16_t>(texts.size());
+        texts.push_back(fromUtf8(text));
+        prefixes.emplace(std::string(text), index);
+        return index;
+    }
+
+    // A stored address that reads prefix + id + "." + extension is kept as those parts.
+    void findPattern()
+    {
+        const std::string_view address = field(Text::streamUrl);
+        const std::string_view id = field(Text::id);
+        const std::size_t slash = address.rfind('/');
+        if (slash == std::string_view::npos || id.empty())
+            return;
+        const std::string_view tail = address.substr(slash + 1);
+        if (tail.size() < id.size() + 2 || !tail.starts_with(id) || tail[id.size()] != '.')
+            return;
+        const std::uint16_t ext = share(tail.substr(id.size() + 1));
+        if (ext == kNotShared)
+            return;
+        const std::uint16_t found = prefixOf(address.substr(0, slash + 1));
+        if (found == kNoPrefix)
+            return;
+        prefix = found;
+        extension = ext;
+        fields[slot(Text::streamUrl)].size = 0; // kept as parts
+    }
+};
+
+CompactCatalog::Builder::Builder(MediaKind kind) : s(std::make_unique<State>())
+{
+    s->reset(kind);
+}
+
+CompactCatalog::Builder::~Builder() = default;
+
+MediaKind CompactCatalog::Builder::kind() const
+{
+    return s->catalog->d->kind;
+}
+
+CompactCatalog::Row CompactCatalog::Builder::size() const
+{
+    return static_cast<Row>(s->catalog->d->records.size());
+}
+
+void CompactCatalog::Builder::reserve(std::size_t rows)
+{
+    s->data().records.reserve(rows);
+}
+
+void CompactCatalog::Builder::set(Text field, std::string_view utf8)
+{
+    if (field == Text::count)
+        return;
+    if (field == Text::streamUrl)
+        s->prefix = kNoPrefix;
+    State::Field &f = s->fields[slot(field)];
+    f.from = static_cast<std::uint32_t>(s->scratch.size());
+    f.size = static_cast<std::uint32_t>(utf8.size());
+    f.set = true;
+    s->scratch.append(utf8);
+}
+
+void CompactCatalog::Builder::set(Text field, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    set(field, std::string_view(utf8.constData(), std::size_t(utf8.size())));
+}
+
+std::uint32_t CompactCatalog::Builder::group(std::string_view utf8)
+{
+    if (const auto found = s->groups.find(utf8); found != s->groups.end())
+        return found->second;
+    QStringList &groups = s->data().groups;
+    const auto index = static_cast<std::uint32_t>(groups.size());
+    groups.append(fromUtf8(utf8));
+    s->groups.emplace(std::string(utf8), index);
+    return index;
+}
+
+void CompactCatalog::Builder::setGroup(std::string_view utf8)
+{
+    s->group = group(utf8);
+}
+
+void CompactCatalog::Builder::setGroup(const QString &name)
+{
+    const QByteArray utf8 = name.toUtf8();
+    setGroup(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+}
+
+void CompactCatalog::Builder::setGroup(std::uint32_t index)
+{
+    s->group = index < std::uint32_t(s->data().groups.size()) ? index : kNoGroup;
+}
+
+std::uint32_t CompactCatalog::Builder::streamPrefix(const QString &prefix)
+{
+    const QByteArray utf8 = prefix.toUtf8();
+    return s->prefixOf(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+}
+
+void CompactCatalog::Builder::setStreamPattern(std::uint32_t prefix, std::string_view extensionUtf8)
+{
+    const std::uint16_t extension = s->share(extensionUtf8);
+    if (prefix >= s->data().prefixes.size() || extension == kNotShared) {
+        // Not expressible as parts: the address is kept whole.
+        const QString &start = prefix < s->data().prefixes.size() ? s->data().prefixes[prefix] : QString();
+        std::string address = start.toStdString();
+        address.append(s->field(Text::id)).append(1, '.').append(extensionUtf8);
+        set(Text::streamUrl, address);
+        return;
+    }
+    State::Field &f = s->fields[slot(Text::streamUrl)];
+    f = {static_cast<std::uint32_t>(s->scratch.size()), 0, true};
+    s->prefix = static_cast<std::uint16_t>(prefix);
+    s->extension = extension;
+}
+
+void CompactCatalog::Builder::setArchiveDays(int days)
+{
+    s->archiveDays = static_cast<std::uint16_t>(std::clamp(days, 0, 0xFFFF));
+}
+
+void CompactCatalog::Builder::setSubtitles(const QList<SubtitleTrack> &tracks)
+{
+    s->subtitles = tracks;
+}
+
+CompactCatalog::Row CompactCatalog::Builder::commit()
+{
+    Data &data = s->data();
+    if (data.records.size() >= kNoRow)
+        throw FormatError(QStringLiteral("The catalog holds more items than it can keep"));
+    Record record{};
+    record.group = s->group;
+    record.archiveDays = s->archiveDays;
+    record.rating = kNotShared;
+    if (s->fields[slot(Text::streamUrl)].set && s->prefix == kNoPrefix)
+        s->findPattern();
+    record.extension = s->extension;
+    record.prefix = s->prefix;
+    if (s->fields[slot(Text::rating)].set) {
+        record.rating = s->share(s->field(Text::rating));
+        if (record.rating != kNotShared)
+            s->fields[slot(Text::rating)].size = 0;
+    }
+
+    std::size_t total = 0;
+    for (const State::Field &f : s->fields)
+        total += f.size;
+    if (total > 0xFFFFFFFFu)
+        throw FormatError(QStringLiteral("A catalog item holds more text than it can keep"));
+    char *out = data.arena.allocate(total, record.start);
+    std::uint32_t end = 0;
+    for (std::size_t i = 0; i < kTexts; ++i) {
+        const State::Field &f = s->fields[i];
+        if (f.size > 0)
+            std::memcpy(out + end, s->scratch.data() + f.from, f.size);
+        end += f.size;
+        record.ends[i] = end;
+        if (f.set)
+            record.present |= std::uint16_t(1u << i);
+    }
+    if (!s->subtitles.isEmpty()) {
+        data.subtitles.push_back(std::move(s->subtitles));
+        record.subtitles = static_cast<std::uint32_t>(data.subtitles.size());
+    }
+    data.records.push_back(record);
+    s->clearRow();
+    return static_cast<Row>(data.records.size() - 1);
+}
+
+void CompactCatalog::Builder::clearRow()
+{
+    s->clearRow();
+}
+
+CompactCatalog::Row CompactCatalog::Builder::append(const IptvItem &item)
+{
+    clearRow();
+    set(Text::id, item.id);
+    set(Text::name, item.name);
+    if (item.streamUrl)
+        set(Text::streamUrl, *item.streamUrl);
+    if (item.logoUrl)
+        set(Text::logoUrl, *item.logoUrl);
+    if (item.group)
+        setGroup(*item.group);
+    if (item.description)
+        set(Text::description, *item.description);
+    if (item.rating)
+        set(Text::rating, *item.rating);
+    setSubtitles(item.subtitles);
+    takeGuideFields(*this, item);
+    return commit();
+}
+
+CatalogPtr CompactCatalog::Builder::finish()
+{
+    const MediaKind kind = this->kind();
+    Data &data = s->data();
+    data.arena.trim();
+    // Keep no more room than the rows need: a large catalog lives for the whole session.
+    if (data.records.capacity() - data.records.size() > data.records.size() / 32)
+        data.records.shrink_to_fit();
+    data.subtitles.shrink_to_fit();
+    CatalogPtr done(s->catalog.release());
+    s->reset(kind);
+    return done;
+}
+
+} // namespace tiravond
