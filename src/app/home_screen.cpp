@@ -5,9 +5,29 @@
 #include "browse/poster_page.h"
 #include "core/secure_profile_store.h"
 
+#include <QFile>
 #include <QVariantMap>
 
+#include <chrono>
+
 namespace tiravond {
+
+namespace {
+// Start-up timing for the window benchmark: when TIRAVOND_REPORT_STARTUP names a file, each
+// moment is appended to it as "<event> <steady clock in ns>". Nothing else is written.
+void reportStartup(const char *event)
+{
+    static const QString path = qEnvironmentVariable("TIRAVOND_REPORT_STARTUP");
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::Append))
+        return;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    file.write(QByteArray(event) + ' '
+               + QByteArray::number(qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count())) + '\n');
+}
+} // namespace
 
 HomeScreen::HomeScreen(Services services, QList<IptvItem> items, IptvProfile profile, QObject *parent)
     : Screen(QUrl(QStringLiteral("qrc:/Tiravond/App/HomeScreen.qml")), parent)
@@ -35,6 +55,8 @@ HomeScreen::~HomeScreen() = default;
 
 void HomeScreen::afterFirstFrame()
 {
+    reportStartup("home_frame");
+    reportStartup("sections_ready");
     m_refreshes.loadReloadState();
 }
 

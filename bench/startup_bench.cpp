@@ -1,0 +1,321 @@
+// Starts the real application window (the demo build, one child process per start, each in its
+// own home folder) and times it from process start to the first frame drawn with the home screen
+// on top, and to the moment every section's items are ready (a section then opens at once). One
+// home has a saved sign-in and nothing cached (as after sign-in); the other has 250k live
+// channels, 250k movies and 50k series cached, written by the store's own writer, with fresh
+// refresh markers so no section is locked and no network request is made. The child reports its
+// moments through TIRAVOND_REPORT_STARTUP; its resident memory is read once it has settled.
+// Starts alternate between the two homes; the median of each figure is printed.
+//
+// Goals: first home frame cached / empty <= 1.2; all sections ready cached / empty first home
+// frame <= 2.0; resident memory of the cached home over the empty home <= 200 MB.
+//
+// Run under xvfb-run (the window's OpenGL needs a display); without DISPLAY the children use the
+// offscreen platform. Arguments: [runs] (default 7).
+
+#include "core/platform/app_dirs.h"
+#include "core/platform/data_protection.h"
+#include "core/platform/key_value_store.h"
+#include "core/secure_profile_store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <QCoroTask>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+using namespace tiravond;
+
+namespace {
+
+constexpr int kLive = 250000;
+constexpr int kMovies = 250000;
+constexpr int kSeries = 50000;
+constexpr int kCategories = 2000;
+constexpr int kSettleMs = 1500;    // after the last reported moment, before memory is read
+constexpr int kTimeoutMs = 120000; // per start
+const QString kAppName = QStringLiteral("TIRAVOND-demo");
+const QString kServer = QStringLiteral("http://127.0.0.1:8765");
+
+qint64 steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+IptvProfile demoProfile()
+{
+    IptvProfile profile;
+    profile.serverUrl = kServer;
+    profile.username = QStringLiteral("demo");
+    profile.password = QStringLiteral("demo");
+    profile.displayUsername = QStringLiteral("demo");
+    profile.expiresAt = QDateTime::currentDateTime().addDays(300);
+    return profile;
+}
+
+QString groupName(int i)
+{
+    static const char *const kinds[] = {"EN | Action", "Hindi",       "PK Drama",  "Kids",   "Hollywood",
+                                        "Punjabi",     "Documentary", "Bollywood", "Comedy", "UK Crime"};
+    const int category = (i * 31) % kCategories;
+    return QStringLiteral("%1 %2 %3").arg(QLatin1String(kinds[category % 10])).arg(category).arg(1990 + category % 35);
+}
+
+// Items shaped like the ones the player API client maps: addresses that follow the provider's
+// pattern, images on another host, repeated groups and ratings, descriptions where providers
+// send them.
+QList<IptvItem> generate(MediaKind kind, int count)
+{
+    static const QString ratings[] = {QStringLiteral("7.3"), QStringLiteral("6.1"), QStringLiteral("8.0"),
+                                      QStringLiteral("5.5")};
+    QList<IptvItem> items;
+    items.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        IptvItem item;
+        item.kind = kind;
+        const QString id = QString::number(100000 + i);
+        item.id = id;
+        item.group = groupName(i);
+        switch (kind) {
+        case MediaKind::live:
+            item.name = QStringLiteral("UK: Channel %1 HD").arg(i);
+            item.streamUrl = kServer + QStringLiteral("/live/demo/demo/") + id + QStringLiteral(".ts");
+            item.logoUrl = QStringLiteral("http://logos.example.test/channels/%1.png").arg(i);
+            item.epgChannelId = QStringLiteral("channel%1.uk").arg(i);
+            break;
+        case MediaKind::movie:
+            item.name = QStringLiteral("Generated Movie Title %1 (%2)").arg(i).arg(1990 + i % 35);
+            item.streamUrl = kServer + QStringLiteral("/movie/demo/demo/") + id + QStringLiteral(".mkv");
+            item.logoUrl = QStringLiteral("https://image.tmdb.example/t/p/w600_and_h900_bestv2/a1B2c3D4%1.jpg").arg(i);
+            item.rating = ratings[i % 4];
+            if (i % 4 == 0)
+                item.description = QStringLiteral("A retired agent returns for one last job in a city that has "
+                                                  "forgotten him, number %1.")
+                                       .arg(i);
+            break;
+        case MediaKind::series:
+            item.name = QStringLiteral("Generated Series %1").arg(i);
+            item.logoUrl = QStringLiteral("https://image.tmdb.example/t/p/w600_and_h900_bestv2/s9T8u7V6%1.jpg").arg(i);
+            item.rating = ratings[i % 4];
+            item.description = QStringLiteral("Two families share one house and one secret over six seasons, "
+                                              "series number %1.")
+                                   .arg(i);
+            break;
+        }
+        items.append(std::move(item));
+    }
+    return items;
+}
+
+template<typename T>
+T waited(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+// One isolated home folder for the child: its own data, configuration and cache directories.
+struct Home {
+    QString root;
+    QString dataHome() const { return root + QStringLiteral("/.local/share"); }
+    QString supportDir() const { return dataHome() + QLatin1Char('/') + kAppName; }
+    QString reportFile() const { return root + QStringLiteral("/startup-report.txt"); }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), root);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/.cache"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
+        env.insert(QStringLiteral("TIRAVOND_REPORT_STARTUP"), reportFile());
+        if (!env.contains(QStringLiteral("DISPLAY")) && !env.contains(QStringLiteral("WAYLAND_DISPLAY")))
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return env;
+    }
+};
+
+// The saved sign-in, and with `cached` the three sections and their fresh markers, in the
+// demo build's store (its key in its own file) inside the home folder.
+void prepare(const Home &home, bool cached)
+{
+    QDir().mkpath(home.supportDir());
+    QDir().mkpath(home.root + QStringLiteral("/runtime"));
+    QFile::setPermissions(home.root + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    AppDirs::setOverrideForTests(home.supportDir(), home.root + QStringLiteral("/Documents"));
+    DataProtection::Options options;
+    options.directory = home.supportDir();
+    options.forcedBackend = DataProtection::Backend::KeyFile;
+    auto protection = std::make_shared<DataProtection>(std::move(options));
+    SecureProfileStore store(std::make_shared<KeyValueStore>(
+        protection, home.supportDir() + QLatin1Char('/') + QLatin1String(KeyValueStore::kDatabaseName)));
+    waited(store.save(demoProfile()));
+    if (cached) {
+        const std::pair<MediaKind, int> sections[] = {
+            {MediaKind::live, kLive}, {MediaKind::movie, kMovies}, {MediaKind::series, kSeries}};
+        for (const auto &[kind, count] : sections) {
+            waited(store.saveCatalogSection(kind, generate(kind, count)));
+            waited(store.saveSectionRefresh(kind, QDateTime::currentDateTime()));
+        }
+    }
+    AppDirs::setOverrideForTests(QString(), QString());
+}
+
+qint64 rssKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+struct Start {
+    double homeFrameMs = -1;
+    double readyMs = -1;
+    double rssMiB = -1;
+};
+
+// Reported moments so far, in ms after `startNs`.
+void readReport(const Home &home, qint64 startNs, Start &start)
+{
+    QFile file(home.reportFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() != 2)
+            continue;
+        const double ms = double(parts[1].toLongLong() - startNs) / 1e6;
+        if (parts[0] == "home_frame" && start.homeFrameMs < 0)
+            start.homeFrameMs = ms;
+        else if (parts[0] == "sections_ready" && start.readyMs < 0)
+            start.readyMs = ms;
+    }
+}
+
+bool startOnce(const QString &app, const Home &home, Start &start)
+{
+    QFile::remove(home.reportFile());
+    QProcess process;
+    process.setProcessEnvironment(home.environment());
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    const qint64 startNs = steadyNs();
+    process.start(app, {});
+    if (!process.waitForStarted(10000)) {
+        std::fprintf(stderr, "startup_bench: %s does not start\n", qPrintable(app));
+        return false;
+    }
+    bool ok = false;
+    while (process.state() == QProcess::Running) {
+        readReport(home, startNs, start);
+        if (start.homeFrameMs >= 0 && start.readyMs >= 0) {
+            ok = true;
+            break;
+        }
+        if (double(steadyNs() - startNs) / 1e6 > kTimeoutMs)
+            break;
+        QThread::msleep(2);
+    }
+    if (ok) {
+        QThread::msleep(kSettleMs);
+        start.rssMiB = double(rssKiB(process.processId())) / 1024;
+    } else {
+        std::fprintf(stderr, "startup_bench: no home screen reported (sign-in shown, or the start failed)\n");
+    }
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    return ok && start.rssMiB > 0;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+qint64 folderBytes(const QString &path)
+{
+    qint64 total = 0;
+    for (const QFileInfo &info : QDir(path).entryInfoList(QDir::Files))
+        total += info.size();
+    return total;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 7;
+    const QString executable = QStringLiteral(STARTUP_BENCH_APP);
+
+    QTemporaryDir root;
+    if (!root.isValid())
+        return 1;
+    const Home empty{root.path() + QStringLiteral("/empty")};
+    const Home cached{root.path() + QStringLiteral("/cached")};
+    QElapsedTimer preparing;
+    preparing.start();
+    prepare(empty, false);
+    prepare(cached, true);
+    const bool display = qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    std::printf("startup_bench: %s, %s\n", qPrintable(QFileInfo(executable).fileName()),
+                display ? qPrintable(
+                    QStringLiteral("on display %1 (run under xvfb-run for Xvfb)").arg(qEnvironmentVariable("DISPLAY")))
+                        : "offscreen platform");
+    std::printf("cache: %d live, %d movies, %d series; %.1f MB of files; written in %.1f s\n", kLive, kMovies, kSeries,
+                double(folderBytes(cached.supportDir())) / 1e6, double(preparing.elapsed()) / 1000);
+
+    // One start of each first: the window's shader and font caches are filled once per home.
+    Start warm;
+    if (!startOnce(executable, empty, warm) || !startOnce(executable, cached, warm))
+        return 1;
+
+    std::vector<double> emptyFrame, emptyRss, cachedFrame, cachedReady, cachedRss;
+    for (int i = 0; i < runs; ++i) {
+        Start e, c;
+        if (!startOnce(executable, empty, e) || !startOnce(executable, cached, c))
+            return 1;
+        std::printf("start %d: empty home frame %.0f ms, %.0f MiB | cached home frame %.0f ms, sections ready %.0f "
+                    "ms, %.0f MiB\n",
+                    i + 1, e.homeFrameMs, e.rssMiB, c.homeFrameMs, c.readyMs, c.rssMiB);
+        std::fflush(stdout);
+        emptyFrame.push_back(e.homeFrameMs);
+        emptyRss.push_back(e.rssMiB);
+        cachedFrame.push_back(c.homeFrameMs);
+        cachedReady.push_back(c.readyMs);
+        cachedRss.push_back(c.rssMiB);
+    }
+
+    const double emptyMs = median(emptyFrame);
+    std::printf("medians of %d starts: empty home frame %.0f ms (%.0f MiB); cached home frame %.0f ms, all sections "
+                "ready %.0f ms (%.0f MiB)\n",
+                runs, emptyMs, median(emptyRss), median(cachedFrame), median(cachedReady), median(cachedRss));
+    std::printf("first home frame, cached / nothing cached:          %.2f (goal <= 1.2)\n",
+                median(cachedFrame) / emptyMs);
+    std::printf("all sections ready (a section opens at once) / empty start: %.2f (goal <= 2.0)\n",
+                median(cachedReady) / emptyMs);
+    std::printf("resident memory, cached home over empty home:       %.0f MB (goal <= 200)\n",
+                (median(cachedRss) - median(emptyRss)) * 1024 * 1024 / 1e6);
+    return 0;
+}
