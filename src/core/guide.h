@@ -22,7 +22,9 @@
 namespace tiravond {
 
 class SecureProfileStore;
-class NetworkIptvRepository;
+namespace guide_store {
+class GuideData;
+}
 
 // One programme of one channel. Times are epoch seconds (UTC); stop > start always holds for
 // programmes the guide hands out.
@@ -33,7 +35,8 @@ struct Programme {
     qint64 stop = 0;
     QString title;
     QString description;
-    // The provider keeps a recording of it: it can be played as catch-up once it has started.
+    // Not known to be missing from the provider's recordings: the data table says so per
+    // programme, other sources leave it to the channel's archive days (canCatchUp()).
     bool archive = false;
 
     [[nodiscard]] QDateTime startTime() const { return QDateTime::fromSecsSinceEpoch(start, Qt::UTC); }
@@ -101,6 +104,9 @@ public:
     // far then stays. Never throws.
     QCoro::Task<bool> refreshFromXmltv(std::function<void(double)> progress = {});
 
+    // Memory the whole guide holds, in bytes, and how many programmes it has.
+    qint64 storedGuideBytes(qint64 *programmes = nullptr) const;
+
     // Deletes the stored guide of any account (sign-in and sign-out call it).
     static QCoro::Task<void> dropStoredGuide(SecureProfileStore &store);
 
@@ -110,6 +116,11 @@ signals:
 
 private:
     struct State;
+    void fetchWaiting();
+    QCoro::Task<bool> fetchListing(IptvItem channel, bool schedule);
+    QCoro::Task<std::shared_ptr<const guide_store::GuideData>> readXmltv(QString tmpPath,
+                                                                         std::function<void(double)> progress);
+
     IptvProfile m_profile;
     std::unique_ptr<State> m_state;
 };
