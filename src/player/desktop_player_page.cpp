@@ -9,7 +9,8 @@
 
 namespace tiravond {
 
-DesktopPlayerPage::DesktopPlayerPage(IptvItem item, IptvProfile profile, PlayerServicesPtr services, QObject *parent)
+DesktopPlayerPage::DesktopPlayerPage(IptvItem item, IptvProfile profile, PlayerServicesPtr services,
+                                     QList<IptvItem> channels, QObject *parent)
     : Screen(QUrl(QStringLiteral("qrc:/Tiravond/Player/DesktopPlayerPage.qml")), parent)
     , m_item(std::move(item))
     , m_profile(std::move(profile))
@@ -24,8 +25,20 @@ DesktopPlayerPage::DesktopPlayerPage(IptvItem item, IptvProfile profile, PlayerS
                                     [this](Millis delta) { _seekByDesktop(delta); },
                                     [this](bool play) { _setDesktopPlayback(play); },
                                     [this] { _closeDesktopPlayer(); },
+                                    [this](PlayerAction action, int key) {
+                                        return m_switcher && m_started && m_switcher->takeKey(action, key);
+                                    },
                                 },
                                 this);
+    if (isLive() && !channels.isEmpty()) {
+        m_switcher = new ChannelSwitcher(std::move(channels), m_item, m_services->timings,
+                                         ChannelSwitcher::Hooks{
+                                             [this] { return shown(); },
+                                             [this](const IptvItem &channel) { switchChannel(channel); },
+                                             [this](const QString &text) { m_chrome->flashMessage(text); },
+                                         },
+                                         this);
+    }
     m_sheet = new TrackSheet(engine(), m_services,
                              TrackSheet::Hooks{
                                  [this] { return shown(); },
@@ -76,6 +89,8 @@ void DesktopPlayerPage::release()
         return;
     m_released = true;
     m_chrome->stop();
+    if (m_switcher)
+        m_switcher->stop();
     if (m_wakeLock)
         m_wakeLock->release();
     m_session->release(m_started);
@@ -93,6 +108,8 @@ QCoro::Task<void> DesktopPlayerPage::_closeDesktopPlayer()
         co_return;
     QPointer<DesktopPlayerPage> self(this);
     m_chrome->stop();
+    if (m_switcher)
+        m_switcher->stop();
     m_session->close();
     if (!isShown())
         co_return;
@@ -156,16 +173,31 @@ void DesktopPlayerPage::_showDesktopAudioSubtitleOptions()
     m_sheet->open();
 }
 
+void DesktopPlayerPage::switchChannel(const IptvItem &channel)
+{
+    if (!shown())
+        return;
+    m_item = channel;
+    m_isFavorite = false;
+    emit itemChanged();
+    emit stateChanged();
+    loadFavoriteState();
+    m_sheet->setItem(m_profile, m_item);
+    m_session->open(m_item, m_chrome->volume());
+}
+
 QCoro::Task<void> DesktopPlayerPage::loadFavoriteState()
 {
     QPointer<DesktopPlayerPage> self(this);
+    const IptvItem item = m_item;
     bool favorite = false;
     try {
-        favorite = co_await m_services->isFavorite(m_item);
+        favorite = co_await m_services->isFavorite(item);
     } catch (const Failure &) {
         co_return;
     }
-    if (!self || !self->isShown())
+    // An answer for a channel switched away from meanwhile is not this channel's.
+    if (!self || !self->isShown() || !m_item.sameItemAs(item))
         co_return;
     m_isFavorite = favorite;
     emit stateChanged();
@@ -174,14 +206,21 @@ QCoro::Task<void> DesktopPlayerPage::loadFavoriteState()
 QCoro::Task<void> DesktopPlayerPage::_toggleFavorite()
 {
     QPointer<DesktopPlayerPage> self(this);
+    const IptvItem item = m_item;
     bool favorite = false;
     try {
-        favorite = co_await m_services->toggleFavorite(m_item);
+        favorite = co_await m_services->toggleFavorite(item);
     } catch (const Failure &) {
         co_return;
     }
     if (!self || !self->isShown())
         co_return;
+    if (!m_item.sameItemAs(item)) {
+        // Written for the channel switched away from: the lists changed, this channel did not.
+        if (m_services->notifyPersonalLibraryChanged)
+            m_services->notifyPersonalLibraryChanged();
+        co_return;
+    }
     m_isFavorite = favorite;
     m_chrome->showMessage(favorite ? QStringLiteral("Added to favorites") : QStringLiteral("Removed from favorites"));
     if (m_services->notifyPersonalLibraryChanged)
@@ -207,9 +246,10 @@ void DesktopPlayerPage::_downloadCurrentItem()
     m_chrome->hideMessageSoon();
 }
 
-DesktopPlayerPage *playerFor(IptvItem item, IptvProfile profile)
+DesktopPlayerPage *playerFor(IptvItem item, IptvProfile profile, QList<IptvItem> channels)
 {
-    return new DesktopPlayerPage(std::move(item), std::move(profile), PlayerServices::forProduct());
+    return new DesktopPlayerPage(std::move(item), std::move(profile), PlayerServices::forProduct(),
+                                 std::move(channels));
 }
 
 } // namespace tiravond

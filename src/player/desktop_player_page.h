@@ -2,6 +2,7 @@
 
 #include "app/navigator.h"
 #include "core/models.h"
+#include "player/channel_switcher.h"
 #include "player/movie_control_bar.h"
 #include "player/playback_session.h"
 #include "player/player_chrome.h"
@@ -24,15 +25,19 @@ class WakeLock;
 // (live channel, movie or episode) and is a facade over three parts: the playback session
 // (the engine, candidates, fall-back, resume, progress), the chrome (controls, centre
 // message, keys, volume, screen size, the movie control bar) and the audio and subtitle
-// sheet. The favourite, download and closing are its own.
+// sheet. The favourite, download and closing are its own. A live channel opened from a list
+// of channels switches between them in place (the channel switcher); the engine and its
+// picture stay.
 class DesktopPlayerPage : public Screen {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by playerFor")
-    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString title READ title NOTIFY itemChanged)
     Q_PROPERTY(bool live READ isLive CONSTANT)
     Q_PROPERTY(tiravond::Engine *engine READ engine CONSTANT)
     Q_PROPERTY(tiravond::MovieControlBar *controlBar READ controlBar CONSTANT)
+    // Null unless the page was opened with a list of channels.
+    Q_PROPERTY(tiravond::ChannelSwitcher *channels READ channelSwitcher CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
     Q_PROPERTY(bool closedView READ closedView NOTIFY stateChanged)
@@ -52,7 +57,9 @@ class DesktopPlayerPage : public Screen {
 public:
     static inline const QString kFailedText = QStringLiteral("Unable to play this stream.");
 
-    DesktopPlayerPage(IptvItem item, IptvProfile profile, PlayerServicesPtr services, QObject *parent = nullptr);
+    // `channels`: for a live channel, the list it was opened from, in the order shown.
+    DesktopPlayerPage(IptvItem item, IptvProfile profile, PlayerServicesPtr services, QList<IptvItem> channels = {},
+                      QObject *parent = nullptr);
     ~DesktopPlayerPage() override;
 
     const IptvItem &item() const { return m_item; }
@@ -63,6 +70,7 @@ public:
     bool isLive() const { return m_item.kind == MediaKind::live; }
     Engine *engine() const { return m_session->engine(); }
     MovieControlBar *controlBar() const { return m_chrome->controlBar(); }
+    ChannelSwitcher *channelSwitcher() const { return m_switcher; }
     bool loading() const { return m_session->loading(); }
     bool failed() const { return m_session->failed(); }
     bool closedView() const { return m_closed; }
@@ -117,6 +125,8 @@ public:
 
 signals:
     void stateChanged();
+    // Another channel of the list now plays.
+    void itemChanged();
     void sheetChanged();
 
 private:
@@ -136,17 +146,20 @@ private:
 
     void start();
     void release();
+    // Plays another channel in place of the current one; the volume the viewer set stays.
+    void switchChannel(const IptvItem &channel);
     QCoro::Task<void> loadFavoriteState();
     QCoro::Task<void> waitForDrawnFrame();
     bool shown() const { return isShown() && !closing(); }
 
-    const IptvItem m_item;
+    IptvItem m_item;
     const IptvProfile m_profile;
     const PlayerServicesPtr m_services;
 
     PlaybackSession *m_session = nullptr;
     PlayerChrome *m_chrome = nullptr;
     TrackSheet *m_sheet = nullptr;
+    ChannelSwitcher *m_switcher = nullptr;
     std::unique_ptr<WakeLock> m_wakeLock;
     QPointer<QQuickWindow> m_window;
     bool m_started = false;
@@ -156,7 +169,8 @@ private:
     bool m_downloadStarting = false;
 };
 
-// The one way to create the player page: nothing is started until the page is shown.
-DesktopPlayerPage *playerFor(IptvItem item, IptvProfile profile);
+// The one way to create the player page: nothing is started until the page is shown. A live
+// channel switches within `channels`, the list it was opened from.
+DesktopPlayerPage *playerFor(IptvItem item, IptvProfile profile, QList<IptvItem> channels = {});
 
 } // namespace tiravond

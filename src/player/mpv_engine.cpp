@@ -220,7 +220,8 @@ void MpvEngine::handleProperty(quint64 id, const char *, int format, void *data)
     case kCoreIdle:
     case kPausedForCache:
         // Each of the two moves the buffering flag when it changes; the later change wins.
-        if (known)
+        // Changes of a file being replaced say nothing about the next one.
+        if (known && m_loadsRequested == 0)
             updateBuffering(flag());
         break;
     case kTimePos:
@@ -418,6 +419,11 @@ QCoro::Task<void> MpvEngine::open(QString url, QStringList headerLines)
     check(ready, "render context");
     throwIfGone(self);
     ++m_loadsRequested;
+    // What played so far is being replaced: until the new file reports, it neither plays
+    // nor is done buffering (the session reads this once the load is taken).
+    m_fileLoaded = false;
+    recomputePlaying();
+    updateBuffering(true);
     const int loaded = co_await command(load);
     if (loaded < 0 && self && m_loadsRequested > 0)
         --m_loadsRequested; // refused: no start-file event will come for it

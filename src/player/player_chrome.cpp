@@ -62,11 +62,31 @@ std::optional<PlayerAction> playerActionForKey(int key)
     case Qt::Key_Back:
     case Qt::Key_Escape:
         return PlayerAction::Back;
+    case Qt::Key_ChannelUp:
+    case Qt::Key_PageUp:
+        return PlayerAction::ChannelUp;
+    case Qt::Key_ChannelDown:
+    case Qt::Key_PageDown:
+        return PlayerAction::ChannelDown;
+    // A remote's "last channel" key has no key of its own in Qt; this is the one its
+    // drivers report.
+    case Qt::Key_Backspace:
+    case Qt::Key_LastNumberRedial:
+        return PlayerAction::LastChannel;
     default:
         break;
     }
+    if (digitForKey(key))
+        return PlayerAction::Digit;
     if (std::find(kActivationKeys.begin(), kActivationKeys.end(), Qt::Key(key)) != kActivationKeys.end())
         return PlayerAction::ToggleControls;
+    return std::nullopt;
+}
+
+std::optional<int> digitForKey(int key)
+{
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return key - Qt::Key_0;
     return std::nullopt;
 }
 
@@ -187,8 +207,11 @@ void PlayerChrome::flashMessage(const QString &text)
 
 bool PlayerChrome::handleKey(int key, bool autoRepeat)
 {
-    keepControlsVisible();
     const std::optional<PlayerAction> action = playerActionForKey(key);
+    // A channel switch answers with its banner, not with the controls.
+    if (action && m_hooks.takeKey && !m_stopped && m_hooks.takeKey(*action, key))
+        return true;
+    keepControlsVisible();
     if (!action)
         return false;
     switch (*action) {
@@ -212,6 +235,11 @@ bool PlayerChrome::handleKey(int key, bool autoRepeat)
     case PlayerAction::ToggleControls:
         toggleControls();
         break;
+    case PlayerAction::ChannelUp:
+    case PlayerAction::ChannelDown:
+    case PlayerAction::Digit:
+    case PlayerAction::LastChannel:
+        return false; // without a channel list they pass on
     }
     return true;
 }

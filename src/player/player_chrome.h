@@ -22,9 +22,20 @@ enum class AspectMode { Auto, Fit, Fill, Zoom };
 QString aspectLabel(AspectMode mode);
 
 // What a key on the player page asks for.
-enum class PlayerAction { SeekBack, SeekForward, Back, ToggleControls };
+enum class PlayerAction {
+    SeekBack,
+    SeekForward,
+    Back,
+    ToggleControls,
+    ChannelUp,
+    ChannelDown,
+    Digit, // the digit is digitForKey
+    LastChannel,
+};
 // The page's key map; none for keys that pass on.
 std::optional<PlayerAction> playerActionForKey(int key);
+// 0 to 9 for the digit keys (the keypad's report the same codes), else none.
+std::optional<int> digitForKey(int key);
 
 // What the player page draws over the picture and how it answers the user: the controls'
 // visibility and idle timer, the centre message, the keys, volume and mute, the screen size,
@@ -40,6 +51,9 @@ public:
         std::function<void(Millis)> seekBy;
         std::function<void(bool play)> setPlayback;
         std::function<void()> close;
+        // Offered every key's action before anything else happens; true when it took the key
+        // (channel switching). May be empty.
+        std::function<bool(PlayerAction, int key)> takeKey;
     };
 
     PlayerChrome(Engine *engine, PlayerServicesPtr services, Hooks hooks, QObject *parent = nullptr);

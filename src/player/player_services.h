@@ -28,6 +28,8 @@ struct PlayerTimings {
     Millis closeFrameLimit{500};        // longest wait for the black frame before closing
     Millis barHide{4000};               // movie control bar auto-hide
     Millis doubleClick{400};            // two releases this close are a double click
+    Millis channelBanner{3000};         // the channel banner after a switch
+    Millis numberEntry{1500};           // a typed channel number is taken this long after its last digit
 };
 
 // What the player uses from the rest of the system; tests replace any of it.

@@ -85,6 +85,8 @@ inline PlayerTimings shortTimings()
     t.closeFrameLimit = Millis(50);
     t.backKeyGuard = Millis(400); // the page measures it on the injected clock, the window guard in real time
     t.barHide = Millis(80);
+    t.channelBanner = Millis(80);
+    t.numberEntry = Millis(60);
     return t;
 }
 
@@ -94,6 +96,7 @@ struct PlayerFixture {
     std::function<void(FakeEngine &)> configureEngine;
     std::unique_ptr<Navigator> navigator = std::make_unique<Navigator>(nullptr);
     QPointer<FakeEngine> engine;
+    int enginesMade = 0;
     QPointer<DesktopPlayerPage> page;
     PlayerTimings timings = shortTimings();
 
@@ -104,6 +107,7 @@ struct PlayerFixture {
         s->makeEngine = [this] {
             auto fake = std::make_unique<FakeEngine>();
             engine = fake.get();
+            ++enginesMade;
             if (configureEngine)
                 configureEngine(*fake);
             return std::unique_ptr<Engine>(std::move(fake));
@@ -128,9 +132,9 @@ struct PlayerFixture {
     }
 
     // Shows the page; the start sequence runs at once.
-    DesktopPlayerPage *show(const IptvItem &item)
+    DesktopPlayerPage *show(const IptvItem &item, const QList<IptvItem> &channels = {})
     {
-        page = new DesktopPlayerPage(item, IptvProfile{"http://portal", "u", "p"}, services());
+        page = new DesktopPlayerPage(item, IptvProfile{"http://portal", "u", "p"}, services(), channels);
         navigator->push(page);
         return page;
     }

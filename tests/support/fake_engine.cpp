@@ -24,6 +24,12 @@ QCoro::Task<bool> FakeEngine::answer()
 
 QCoro::Task<void> FakeEngine::open(QString url, QStringList headerLines)
 {
+    // As the real engine: what an earlier open played is being replaced. (A first open keeps
+    // the state a test has set up.)
+    if (!opens.isEmpty()) {
+        updatePlaying(false);
+        updateBuffering(true);
+    }
     opens.append({url, headerLines});
     const bool alive = co_await answer();
     if (!alive)

@@ -1,0 +1,172 @@
+#include "player/channel_switcher.h"
+
+namespace tiravond {
+
+ChannelSwitcher::ChannelSwitcher(QList<IptvItem> channels, const IptvItem &current, PlayerTimings timings, Hooks hooks,
+                                 QObject *parent)
+    : QObject(parent), m_channels(std::move(channels)), m_hooks(std::move(hooks))
+{
+    for (int i = 0; i < m_channels.size(); ++i) {
+        if (m_channels.at(i).sameItemAs(current)) {
+            m_current = i;
+            break;
+        }
+    }
+    m_numberTimer.setSingleShot(true);
+    m_numberTimer.setInterval(timings.numberEntry);
+    connect(&m_numberTimer, &QTimer::timeout, this, &ChannelSwitcher::commitNumber);
+    m_bannerTimer.setSingleShot(true);
+    m_bannerTimer.setInterval(timings.channelBanner);
+    connect(&m_bannerTimer, &QTimer::timeout, this, [this] {
+        if (m_hooks.isShown()) {
+            m_bannerVisible = false;
+            emit changed();
+        }
+    });
+}
+
+bool ChannelSwitcher::takeKey(PlayerAction action, int key)
+{
+    if (m_stopped || m_channels.isEmpty())
+        return false;
+    switch (action) {
+    case PlayerAction::ChannelUp:
+        step(1);
+        return true;
+    case PlayerAction::ChannelDown:
+        step(-1);
+        return true;
+    case PlayerAction::Digit:
+        enterDigit(*digitForKey(key));
+        return true;
+    case PlayerAction::LastChannel:
+        // While a number is being typed, the key takes back its last digit.
+        if (!m_digits.isEmpty()) {
+            m_digits.chop(1);
+            if (m_digits.isEmpty())
+                m_numberTimer.stop();
+            else
+                m_numberTimer.start();
+            emit changed();
+            return true;
+        }
+        lastChannel();
+        return true;
+    case PlayerAction::ToggleControls:
+        // Enter (or any activation key) takes a typed number at once.
+        if (m_digits.isEmpty())
+            return false;
+        commitNumber();
+        return true;
+    default:
+        return false; // the other keys are the page's
+    }
+}
+
+bool ChannelSwitcher::playable(int index) const
+{
+    const std::optional<QString> &url = m_channels.at(index).streamUrl;
+    return url && !url->isEmpty();
+}
+
+void ChannelSwitcher::step(int delta)
+{
+    const int count = int(m_channels.size());
+    if (count == 0)
+        return;
+    // From a channel outside the list, "next" is the first and "previous" the last.
+    int index = m_current >= 0 ? m_current : (delta > 0 ? -1 : 0);
+    // Channels without an address are passed over; a list of them alone goes nowhere.
+    for (int tried = 0; tried < count; ++tried) {
+        index = ((index + delta) % count + count) % count;
+        if (playable(index)) {
+            switchToIndex(index);
+            return;
+        }
+    }
+}
+
+void ChannelSwitcher::enterDigit(int digit)
+{
+    if (m_digits.size() >= kMaxDigits)
+        return;
+    m_digits.append(QChar(u'0' + digit));
+    m_numberTimer.start();
+    emit changed();
+}
+
+void ChannelSwitcher::commitNumber()
+{
+    m_numberTimer.stop();
+    if (m_digits.isEmpty())
+        return;
+    const QString digits = std::exchange(m_digits, QString());
+    emit changed();
+    if (const std::optional<int> index = indexOfNumber(digits)) {
+        switchToIndex(*index);
+        return;
+    }
+    // Shown as typed, without leading zeros: "No channel 7" for 007.
+    bool numeric = false;
+    const qlonglong value = digits.toLongLong(&numeric);
+    m_hooks.flashMessage(QStringLiteral("No channel ") + (numeric ? QString::number(value) : digits));
+}
+
+void ChannelSwitcher::lastChannel()
+{
+    if (m_previous >= 0 && m_previous < m_channels.size() && m_previous != m_current)
+        switchToIndex(m_previous);
+}
+
+void ChannelSwitcher::stop()
+{
+    m_stopped = true;
+    m_numberTimer.stop();
+    m_bannerTimer.stop();
+}
+
+QString ChannelSwitcher::numberAt(int index) const
+{
+    return QString::number(index + 1);
+}
+
+QString ChannelSwitcher::bannerLogo() const
+{
+    return m_current >= 0 ? m_channels.at(m_current).logoUrl.value_or(QString()) : QString();
+}
+
+std::optional<int> ChannelSwitcher::indexOfNumber(const QString &digits) const
+{
+    bool typedNumeric = false;
+    const qlonglong typed = digits.toLongLong(&typedNumeric);
+    for (int i = 0; i < m_channels.size(); ++i) {
+        if (!playable(i))
+            continue;
+        const QString number = numberAt(i);
+        bool numeric = false;
+        const qlonglong value = number.toLongLong(&numeric);
+        // "7", "07" and "007" are one number.
+        if (numeric && typedNumeric ? value == typed : number == digits)
+            return i;
+    }
+    return std::nullopt;
+}
+
+void ChannelSwitcher::switchToIndex(int index)
+{
+    if (m_stopped)
+        return;
+    // The channel playing is not opened again: its banner is shown.
+    const bool moved = index != m_current;
+    if (moved) {
+        m_previous = m_current;
+        m_current = index;
+    }
+    m_bannerVisible = true;
+    m_bannerTimer.start();
+    emit changed();
+    if (moved)
+        m_hooks.switchTo(m_channels.at(index));
+}
+
+} // namespace tiravond

@@ -1,0 +1,280 @@
+// Switching channels inside the live player: the switching keys with wrap at the ends,
+// typed channel numbers, the last channel, and what a switch keeps (the engine, the volume)
+// and what follows the channel (title, addresses, banner).
+#include "player_fixture.h"
+#include "support/test_util.h"
+
+using namespace tiravond;
+using namespace tiravond::test;
+
+namespace {
+
+IptvItem channel(int n, std::optional<QString> url = std::nullopt)
+{
+    return IptvItem{QString::number(n), QStringLiteral("Channel %1").arg(n), MediaKind::live,
+                    url ? url : std::optional<QString>(QStringLiteral("http://h/live/u/p/%1.ts").arg(n))};
+}
+
+// Four channels, numbered by their position.
+QList<IptvItem> fourChannels()
+{
+    return {channel(1), channel(2), channel(3), channel(4)};
+}
+
+void playing(FakeEngine &engine)
+{
+    engine.setBuffering(false);
+    engine.setPlaying(true);
+}
+
+} // namespace
+
+class TestChannelSwitching : public QObject {
+    Q_OBJECT
+
+private slots:
+    void switchingKeys_data()
+    {
+        QTest::addColumn<int>("start"); // id of the channel opened
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("expected"); // id of the channel then playing
+        QTest::newRow("Channel Up") << 2 << int(Qt::Key_ChannelUp) << "3";
+        QTest::newRow("Page Up") << 2 << int(Qt::Key_PageUp) << "3";
+        QTest::newRow("Channel Down") << 2 << int(Qt::Key_ChannelDown) << "1";
+        QTest::newRow("Page Down") << 2 << int(Qt::Key_PageDown) << "1";
+        QTest::newRow("up from the last wraps to the first") << 4 << int(Qt::Key_ChannelUp) << "1";
+        QTest::newRow("down from the first wraps to the last") << 1 << int(Qt::Key_PageDown) << "4";
+    }
+
+    void switchingKeys()
+    {
+        QFETCH(int, start);
+        QFETCH(int, key);
+        QFETCH(QString, expected);
+        PlayerFixture f;
+        auto *page = f.show(channel(start), fourChannels());
+        PlayerFixture::settle();
+        playing(*f.engine);
+        QTRY_VERIFY(!page->controlsVisible());
+        const QPointer<FakeEngine> engine = f.engine;
+
+        QSignalSpy titles(page, &DesktopPlayerPage::itemChanged);
+        QVERIFY(page->handleKey(key, false));
+        QCOMPARE(page->item().id, expected);
+        QCOMPARE(page->title(), QStringLiteral("Channel ") + expected);
+        QCOMPARE(titles.size(), 1);
+        QCOMPARE(engine->opens.size(), 2);
+        QCOMPARE(engine->opens.last().url, QStringLiteral("http://h/live/u/p/%1.ts").arg(expected));
+        QCOMPARE(f.enginesMade, 1);
+        QCOMPARE(f.engine.data(), engine.data());
+        QVERIFY(page->loading()); // the new channel's loading state, until it plays
+        // The banner answers, not the controls.
+        QVERIFY(!page->controlsVisible());
+        ChannelSwitcher *channels = page->channelSwitcher();
+        QVERIFY(channels->bannerVisible());
+        QCOMPARE(channels->bannerNumber(), expected);
+        QCOMPARE(channels->bannerName(), QStringLiteral("Channel ") + expected);
+        QVERIFY(channels->bannerGuide().isEmpty());
+        QTRY_VERIFY(!channels->bannerVisible()); // gone after its period
+    }
+
+    // The arrow keys keep their meaning beside a channel list: left and right show the
+    // controls, up and down pass on to move the focus; none of them switches.
+    void arrowKeysDoNotSwitch_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("handled");
+        QTest::newRow("left") << int(Qt::Key_Left) << true;
+        QTest::newRow("right") << int(Qt::Key_Right) << true;
+        QTest::newRow("up") << int(Qt::Key_Up) << false;
+        QTest::newRow("down") << int(Qt::Key_Down) << false;
+    }
+
+    void arrowKeysDoNotSwitch()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, handled);
+        PlayerFixture f;
+        auto *page = f.show(channel(2), fourChannels());
+        PlayerFixture::settle();
+        playing(*f.engine);
+        QTRY_VERIFY(!page->controlsVisible());
+        QCOMPARE(page->handleKey(key, false), handled);
+        QVERIFY(page->controlsVisible());
+        PlayerFixture::settle();
+        QCOMPARE(page->item().id, QStringLiteral("2"));
+        QCOMPARE(f.engine->opens.size(), 1);
+        QVERIFY(f.engine->seeks.isEmpty());
+        QVERIFY(!page->channelSwitcher()->bannerVisible());
+    }
+
+    // Without a list (a movie, or a channel opened from elsewhere) the switching keys pass on.
+    void withoutAListTheKeysPassOn()
+    {
+        PlayerFixture f;
+        auto *page = f.show(movie());
+        PlayerFixture::settle();
+        for (const int key : {int(Qt::Key_PageUp), int(Qt::Key_ChannelDown), int(Qt::Key_5), int(Qt::Key_Backspace)})
+            QVERIFY(!page->handleKey(key, false));
+        QVERIFY(!page->channelSwitcher());
+        QCOMPARE(f.engine->opens.size(), 1);
+    }
+
+    void aChannelWithoutAddressIsPassedOver()
+    {
+        PlayerFixture f;
+        QList<IptvItem> channels = fourChannels();
+        channels[2] = channel(3, QString());
+        auto *page = f.show(channel(2), channels);
+        PlayerFixture::settle();
+        QVERIFY(page->handleKey(Qt::Key_ChannelUp, false));
+        QCOMPARE(page->item().id, QStringLiteral("4"));
+    }
+
+    void numberEntry_data()
+    {
+        QTest::addColumn<QList<int>>("keys");  // typed, then the commit key (0: wait)
+        QTest::addColumn<QString>("shown");    // the digits shown before the commit
+        QTest::addColumn<QString>("expected"); // channel id then playing
+        QTest::addColumn<QString>("message");  // centre message
+        QTest::newRow("one digit, taken after the pause") << QList<int>{Qt::Key_3, 0} << "3"
+                                                          << "3"
+                                                          << "";
+        QTest::newRow("leading zero, Enter") << QList<int>{Qt::Key_0, Qt::Key_4, Qt::Key_Return} << "04"
+                                             << "4"
+                                             << "";
+        QTest::newRow("keypad Enter") << QList<int>{Qt::Key_1, Qt::Key_Enter} << "1"
+                                      << "1"
+                                      << "";
+        QTest::newRow("unknown, after the pause") << QList<int>{Qt::Key_9, 0} << "9"
+                                                  << "2"
+                                                  << "No channel 9";
+        QTest::newRow("unknown, Enter") << QList<int>{Qt::Key_1, Qt::Key_2, Qt::Key_Return} << "12"
+                                        << "2"
+                                        << "No channel 12";
+        QTest::newRow("Backspace takes back a digit")
+            << QList<int>{Qt::Key_1, Qt::Key_2, Qt::Key_Backspace, Qt::Key_Return} << "1"
+            << "1"
+            << "";
+        QTest::newRow("own number: the banner, no reopening") << QList<int>{Qt::Key_2, 0} << "2"
+                                                              << "2"
+                                                              << "";
+    }
+
+    void numberEntry()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, shown);
+        QFETCH(QString, expected);
+        QFETCH(QString, message);
+        PlayerFixture f;
+        f.timings.overlayMessage = Millis(5000); // read before it goes
+        auto *page = f.show(channel(2), fourChannels());
+        PlayerFixture::settle();
+        playing(*f.engine);
+        QTRY_VERIFY(!page->controlsVisible());
+        ChannelSwitcher *channels = page->channelSwitcher();
+
+        const int commit = keys.takeLast();
+        for (const int key : keys)
+            QVERIFY(page->handleKey(key, false));
+        QCOMPARE(channels->numberEntry(), shown);
+        QCOMPARE(page->item().id, QStringLiteral("2")); // nothing switches while typing
+        if (commit != 0) {
+            QVERIFY(page->handleKey(commit, false));
+            QVERIFY(!page->controlsVisible()); // Enter took the number, it did not toggle the controls
+        }
+        QTRY_VERIFY(channels->numberEntry().isEmpty());
+        QCOMPARE(page->item().id, expected);
+        QCOMPARE(f.engine->opens.size(), expected == QLatin1String("2") ? 1 : 2);
+        QCOMPARE(page->overlayMessage(), message);
+        QCOMPARE(channels->bannerVisible(), message.isEmpty());
+    }
+
+    void lastChannel_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace);
+        QTest::newRow("remote's last key") << int(Qt::Key_LastNumberRedial);
+    }
+
+    void lastChannel()
+    {
+        QFETCH(int, key);
+        PlayerFixture f;
+        auto *page = f.show(channel(1), fourChannels());
+        PlayerFixture::settle();
+        QVERIFY(page->handleKey(key, false)); // no earlier channel yet: nothing happens
+        QCOMPARE(page->item().id, QStringLiteral("1"));
+        QCOMPARE(f.engine->opens.size(), 1);
+
+        for (const int typed : {Qt::Key_3, Qt::Key_Return})
+            QVERIFY(page->handleKey(typed, false));
+        QCOMPARE(page->item().id, QStringLiteral("3"));
+        QVERIFY(page->handleKey(key, false));
+        QCOMPARE(page->item().id, QStringLiteral("1"));
+        QVERIFY(page->handleKey(key, false)); // and back again
+        QCOMPARE(page->item().id, QStringLiteral("3"));
+        QCOMPARE(f.engine->opens.size(), 4);
+    }
+
+    // The volume the viewer set (or the mute) stays through a switch; a fall-back address of
+    // the new channel starts at it too.
+    void volumeSurvivesASwitchAndFallBackFollowsTheChannel()
+    {
+        PlayerFixture f;
+        auto *page = f.show(channel(1), fourChannels());
+        PlayerFixture::settle();
+        playing(*f.engine);
+        QVERIFY(QTest::qWaitFor([&] { return f.engine->volumes.size() == 1; }));
+        run(DesktopPlayerPagePrivate::_changeVolume(*page, 35));
+        QVERIFY(page->handleKey(Qt::Key_ChannelUp, false));
+        QTRY_COMPARE(f.engine->volumes.last(), 35.0);
+        QCOMPARE(page->candidateUrls(), _candidates(channel(2).streamUrl));
+
+        f.engine->sendError(QStringLiteral("refused"));
+        QTRY_COMPARE(f.engine->opens.last().url, QStringLiteral("http://h/live/u/p/2.m3u8"));
+        QTRY_COMPARE(f.engine->volumes.last(), 35.0);
+
+        run(DesktopPlayerPagePrivate::_toggleMute(*page));
+        QVERIFY(page->handleKey(Qt::Key_ChannelUp, false));
+        QTRY_COMPARE(f.engine->opens.last().url, QStringLiteral("http://h/live/u/p/3.ts"));
+        QTRY_COMPARE(f.engine->volumes.last(), 0.0);
+        QVERIFY(page->muted());
+    }
+
+    // Zapping for a long while makes no second engine, and the one engine is let go once.
+    void twoHundredSwitchesUseOneEngine()
+    {
+        PlayerFixture f;
+        auto *page = f.show(channel(1), fourChannels());
+        PlayerFixture::settle();
+        const QPointer<FakeEngine> engine = f.engine;
+        for (int i = 0; i < 200; ++i) {
+            QVERIFY(page->handleKey(i % 3 == 2 ? Qt::Key_PageDown : Qt::Key_PageUp, false));
+            if (i % 20 == 0)
+                PlayerFixture::settle();
+        }
+        PlayerFixture::settle();
+        QCOMPARE(f.enginesMade, 1);
+        QCOMPARE(engine->opens.size(), 201);
+        QCOMPARE(engine->releaseCount, 0);
+        run(DesktopPlayerPagePrivate::_closeDesktopPlayer(*page));
+        QTRY_COMPARE(f.navigator->depth(), 1);
+        QTRY_VERIFY(!engine || engine->releaseCount == 1);
+    }
+
+    // A switch after closing has begun does nothing.
+    void noSwitchWhileClosing()
+    {
+        PlayerFixture f;
+        auto *page = f.show(channel(1), fourChannels());
+        PlayerFixture::settle();
+        QVERIFY(page->handleKey(Qt::Key_Escape, false));
+        page->handleKey(Qt::Key_PageUp, false);
+        QCOMPARE(f.engine->opens.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestChannelSwitching)
+#include "tst_channel_switching.moc"
