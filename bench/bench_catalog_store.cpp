@@ -1,7 +1,9 @@
 // Writes and reads back a protected catalog of generated movie items and compares the read
-// with a plain simdjson parse of the same catalog text. Prints figures and ratios only.
+// with the decryption alone plus a plain simdjson parse of the same catalog text. Prints
+// figures and ratios only (medians of kRepeats runs).
 //
-// Goals: protected read <= 1.5 x the plain read of the same text; <= 900 bytes per item.
+// Goals: protected read <= 1.2 x (decryption alone + plain parse); the read catalog holds
+// <= 250 bytes per item (heap in use, mapped blocks included).
 
 #include "core/catalog_file.h"
 #include "core/platform/app_dirs.h"
@@ -21,13 +23,15 @@
 #include <malloc.h>
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 using namespace tiravond;
 
 namespace {
-constexpr int kRepeats = 3;
+constexpr int kRepeats = 5;
 
 QList<IptvItem> generateMovies(int count)
 {
@@ -47,18 +51,19 @@ QList<IptvItem> generateMovies(int count)
     return items;
 }
 
-// Best of kRepeats; what the work returns is freed outside the timed part.
+// Median of kRepeats; what the work returns is freed outside the timed part.
 template<typename Work>
-double bestMs(Work work)
+double medianMs(Work work)
 {
-    double best = 1e300;
+    std::vector<double> times;
     for (int r = 0; r < kRepeats; ++r) {
         QElapsedTimer timer;
         timer.start();
         [[maybe_unused]] auto result = work();
-        best = std::min(best, static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
-    return best;
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
 // Bytes in use over every malloc arena, mmapped blocks included (mallinfo2 leaves those out,
@@ -93,82 +98,67 @@ void runSize(SecureProfileStore &store, DataProtection &protection, int count)
     const QString path = SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::movie);
     double writeMs = 0;
     {
-        const QList<IptvItem> items = generateMovies(count);
+        const CatalogPtr catalog = CompactCatalog::fromItems(MediaKind::movie, generateMovies(count));
         QElapsedTimer timer;
         timer.start();
-        QCoro::waitFor(store.saveCatalogSection(MediaKind::movie, items));
+        QCoro::waitFor(store.saveCatalogSection(MediaKind::movie, catalog));
         writeMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     }
     const qint64 fileSize = QFileInfo(path).size();
+    auto read = [&] {
+        CatalogPtr catalog = QCoro::waitFor(store.readCatalogSection(MediaKind::movie));
+        if (int(catalog->size()) != count)
+            std::fprintf(stderr, "read %u items, expected %d\n", catalog->size(), count);
+        return catalog;
+    };
 
-    // Protected read: file to items.
-    const double protectedMs = bestMs([&] {
-        QList<IptvItem> items = QCoro::waitFor(SecureProfileStorePrivate::_readCatalogFile(store, path));
-        if (items.size() != count)
-            std::fprintf(stderr, "read %lld items, expected %d\n", static_cast<long long>(items.size()), count);
-        return items;
-    });
+    // Protected read: file to catalog.
+    const double protectedMs = medianMs(read);
 
     // The longest the event loop waits while a read runs.
     StallProbe probe;
     probe.start();
-    QList<IptvItem> probed = QCoro::waitFor(SecureProfileStorePrivate::_readCatalogFile(store, path));
-    const double readStallMs = probe.stopMs(); // before the list is freed
-    if (probed.size() != count)
-        std::fprintf(stderr, "read %lld items, expected %d\n", static_cast<long long>(probed.size()), count);
-    probed = QList<IptvItem>();
+    CatalogPtr probed = read();
+    const double readStallMs = probe.stopMs(); // before the catalog is freed
+    probed.reset();
 
-    // The same catalog text, unprotected.
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
+    // The same catalog text: decrypted alone, and parsed alone (in memory, no items).
+    QFile sealed(path);
+    sealed.open(QIODevice::ReadOnly);
+    const QByteArray content = sealed.readAll();
     const SecretKey key = QCoro::waitFor(protection.fileKey());
-    const QByteArray text = catalog_file::catalogText(file.readAll(), key);
-    const QString plainPath = path + QStringLiteral(".plain");
-    {
-        QFile plain(plainPath);
-        plain.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        plain.write(text);
-    }
-
-    // Plain simdjson parse of the text in memory (no file, no items).
+    const QByteArray text = catalog_file::catalogText(content, key);
+    const double decryptMs = medianMs([&] { return catalog_file::catalogText(content, key); });
     simdjson::dom::parser parser;
-    const double parseMs = bestMs([&] {
+    const double parseMs = medianMs([&] {
         simdjson::dom::element root;
         if (parser.parse(text.constData(), static_cast<size_t>(text.size()), false).get(root))
             std::fprintf(stderr, "parse failed\n");
         return root;
     });
-    QFile sealed(path);
-    sealed.open(QIODevice::ReadOnly);
-    const QByteArray content = sealed.readAll();
-    const double decryptMs = bestMs([&] { return catalog_file::catalogText(content, key); });
-    // Plain read of the unprotected file to items (the same work without the protection).
-    const double plainReadMs =
-        bestMs([&] { return QCoro::waitFor(SecureProfileStorePrivate::_readCatalogFile(store, plainPath)); });
-    QFile::remove(plainPath);
 
-    // Memory held by the items of a read.
+    // Memory held by the catalog of a read.
     const size_t before = heapInUse();
-    QList<IptvItem> held = QCoro::waitFor(SecureProfileStorePrivate::_readCatalogFile(store, path));
+    CatalogPtr held = read();
     const size_t after = heapInUse();
-    const double perItem = static_cast<double>(after - before) / static_cast<double>(held.size());
+    const double perItem = static_cast<double>(after - before) / static_cast<double>(held->size());
+    const double ownCount = static_cast<double>(held->memoryBytes()) / static_cast<double>(held->size());
     QElapsedTimer freeTimer;
     freeTimer.start();
-    held = QList<IptvItem>();
+    held.reset();
     const double freeMs = static_cast<double>(freeTimer.nsecsElapsed()) / 1e6;
 
-    std::printf("%d movie items, catalog text %.1f MB, protected file %.1f MB\n", count,
-                static_cast<double>(text.size()) / 1e6, static_cast<double>(fileSize) / 1e6);
+    std::printf("%d movie items, catalog text %.1f MB, protected file %.1f MB (medians of %d runs)\n", count,
+                static_cast<double>(text.size()) / 1e6, static_cast<double>(fileSize) / 1e6, kRepeats);
     std::printf("  write (protected, streamed)      %8.1f ms\n", writeMs);
-    std::printf("  protected read, file to items    %8.1f ms\n", protectedMs);
+    std::printf("  protected read, file to catalog  %8.1f ms\n", protectedMs);
     std::printf("  decryption alone                 %8.1f ms\n", decryptMs);
+    std::printf("  plain simdjson parse of the text %8.1f ms\n", parseMs);
+    std::printf("  ratio read / (decryption + parse)  %5.2f (goal <= 1.20)\n", protectedMs / (decryptMs + parseMs));
     std::printf("  longest event-loop stall in the protected read %.1f ms\n", readStallMs);
-    std::printf("  plain simdjson parse of the text %8.1f ms   ratio protected/parse      %5.2f\n", parseMs,
-                protectedMs / parseMs);
-    std::printf("  plain read, unprotected file     %8.1f ms   ratio protected/plain read %5.2f (goal <= 1.50)\n",
-                plainReadMs, protectedMs / plainReadMs);
-    std::printf("  memory per item                  %8.0f bytes (goal <= 900); freeing the list %.1f ms\n", perItem,
-                freeMs);
+    std::printf("  memory per item                  %8.0f bytes (goal <= 250; %.0f by the catalog's own count); "
+                "freeing it %.1f ms\n",
+                perItem, ownCount, freeMs);
 }
 } // namespace
 

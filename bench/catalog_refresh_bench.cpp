@@ -1,8 +1,9 @@
 // Movie refresh against the loopback server, next to a raw transfer of the same bytes
-// through the same HTTP client. Prints times, their ratio, the refresh's peak memory over the
-// items it keeps, and the longest stretch of event-loop work. Figures only: nothing here fails.
+// through the same HTTP client. Prints times (medians of kRuns), their ratio, the memory the
+// catalog keeps, the refresh's peak memory over it, and the longest stretch of event-loop work.
+// Figures only: nothing here fails.
 //
-// Goals: ratio <= 3.5 unpaced, <= 1.05 with the body paced at 25 MB/s; peak <= items + 20 MB;
+// Goals: ratio <= 2.5 unpaced, <= 1.02 with the body paced at 25 MB/s; peak <= catalog + 20 MB;
 // no stretch of work above 20 ms.
 
 #include "core/catalog_stream.h"
@@ -24,13 +25,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace tiravond;
 using namespace tiravond::test;
 
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 constexpr qint64 kPacedChunk = 256 * 1024;
 constexpr int kPacedPauseMs = 10; // 256 KiB every 10 ms: about 25 MB/s
 
@@ -97,9 +99,17 @@ QCoro::Task<qint64> rawTransfer(HttpClient &client, QUrl url)
     co_return total;
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
 struct Figures {
-    double rawMs = 1e18;
-    double refreshMs = 1e18;
+    double rawMs = 0;
+    double refreshMs = 0;
+    double ratio = 0;
+    double catalogBytes = 0;
     double rawPeakMiB = 0;
     double refreshPeakMiB = 0;
     double itemsMiB = 0;
@@ -124,6 +134,7 @@ Figures measure(const QByteArray &body, bool paced)
     const QUrl itemsUrl = NetworkIptvRepositoryPrivate::_endpoint(profile, QStringLiteral("get_vod_streams"));
 
     Figures figures;
+    std::vector<double> raws, refreshes, ratios;
     NetworkIptvRepository repository;
     StallProbe watch;
     for (int attempt = 0; attempt < kRuns; ++attempt) {
@@ -132,7 +143,7 @@ Figures measure(const QByteArray &body, bool paced)
         QElapsedTimer clock;
         clock.start();
         const auto raw = tiravond::test::run(rawTransfer(repository.httpClient(), itemsUrl));
-        figures.rawMs = std::min(figures.rawMs, double(clock.nsecsElapsed()) / 1e6);
+        raws.push_back(double(clock.nsecsElapsed()) / 1e6);
         figures.rawPeakMiB = std::max(figures.rawPeakMiB, double(statusKiB("VmHWM:") - rssBeforeRaw) / 1024);
         if (!raw.ok() || *raw.value != body.size())
             std::printf("  raw transfer failed: %s\n", qPrintable(describe(raw.error)));
@@ -142,7 +153,8 @@ Figures measure(const QByteArray &body, bool paced)
         watch.start();
         clock.restart();
         auto outcome = tiravond::test::run(repository.refreshMovies(profile));
-        figures.refreshMs = std::min(figures.refreshMs, double(clock.nsecsElapsed()) / 1e6);
+        refreshes.push_back(double(clock.nsecsElapsed()) / 1e6);
+        ratios.push_back(refreshes.back() / raws.back());
         figures.stallMs = std::max(figures.stallMs, watch.stopMs());
         if (!outcome.ok()) {
             std::printf("  refresh failed: %s\n", qPrintable(describe(outcome.error)));
@@ -152,8 +164,12 @@ Figures measure(const QByteArray &body, bool paced)
         const qint64 rssWithItems = statusKiB("VmRSS:");
         figures.refreshPeakMiB = std::max(figures.refreshPeakMiB, double(peak - rssBefore) / 1024);
         figures.itemsMiB = std::max(figures.itemsMiB, double(rssWithItems - rssBefore) / 1024);
-        figures.items = outcome.value->size();
+        figures.items = (*outcome.value)->size();
+        figures.catalogBytes = double((*outcome.value)->memoryBytes());
     }
+    figures.rawMs = median(raws);
+    figures.refreshMs = median(refreshes);
+    figures.ratio = median(ratios);
     return figures;
 }
 
@@ -164,9 +180,7 @@ double longestPieceMs(const QByteArray &body, qsizetype pieceSize)
     const CategoryMap categories;
     // Sized as the refresh sizes it for a body of announced length.
     CatalogItemsAssembler assembler(
-        [&](simdjson::dom::object record) {
-            return NetworkIptvRepositoryPrivate::_vodItem(record, profile, categories);
-        },
+        MediaKind::movie, NetworkIptvRepositoryPrivate::_rowMapper(MediaKind::movie, profile, categories),
         {body.size(), NetworkIptvRepository::kRefreshSizingRecords, NetworkIptvRepository::kRefreshMostReserved},
         NetworkIptvRepository::kRefreshBusyMs);
     double longest = 0;
@@ -185,10 +199,11 @@ void report(const char *name, const QByteArray &body, bool paced)
 {
     const Figures f = measure(body, paced);
     std::printf("%s: %lld items, %.1f MB body\n", name, static_cast<long long>(f.items), double(body.size()) / 1e6);
-    std::printf("  raw transfer     %9.1f ms\n", f.rawMs);
-    std::printf("  refreshMovies    %9.1f ms   ratio %.2f (goal <= %s)\n", f.refreshMs, f.refreshMs / f.rawMs,
-                paced ? "1.05" : "3.5");
-    std::printf("  items retained   %9.1f MiB\n", f.itemsMiB);
+    std::printf("  raw transfer     %9.1f ms (median of %d)\n", f.rawMs, kRuns);
+    std::printf("  refreshMovies    %9.1f ms   ratio %.2f (median of %d runs' ratios; goal <= %s)\n", f.refreshMs,
+                f.ratio, kRuns, paced ? "1.02" : "2.5");
+    std::printf("  catalog retained %9.1f MiB resident, %.0f bytes per item by its own count\n", f.itemsMiB,
+                f.catalogBytes / double(std::max<qsizetype>(f.items, 1)));
     std::printf("  refresh peak     %9.1f MiB  over items %.1f MiB (goal <= 20); raw transfer's own peak %.1f MiB\n",
                 f.refreshPeakMiB, f.refreshPeakMiB - f.itemsMiB, f.rawPeakMiB);
     std::printf("  longest loop stall during refresh %.1f ms (in-process server included; goal <= 20)\n", f.stallMs);

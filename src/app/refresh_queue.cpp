@@ -18,7 +18,7 @@ constexpr int kProgressMerged = 93;
 constexpr int kProgressDone = 100;
 constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
 
-QCoro::Task<QList<IptvItem>> downloadSection(NetworkIptvRepository &repository, MediaKind kind, IptvProfile profile)
+QCoro::Task<CatalogPtr> downloadCatalog(NetworkIptvRepository &repository, MediaKind kind, IptvProfile profile)
 {
     switch (kind) {
     case MediaKind::live:
@@ -28,7 +28,18 @@ QCoro::Task<QList<IptvItem>> downloadSection(NetworkIptvRepository &repository, 
     case MediaKind::series:
         co_return co_await repository.refreshSeries(std::move(profile));
     }
-    co_return QList<IptvItem>{};
+    co_return CompactCatalog::emptyOf(kind);
+}
+
+// Until the home screen holds compact catalogs, the download is handed over as items.
+QCoro::Task<QList<IptvItem>> downloadSection(NetworkIptvRepository &repository, MediaKind kind, IptvProfile profile)
+{
+    const CatalogPtr catalog = co_await downloadCatalog(repository, kind, std::move(profile));
+    QList<IptvItem> items;
+    items.reserve(qsizetype(catalog->size()));
+    for (CompactCatalog::Row row = 0; row < catalog->size(); ++row)
+        items.append(catalog->item(row));
+    co_return items;
 }
 } // namespace
 

@@ -14,6 +14,7 @@
 #include <QCoroTimer>
 
 #include "core/catalog_stream.h"
+#include "core/json_util.h"
 #include "core/item_record.h"
 #include "core/json_write.h"
 #include <sodium.h>
@@ -59,6 +60,21 @@ QString SecureProfileStore::_sectionRefreshKey(MediaKind kind)
 
 QCoro::Task<void> SecureProfileStore::_writeCatalogFile(QString path, QList<IptvItem> items)
 {
+    co_await _writeCatalogRecords(std::move(path), items.size(),
+                                  [&items](Writer &writer, qsizetype i) { item_record::write(writer, items.at(i)); });
+}
+
+QCoro::Task<void> SecureProfileStore::_writeCatalogFile(QString path, CatalogPtr catalog)
+{
+    std::string buffer;
+    co_await _writeCatalogRecords(std::move(path), catalog->size(), [&catalog, &buffer](Writer &writer, qsizetype i) {
+        item_record::write(writer, *catalog, CompactCatalog::Row(i), buffer);
+    });
+}
+
+QCoro::Task<void> SecureProfileStore::_writeCatalogRecords(QString path, qsizetype count,
+                                                           std::function<void(Writer &, qsizetype)> record)
+{
     const QString finalPath = QDir::fromNativeSeparators(path);
     if (!QDir().mkpath(QFileInfo(finalPath).absolutePath()))
         throw StoreException(QStringLiteral("The catalog directory cannot be created"));
@@ -69,11 +85,11 @@ QCoro::Task<void> SecureProfileStore::_writeCatalogFile(QString path, QList<Iptv
         catalog_file::SealingWriter file(tmpPath, key);
         Writer writer(file.buffer());
         file.buffer().Put('[');
-        for (qsizetype i = 0; i < items.size(); ++i) {
+        for (qsizetype i = 0; i < count; ++i) {
             if (i > 0)
                 file.buffer().Put(',');
             writer.Reset(file.buffer());
-            item_record::write(writer, items.at(i));
+            record(writer, i);
             if (i > 0 && i % kCatalogFlushEvery == 0) {
                 file.flush(false);
                 if (m_onCatalogFlush)
@@ -97,11 +113,12 @@ QCoro::Task<void> SecureProfileStore::_writeCatalogFile(QString path, QList<Iptv
         throw StoreException(QStringLiteral("The catalog file cannot be moved into place"));
 }
 
-QCoro::Task<QList<IptvItem>> SecureProfileStore::_readCatalogFile(QString path)
+QCoro::Task<std::optional<CatalogPtr>> SecureProfileStore::_readCatalogRows(QString path, MediaKind kind,
+                                                                          RowMapper mapper)
 {
     QFile file(QDir::fromNativeSeparators(path));
     if (!file.exists())
-        co_return QList<IptvItem>{};
+        co_return std::nullopt;
     if (!file.open(QIODevice::ReadOnly))
         throw StoreException(QStringLiteral("The catalog file cannot be read"));
     // Read whole and closed before the blocks are worked through, since an open file cannot
@@ -120,31 +137,43 @@ QCoro::Task<QList<IptvItem>> SecureProfileStore::_readCatalogFile(QString path)
     }
     file.close();
     content.truncate(filled);
+    CompactCatalog::Builder builder(kind);
     if (content.isEmpty())
-        co_return QList<IptvItem>{};
-    if (!catalog_file::isProtected(content))
-        co_return catalog_file::itemsFromCatalogText(catalog_file::catalogText(content, {}));
+        co_return builder.finish();
+    if (!catalog_file::isProtected(content)) {
+        // Unprotected text of an older version: parsed whole; anything but an array holds no items.
+        const QByteArray text = catalog_file::catalogText(content, {});
+        simdjson::dom::parser parser;
+        const json::Element root = json::parse(parser, text);
+        if (json::isArray(root)) {
+            for (const json::Element element : json::asArray(root)) {
+                if (json::isObject(element))
+                    mapper(json::asObject(element), builder);
+            }
+        }
+        co_return builder.finish();
+    }
     const SecretKey key = co_await m_store->protection()->fileKey();
 
-    // Block by block: each is opened, scanned and mapped, and the event loop gets a turn
+    // Block by block: each is opened, parsed and mapped, and the event loop gets a turn
     // whenever this has run for a while, so a large catalog never holds it for long. The first
-    // block tells the size of a record: the list is sized once, never beyond what the file's
-    // bytes can hold as records.
+    // block tells the size of a record: the rows are sized once, never beyond what the file's
+    // bytes can hold as records. The blocks this program writes hold whole records, which are
+    // parsed where they were decrypted.
     QBuffer source;
     source.setData(content);
     source.open(QIODevice::ReadOnly);
     catalog_file::SealedBlocks blocks(source, key);
-    json::TextPool shared; // groups and ratings repeat across the catalog
     const qint64 fileSize = content.size();
-    CatalogItemsAssembler assembler([&shared](json::Object record) { return item_record::read(record, &shared); },
-                                    {fileSize, 1, item_record::mostRecordsIn(fileSize)}, catalog_cache::kReadBusyMs);
+    CatalogItemsAssembler assembler(kind, std::move(mapper), {fileSize, 1, item_record::mostRecordsIn(fileSize)},
+                                    catalog_cache::kReadBusyMs);
     std::vector<char> text;
     for (;;) {
-        text.resize(static_cast<std::size_t>(blocks.nextSize()));
+        text.resize(static_cast<std::size_t>(blocks.nextSize()) + 1 + simdjson::SIMDJSON_PADDING);
         const qsizetype size = blocks.next(text.data());
         if (size < 0)
             break;
-        assembler.feed(text.data(), static_cast<std::size_t>(size));
+        assembler.feedBlock(text.data(), static_cast<std::size_t>(size));
         if (assembler.turnDue()) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
             assembler.restartBusy();
@@ -152,6 +181,50 @@ QCoro::Task<QList<IptvItem>> SecureProfileStore::_readCatalogFile(QString path)
     }
     assembler.finish();
     co_return assembler.take();
+}
+
+QCoro::Task<QList<IptvItem>> SecureProfileStore::_readCatalogFile(QString path)
+{
+    QList<IptvItem> items;
+    json::TextPool shared; // groups and ratings repeat across the catalog
+    co_await _readCatalogRows(std::move(path), MediaKind::live,
+                              [&items, &shared](json::Object record, CompactCatalog::Builder &) {
+                                  items.append(item_record::read(record, &shared));
+                              });
+    co_return items;
+}
+
+QCoro::Task<CatalogPtr> SecureProfileStore::readCatalogSection(MediaKind kind)
+{
+    const auto rows = [](json::Object record, CompactCatalog::Builder &builder) {
+        item_record::readRow(record, builder);
+    };
+    std::optional<CatalogPtr> section;
+    try {
+        section = co_await _readCatalogRows(_sectionCatalogFile(kind), kind, rows);
+    } catch (const Failure &) {
+        section.reset(); // unreadable: the older forms give this section
+    }
+    if (section)
+        co_return *section;
+
+    // The older single file, when it holds any item; else the older store key.
+    bool anyRecord = false;
+    try {
+        section = co_await _readCatalogRows(_catalogFile(), kind,
+                                            [&anyRecord](json::Object record, CompactCatalog::Builder &builder) {
+                                                anyRecord = true;
+                                                item_record::readRow(record, builder);
+                                            });
+    } catch (const Failure &) {
+        section.reset(); // a damaged older file counts as no items
+        anyRecord = false;
+    }
+    if (section && anyRecord)
+        co_return *section;
+    QList<IptvItem> older = co_await _readItems(QString::fromLatin1(kOlderCatalogKey));
+    older.removeIf([kind](const IptvItem &item) { return item.kind != kind; });
+    co_return CompactCatalog::fromItems(kind, older);
 }
 
 QCoro::Task<QList<IptvItem>> SecureProfileStore::readCatalog()
@@ -203,6 +276,11 @@ QCoro::Task<void> SecureProfileStore::saveCatalog()
     }
     // A file stays behind: at least make sure the older fall-back holds nothing.
     co_await _saveItems(QString::fromLatin1(kOlderCatalogKey), {});
+}
+
+QCoro::Task<void> SecureProfileStore::saveCatalogSection(MediaKind kind, CatalogPtr catalog)
+{
+    co_await _writeCatalogFile(_sectionCatalogFile(kind), std::move(catalog));
 }
 
 QCoro::Task<void> SecureProfileStore::saveCatalogSection(MediaKind kind, QList<IptvItem> items)

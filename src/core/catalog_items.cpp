@@ -56,22 +56,6 @@ public:
             return std::nullopt;
         return m_values[field];
     }
-    // Text form (a number in decimal); the fallback when absent.
-    QString text(Field field, const QString &fallback = QString()) const
-    {
-        const auto value = present(field);
-        return value ? json::textOf(*value) : fallback;
-    }
-    // The same, shared through the pool when the value is text.
-    QString pooledText(Field field, json::TextPool &pool, const QString &fallback = QString()) const
-    {
-        const auto value = present(field);
-        if (!value)
-            return fallback;
-        if (json::isString(*value))
-            return pool.text(value->get_string().value_unsafe());
-        return json::textOf(*value);
-    }
     // False when the record has none of the keys that subtitle extraction looks at.
     bool mayHaveSubtitles() const { return m_subtitleKeys; }
 
@@ -120,15 +104,6 @@ private:
     bool m_subtitleKeys = false;
 };
 
-// An optional text field: absent unless present() gives a value.
-std::optional<QString> optionalText(const RecordFields &fields, Field field)
-{
-    const auto value = fields.present(field);
-    if (!value)
-        return std::nullopt;
-    return json::textOf(*value);
-}
-
 // A whole number given as a number or as text ("7", " 7 ", 7, 7.0); nullopt otherwise.
 std::optional<qint64> wholeNumber(const RecordFields &fields, Field field)
 {
@@ -170,14 +145,6 @@ QString textOr(json::Object record, std::string_view key, const QString &fallbac
     return text ? std::move(*text) : fallback;
 }
 
-// Short values that repeat across a catalog (ratings, file extensions): shared, not rebuilt
-// for every record.
-json::TextPool &shortTexts()
-{
-    thread_local json::TextPool pool(16, 1024);
-    return pool;
-}
-
 // The stand-in id of a record without any identifier: unique within the process, in a
 // range far above provider ids so that it never names another record.
 QString identityNumber()
@@ -206,103 +173,263 @@ QString streamAddress(const IptvProfile &profile, QLatin1String path, const QStr
     return address;
 }
 
-// The category list indexed by the UTF-8 bytes of its ids, so that a record's id is looked up
-// as it stands in the record: no string is built for it and Qt's keyed hash is not run for every
-// record. Built again whenever a different list comes (the kept copy makes "different" exact).
-class CategoryIndex {
+using Text = CompactCatalog::Text;
+
+// The text of a JSON scalar as UTF-8, as json::textOf() gives it: a string's own bytes, an
+// integer's digits, anything else through textOf(). The view lives as long as this holder (and
+// the parsed record) or until the next call.
+class Utf8Text {
 public:
-    static const CategoryIndex &of(const CategoryMap &categories)
+    std::string_view of(json::Element value)
     {
-        thread_local CategoryIndex index;
-        if (!index.m_built || !index.m_source.isSharedWith(categories))
-            index.rebuild(categories);
-        return index;
+        using simdjson::dom::element_type;
+        switch (value.type()) {
+        case element_type::STRING:
+            return value.get_string().value_unsafe();
+        case element_type::INT64:
+            return digits(
+                std::to_chars(m_digits.data(), m_digits.data() + m_digits.size(), value.get_int64().value_unsafe())
+                    .ptr);
+        case element_type::UINT64:
+            return digits(
+                std::to_chars(m_digits.data(), m_digits.data() + m_digits.size(), value.get_uint64().value_unsafe())
+                    .ptr);
+        default:
+            return hold(json::textOf(value));
+        }
     }
-
-    // False when some id does not survive the trip through UTF-8: then ids are looked up as text.
-    bool usable() const { return m_usable; }
-
-    std::optional<QString> find(std::string_view id) const
+    std::string_view hold(const QString &text)
     {
-        const auto found = m_names.find(id);
-        if (found == m_names.end())
-            return std::nullopt;
-        return found->second;
+        m_held = text.toUtf8();
+        return {m_held.constData(), std::size_t(m_held.size())};
+    }
+    // Without the white space at either end that QString::trimmed() removes: ASCII white space
+    // is cut here, a text with a non-ASCII byte at an end goes the QString way.
+    std::string_view trimmed(std::string_view text)
+    {
+        const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+        while (!text.empty() && space(text.front()))
+            text.remove_prefix(1);
+        while (!text.empty() && space(text.back()))
+            text.remove_suffix(1);
+        if (!text.empty()
+            && (static_cast<unsigned char>(text.front()) >= 0x80 || static_cast<unsigned char>(text.back()) >= 0x80))
+            return hold(QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed());
+        return text;
     }
 
 private:
-    void rebuild(const CategoryMap &categories)
+    std::string_view digits(const char *end) { return {m_digits.data(), std::size_t(end - m_digits.data())}; }
+
+    std::array<char, 24> m_digits{};
+    QByteArray m_held;
+};
+
+// Sets an optional text from a present field.
+void setPresent(CompactCatalog::Builder &builder, Text text, const RecordFields &fields, Field field, Utf8Text &utf8)
+{
+    if (const auto value = fields.present(field))
+        builder.set(text, utf8.of(*value));
+}
+
+// A refresh's records as rows: what they share is worked out once per refresh (the account's
+// address prefix, the groups of the category ids met so far).
+class SectionRows {
+public:
+    SectionRows(MediaKind kind, const IptvProfile &profile, const CategoryMap &categories)
+        : m_kind(kind), m_profile(profile), m_categories(categories)
     {
-        m_source = categories;
-        m_names.clear();
-        m_usable = true;
-        for (auto it = categories.constBegin(); it != categories.constEnd(); ++it) {
-            const QByteArray utf8 = it.key().toUtf8();
-            if (QString::fromUtf8(utf8) != it.key()) {
-                m_usable = false;
-                m_names.clear();
-                break;
-            }
-            m_names.emplace(utf8.toStdString(), it.value());
+        if (kind != MediaKind::series) {
+            const QString path = kind == MediaKind::live ? QStringLiteral("live") : QStringLiteral("movie");
+            m_prefix = withoutTrailingSlash(profile.serverUrl) + QLatin1Char('/') + path + QLatin1Char('/')
+                + uriComponent(profile.username) + QLatin1Char('/') + uriComponent(profile.password) + QLatin1Char('/');
         }
-        m_built = true;
+    }
+
+    void write(json::Object record, CompactCatalog::Builder &builder)
+    {
+        if (&builder != m_builder) {
+            // Prefix and group numbers belong to one builder.
+            m_builder = &builder;
+            m_groups.clear();
+            m_streamPrefix = m_prefix.isEmpty() ? 0 : builder.streamPrefix(m_prefix);
+        }
+        builder.clearRow();
+        const RecordFields fields(record);
+        switch (m_kind) {
+        case MediaKind::live:
+            live(fields, builder);
+            break;
+        case MediaKind::movie:
+            movie(record, fields, builder);
+            break;
+        case MediaKind::series:
+            series(fields, builder);
+            break;
+        }
+        builder.commit();
+    }
+
+private:
+    void live(const RecordFields &fields, CompactCatalog::Builder &builder)
+    {
+        const auto streamId = fields.present(StreamId);
+        const auto key = streamId ? streamId : fields.present(Num);
+        setId(key, builder);
+        setName(fields, builder, "Untitled channel");
+        // "num" alone names the channel but gives no address.
+        setStream(fields, streamId.has_value(), "ts", builder);
+        setPresent(builder, Text::logoUrl, fields, StreamIcon, m_utf8);
+        if (const auto name = fields.present(CategoryName))
+            builder.setGroup(m_utf8.of(*name));
+        else
+            builder.setGroup(group(fields));
+        if (const auto guide = fields.present(EpgChannelId)) {
+            const std::string_view id = m_utf8.trimmed(m_utf8.of(*guide));
+            if (!id.empty())
+                builder.set(Text::epgChannelId, id);
+        }
+        builder.setArchiveDays(archiveDaysOf(fields));
+    }
+
+    void movie(json::Object record, const RecordFields &fields, CompactCatalog::Builder &builder)
+    {
+        auto key = fields.present(StreamId);
+        if (!key)
+            key = fields.present(Num);
+        setId(key, builder);
+        setName(fields, builder, "Untitled movie");
+        // Unlike a channel, a movie's "num" does give an address.
+        setStream(fields, key.has_value(), "mp4", builder);
+        setImage(fields, builder);
+        builder.setGroup(group(fields));
+        setPresent(builder, Text::description, fields, Plot, m_utf8);
+        setRating(fields, builder);
+        if (fields.mayHaveSubtitles())
+            builder.setSubtitles(_subtitleTracksDeep(record));
+    }
+
+    void series(const RecordFields &fields, CompactCatalog::Builder &builder)
+    {
+        auto key = fields.present(SeriesId);
+        if (!key)
+            key = fields.present(Num);
+        setId(key, builder);
+        setName(fields, builder, "Untitled series");
+        setPresent(builder, Text::logoUrl, fields, Cover, m_utf8);
+        builder.setGroup(group(fields));
+        setPresent(builder, Text::description, fields, Plot, m_utf8);
+        setRating(fields, builder);
+    }
+
+    void setId(const std::optional<json::Element> &key, CompactCatalog::Builder &builder)
+    {
+        if (key)
+            builder.set(Text::id, m_utf8.of(*key));
+        else
+            builder.set(Text::id, identityNumber());
+    }
+
+    void setName(const RecordFields &fields, CompactCatalog::Builder &builder, std::string_view fallback)
+    {
+        const auto name = fields.present(Name);
+        builder.set(Text::name, name ? m_utf8.of(*name) : fallback);
+    }
+
+    void setRating(const RecordFields &fields, CompactCatalog::Builder &builder)
+    {
+        const auto rating = fields.present(Rating);
+        builder.set(Text::rating, rating ? m_utf8.of(*rating) : std::string_view());
+    }
+
+    // The trimmed "direct_source" when not empty, else (when patterned) the account's address
+    // of the id; the id must be set.
+    void setStream(const RecordFields &fields, bool patterned, std::string_view extension,
+                   CompactCatalog::Builder &builder)
+    {
+        if (const auto direct = fields.present(DirectSource)) {
+            const std::string_view address = m_utf8.trimmed(m_utf8.of(*direct));
+            if (!address.empty()) {
+                builder.set(Text::streamUrl, address);
+                return;
+            }
+        }
+        if (!patterned)
+            return;
+        const auto given = fields.present(ContainerExtension);
+        builder.setStreamPattern(m_streamPrefix, given ? m_utf8.of(*given) : extension);
+    }
+
+    // The first usable of the image keys; a path is resolved against the server address.
+    void setImage(const RecordFields &fields, CompactCatalog::Builder &builder)
+    {
+        for (const Field field : {StreamIcon, MovieImage, Cover, CoverBig, Poster, Image}) {
+            const auto value = fields.present(field);
+            if (!value)
+                continue;
+            const std::string_view chosen = m_utf8.trimmed(m_utf8.of(*value));
+            if (chosen.empty() || chosen == "null")
+                continue;
+            if (chosen.front() != '/') {
+                builder.set(Text::logoUrl, chosen);
+                return;
+            }
+            const QString path = QString::fromUtf8(chosen.data(), qsizetype(chosen.size()));
+            const QUrl server(m_profile.serverUrl, QUrl::StrictMode);
+            if (!server.isValid())
+                builder.set(Text::logoUrl, chosen);
+            else if (chosen.starts_with("//"))
+                builder.set(Text::logoUrl, server.scheme() + QLatin1Char(':') + path);
+            else
+                builder.set(Text::logoUrl, server.resolved(QUrl(path)).toString(QUrl::FullyEncoded));
+            return;
+        }
+    }
+
+    // The group of the record's "category_id" ("" when absent) by the category list; each
+    // distinct id is looked up once.
+    std::uint32_t group(const RecordFields &fields)
+    {
+        const auto value = fields.present(CategoryId);
+        const std::string_view id = value ? m_utf8.of(*value) : std::string_view();
+        if (const auto found = m_groups.find(id); found != m_groups.end())
+            return found->second;
+        const auto name = m_categories.constFind(QString::fromUtf8(id.data(), qsizetype(id.size())));
+        const std::uint32_t group = name == m_categories.constEnd() ? CompactCatalog::kNoGroup : groupOf(*name);
+        if (m_groups.size() < kMostRemembered)
+            m_groups.emplace(std::string(id), group);
+        return group;
+    }
+
+    std::uint32_t groupOf(const QString &name)
+    {
+        const QByteArray utf8 = name.toUtf8();
+        return m_builder->group(std::string_view(utf8.constData(), std::size_t(utf8.size())));
     }
 
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
     };
+    // A provider lists a few thousand categories; a body naming more ids than this is looked up
+    // id by id past it.
+    static constexpr std::size_t kMostRemembered = 65536;
 
-    CategoryMap m_source;
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_names;
-    bool m_built = false;
-    bool m_usable = false;
+    MediaKind m_kind;
+    const IptvProfile &m_profile;
+    const CategoryMap &m_categories;
+    QString m_prefix;
+    CompactCatalog::Builder *m_builder = nullptr;
+    std::uint32_t m_streamPrefix = 0;
+    std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> m_groups;
+    Utf8Text m_utf8;
 };
 
-std::optional<QString> categoryName(const RecordFields &fields, const CategoryMap &categories)
+IptvItem singleItem(MediaKind kind, json::Object record, const IptvProfile &profile, const CategoryMap &categories)
 {
-    const CategoryIndex &index = CategoryIndex::of(categories);
-    if (index.usable()) {
-        // The usual ids, text or an integer, go through the index; an absent id is the empty text.
-        const auto value = fields.present(CategoryId);
-        if (!value)
-            return index.find({});
-        if (json::isString(*value))
-            return index.find(value->get_string().value_unsafe());
-        std::array<char, 24> digits;
-        const auto type = value->type();
-        if (type == simdjson::dom::element_type::INT64 || type == simdjson::dom::element_type::UINT64) {
-            const auto end = type == simdjson::dom::element_type::INT64
-                ? std::to_chars(digits.data(), digits.data() + digits.size(), value->get_int64().value_unsafe()).ptr
-                : std::to_chars(digits.data(), digits.data() + digits.size(), value->get_uint64().value_unsafe()).ptr;
-            return index.find(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
-        }
-    }
-    const auto found = categories.constFind(fields.text(CategoryId));
-    if (found == categories.constEnd())
-        return std::nullopt;
-    return *found;
-}
-
-std::optional<QString> vodImageUrl(const RecordFields &fields, const IptvProfile &profile)
-{
-    QString chosen;
-    for (const Field field : {StreamIcon, MovieImage, Cover, CoverBig, Poster, Image}) {
-        chosen = fields.text(field).trimmed();
-        if (!chosen.isEmpty() && chosen != QLatin1String("null"))
-            break;
-        chosen.clear();
-    }
-    if (chosen.isEmpty())
-        return std::nullopt;
-    if (!chosen.startsWith(QLatin1Char('/')))
-        return chosen;
-    const QUrl server(profile.serverUrl, QUrl::StrictMode);
-    if (!server.isValid())
-        return chosen;
-    if (chosen.startsWith(QLatin1String("//")))
-        return server.scheme() + QLatin1Char(':') + chosen;
-    return server.resolved(QUrl(chosen)).toString(QUrl::FullyEncoded);
+    CompactCatalog::Builder builder(kind);
+    SectionRows(kind, profile, categories).write(record, builder);
+    return builder.finish()->item(0);
 }
 
 } // namespace
@@ -346,77 +473,31 @@ CategoryMap NetworkIptvRepository::_categoryMap(const HttpResponse &response)
     return categories;
 }
 
+NetworkIptvRepository::RowMapper NetworkIptvRepository::_rowMapper(MediaKind kind, const IptvProfile &profile,
+                                                                   const CategoryMap &categories)
+{
+    auto rows = std::make_shared<SectionRows>(kind, profile, categories);
+    return [rows](json::Object record, CompactCatalog::Builder &builder) { rows->write(record, builder); };
+}
+
 IptvItem NetworkIptvRepository::_liveItem(json::Object record, const IptvProfile &profile, const CategoryMap &categories)
 {
-    const RecordFields fields(record);
-    IptvItem item;
-    item.kind = MediaKind::live;
-    const auto streamId = fields.present(StreamId);
-    const auto key = streamId ? streamId : fields.present(Num);
-    item.id = key ? json::textOf(*key) : identityNumber();
-    item.name = fields.text(Name, QStringLiteral("Untitled channel"));
-    QString direct = fields.text(DirectSource).trimmed();
-    if (!direct.isEmpty())
-        item.streamUrl = std::move(direct);
-    else if (streamId) // "num" alone names the channel but gives no address
-        item.streamUrl = streamAddress(profile, QLatin1String("live"), json::textOf(*streamId),
-                                       fields.pooledText(ContainerExtension, shortTexts(), QStringLiteral("ts")));
-    item.logoUrl = optionalText(fields, StreamIcon);
-    item.group = optionalText(fields, CategoryName);
-    if (!item.group)
-        item.group = categoryName(fields, categories);
-    if (auto guideId = fields.text(EpgChannelId).trimmed(); !guideId.isEmpty())
-        item.epgChannelId = std::move(guideId);
-    item.archiveDays = archiveDaysOf(fields);
-    return item;
+    return singleItem(MediaKind::live, record, profile, categories);
 }
 
 IptvItem NetworkIptvRepository::_vodItem(json::Object record, const IptvProfile &profile, const CategoryMap &categories)
 {
-    const RecordFields fields(record);
-    IptvItem item;
-    item.kind = MediaKind::movie;
-    auto key = fields.present(StreamId);
-    if (!key)
-        key = fields.present(Num);
-    const QString keyText = key ? json::textOf(*key) : QString();
-    item.id = key ? keyText : identityNumber();
-    item.name = fields.text(Name, QStringLiteral("Untitled movie"));
-    QString direct = fields.text(DirectSource).trimmed();
-    if (!direct.isEmpty())
-        item.streamUrl = std::move(direct);
-    else if (key) // unlike a channel, a movie's "num" does give an address
-        item.streamUrl = streamAddress(profile, QLatin1String("movie"), keyText,
-                                       fields.pooledText(ContainerExtension, shortTexts(), QStringLiteral("mp4")));
-    item.logoUrl = vodImageUrl(fields, profile);
-    item.group = categoryName(fields, categories);
-    item.description = optionalText(fields, Plot);
-    item.rating = fields.pooledText(Rating, shortTexts());
-    if (fields.mayHaveSubtitles())
-        item.subtitles = _subtitleTracksDeep(record);
-    return item;
+    return singleItem(MediaKind::movie, record, profile, categories);
 }
 
 IptvItem NetworkIptvRepository::_seriesItem(json::Object record, const CategoryMap &categories)
 {
-    const RecordFields fields(record);
-    IptvItem item;
-    item.kind = MediaKind::series;
-    auto key = fields.present(SeriesId);
-    if (!key)
-        key = fields.present(Num);
-    item.id = key ? json::textOf(*key) : identityNumber();
-    item.name = fields.text(Name, QStringLiteral("Untitled series"));
-    item.logoUrl = optionalText(fields, Cover);
-    item.group = categoryName(fields, categories);
-    item.description = optionalText(fields, Plot);
-    item.rating = fields.pooledText(Rating, shortTexts());
-    return item;
+    return singleItem(MediaKind::series, record, IptvProfile{}, categories);
 }
 
 std::optional<QString> NetworkIptvRepository::_vodImageUrl(json::Object record, const IptvProfile &profile)
 {
-    return vodImageUrl(RecordFields(record), profile);
+    return _vodItem(record, profile, {}).logoUrl;
 }
 
 QList<SeriesEpisode> NetworkIptvRepository::_episodesOf(json::Element info, const IptvProfile &profile)

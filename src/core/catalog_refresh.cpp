@@ -19,10 +19,10 @@ struct NetworkIptvRepository::Section {
     QString itemsAction;
     QString label;
     QString emptyMessage;
-    std::function<IptvItem(json::Object, const IptvProfile &, const CategoryMap &)> mapper;
+    MediaKind kind;
 };
 
-QCoro::Task<QList<IptvItem>> NetworkIptvRepository::refreshSection(IptvProfile profile, const Section &section)
+QCoro::Task<CatalogPtr> NetworkIptvRepository::refreshSection(IptvProfile profile, const Section &section)
 {
     const QUrl categoriesUrl = _endpoint(profile, section.categoriesAction);
     const HttpResponse categoriesResponse = co_await m_client->get(categoriesUrl, m_limits.categories);
@@ -31,52 +31,47 @@ QCoro::Task<QList<IptvItem>> NetworkIptvRepository::refreshSection(IptvProfile p
 
     // Named locals, not temporaries, around co_await: g++ 12 mishandles temporaries with
     // destructors in a co_await expression (a captured copy was destroyed twice).
-    const auto &mapper = section.mapper;
-    ItemMapper bound = [&mapper, &profile, &categories](json::Object record) {
-        return mapper(record, profile, categories);
-    };
+    RowMapper mapper = _rowMapper(section.kind, profile, categories);
     const QUrl itemsUrl = _endpoint(profile, section.itemsAction);
-    QList<IptvItem> items = co_await _streamObjectCatalog(itemsUrl, section.label, std::move(bound));
-    if (items.isEmpty())
+    CatalogPtr items = co_await _streamObjectCatalog(itemsUrl, section.label, section.kind, std::move(mapper));
+    if (items->empty())
         throw IptvNetworkException(section.emptyMessage);
     co_return items;
 }
 
-QCoro::Task<QList<IptvItem>> NetworkIptvRepository::refreshLive(IptvProfile profile)
+QCoro::Task<CatalogPtr> NetworkIptvRepository::refreshLive(IptvProfile profile)
 {
     static const Section live{QStringLiteral("get_live_categories"), QStringLiteral("get_live_streams"),
-                              QStringLiteral("Live TV"), QStringLiteral("Live refresh was empty"), &_liveItem};
+                              QStringLiteral("Live TV"), QStringLiteral("Live refresh was empty"), MediaKind::live};
     co_return co_await refreshSection(std::move(profile), live);
 }
 
-QCoro::Task<QList<IptvItem>> NetworkIptvRepository::refreshMovies(IptvProfile profile)
+QCoro::Task<CatalogPtr> NetworkIptvRepository::refreshMovies(IptvProfile profile)
 {
     static const Section movies{QStringLiteral("get_vod_categories"), QStringLiteral("get_vod_streams"),
-                                QStringLiteral("Movies"), QStringLiteral("Movies refresh was empty"), &_vodItem};
+                                QStringLiteral("Movies"), QStringLiteral("Movies refresh was empty"), MediaKind::movie};
     co_return co_await refreshSection(std::move(profile), movies);
 }
 
-QCoro::Task<QList<IptvItem>> NetworkIptvRepository::refreshSeries(IptvProfile profile)
+QCoro::Task<CatalogPtr> NetworkIptvRepository::refreshSeries(IptvProfile profile)
 {
-    static const Section series{
-        QStringLiteral("get_series_categories"), QStringLiteral("get_series"), QStringLiteral("Series"),
-        QStringLiteral("Series refresh was empty"),
-        [](json::Object record, const IptvProfile &, const CategoryMap &categories) {
-            return _seriesItem(record, categories);
-        }};
+    static const Section series{QStringLiteral("get_series_categories"), QStringLiteral("get_series"),
+                                QStringLiteral("Series"), QStringLiteral("Series refresh was empty"),
+                                MediaKind::series};
     co_return co_await refreshSection(std::move(profile), series);
 }
 
-QCoro::Task<QList<IptvItem>> NetworkIptvRepository::_streamVodCatalog(IptvProfile profile, CategoryMap categories)
+QCoro::Task<CatalogPtr> NetworkIptvRepository::_streamVodCatalog(IptvProfile profile, CategoryMap categories)
 {
-    ItemMapper mapper = [&profile, &categories](json::Object record) { return _vodItem(record, profile, categories); };
+    RowMapper mapper = _rowMapper(MediaKind::movie, profile, categories);
     const QUrl url = _endpoint(profile, QStringLiteral("get_vod_streams"));
     const QString label = QStringLiteral("Movies");
-    QList<IptvItem> items = co_await _streamObjectCatalog(url, label, std::move(mapper));
+    CatalogPtr items = co_await _streamObjectCatalog(url, label, MediaKind::movie, std::move(mapper));
     co_return items;
 }
 
-QCoro::Task<QList<IptvItem>> NetworkIptvRepository::_streamObjectCatalog(QUrl url, QString label, ItemMapper mapper)
+QCoro::Task<CatalogPtr> NetworkIptvRepository::_streamObjectCatalog(QUrl url, QString label, MediaKind kind,
+                                                                    RowMapper mapper)
 {
     const ReplyHandle opened = co_await m_client->openStream(url, m_limits.itemsHead);
     QNetworkReply *reply = opened.get();
@@ -85,10 +80,10 @@ QCoro::Task<QList<IptvItem>> NetworkIptvRepository::_streamObjectCatalog(QUrl ur
     if (status < 200 || status > 299)
         throw IptvNetworkException(label + QStringLiteral(" refresh returned ") + QString::number(status));
 
-    // With the body's length announced, the first records tell how many will come: the list is
-    // sized once instead of doubling, each doubling a copy of every item so far in one piece.
+    // With the body's length announced, the first records tell how many will come: the rows are
+    // sized once instead of doubling, each doubling a copy of every row so far in one piece.
     const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-    CatalogItemsAssembler assembler(std::move(mapper), {announced, kRefreshSizingRecords, kRefreshMostReserved},
+    CatalogItemsAssembler assembler(kind, std::move(mapper), {announced, kRefreshSizingRecords, kRefreshMostReserved},
                                     kRefreshBusyMs);
     // One buffer for the whole body, read in small pieces; once the pieces mapped back to back
     // have taken a while, the event loop gets a turn even when more of the body is waiting.

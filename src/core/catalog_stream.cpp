@@ -353,13 +353,48 @@ void CatalogStreamScanner::parseObject(const char *data, std::size_t size)
     m_sink(object);
 }
 
+bool CatalogStreamScanner::feedWholeObjects(char *data, std::size_t size)
+{
+    if (size < 2 || m_depth != 0 || m_utf8.midSequence())
+        return false;
+    const char first = data[0];
+    if (m_started ? first != ',' : first != '[')
+        return false;
+    const bool closes = data[size - 1] == ']';
+    const std::size_t length = closes ? size : size + 1;
+    const char after = data[size];
+    data[0] = '[';
+    data[size] = ']';
+    std::memset(data + length, 0, simdjson::SIMDJSON_PADDING);
+    simdjson::dom::element element;
+    simdjson::dom::array array;
+    bool whole = !m_parser->parse(data, length, false).get(element) && !element.get_array().get(array);
+    // Objects only: the scan finds objects at any depth of arrays and does not look into values
+    // between objects (a "{" in a string there starts an object for it), so any other element
+    // leaves the piece to the scan.
+    for (auto it = array.begin(); whole && it != array.end(); ++it)
+        whole = (*it).type() == simdjson::dom::element_type::OBJECT;
+    if (!whole) {
+        data[0] = first;
+        data[size] = after;
+        return false;
+    }
+    m_started = true; // a closing "]" leaves the state as it finds it: between objects
+    for (const simdjson::dom::element item : array) {
+        ++m_objects;
+        m_sink(item.get_object().value_unsafe());
+    }
+    return true;
+}
+
 // ---- items assembler ----
 
-CatalogItemsAssembler::CatalogItemsAssembler(RecordMapper mapper, Sizing sizing, std::int64_t busyLimitMs)
+CatalogItemsAssembler::CatalogItemsAssembler(MediaKind kind, RowMapper mapper, Sizing sizing, std::int64_t busyLimitMs)
     : m_mapper(std::move(mapper))
     , m_sizing(sizing)
     , m_busyLimitMs(busyLimitMs)
-    , m_scanner([this](simdjson::dom::object record) { m_items.append(m_mapper(record)); })
+    , m_builder(kind)
+    , m_scanner([this](simdjson::dom::object record) { m_mapper(record, m_builder); })
     , m_sized(sizing.totalBytes <= 0)
 {
     m_busy.start();
@@ -369,11 +404,24 @@ void CatalogItemsAssembler::feed(const char *data, std::size_t size)
 {
     m_scanner.feed(data, size);
     m_received += static_cast<std::int64_t>(size);
-    if (!m_sized && m_items.size() >= m_sizing.afterRecords) {
-        // The records so far tell the size of one: the list is sized once, never beyond the most.
+    sizeOnce();
+}
+
+void CatalogItemsAssembler::feedBlock(char *data, std::size_t size)
+{
+    if (!m_scanner.feedWholeObjects(data, size))
+        m_scanner.feed(data, size);
+    m_received += static_cast<std::int64_t>(size);
+    sizeOnce();
+}
+
+void CatalogItemsAssembler::sizeOnce()
+{
+    if (!m_sized && std::int64_t(m_builder.size()) >= m_sizing.afterRecords) {
+        // The records so far tell the size of one: the rows are sized once, never beyond the most.
         m_sized = true;
-        m_items.reserve(static_cast<qsizetype>(
-            expectedRecords(m_items.size(), m_received, m_sizing.totalBytes, m_sizing.mostRecords)));
+        m_builder.reserve(static_cast<std::size_t>(
+            expectedRecords(m_builder.size(), m_received, m_sizing.totalBytes, m_sizing.mostRecords)));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/compact_catalog.h"
 #include "core/models.h"
 
 #include <QElapsedTimer>
@@ -83,6 +84,13 @@ public:
     CatalogStreamScanner &operator=(const CatalogStreamScanner &) = delete;
 
     void feed(const char *data, std::size_t size);
+    // A piece that holds only whole objects, beginning with the "[" of the catalog or with the
+    // "," after an earlier piece's last object and perhaps ending with the closing "]" (how
+    // catalog files are written, block by block), is parsed in place as one array: no copy and
+    // no scan. data needs one more writable byte past size, then SIMDJSON_PADDING more.
+    // Returns false, with nothing done and data as it was, for a piece of any other shape or
+    // with any fault; feed() then takes it and reports the fault as usual.
+    bool feedWholeObjects(char *data, std::size_t size);
     // The body has ended.
     void finish();
 
@@ -125,14 +133,15 @@ private:
 };
 
 // The one loop of every catalog that arrives in pieces (a download's body, a protected file's
-// blocks): each piece is scanned and its records mapped and kept; once enough records are held,
-// the list is sized once for the whole catalog (expectedRecords) instead of growing by doubling;
-// and it tells when its work has held the event loop for a while. Giving the loop its turn is
-// the caller's: a coroutine wait, then restartBusy().
+// blocks): each piece is scanned and its records written as rows of a compact catalog; once
+// enough records are held, the rows are sized once for the whole catalog (expectedRecords)
+// instead of growing by doubling; and it tells when its work has held the event loop for a
+// while. Giving the loop its turn is the caller's: a coroutine wait, then restartBusy().
 class CatalogItemsAssembler {
 public:
-    using RecordMapper = std::function<IptvItem(simdjson::dom::object)>;
-    // How the list is sized: for a catalog of totalBytes (unknown when 0 or less: never sized),
+    // Writes one record as a row (set the fields, commit) or leaves it out (commits nothing).
+    using RowMapper = std::function<void(simdjson::dom::object, CompactCatalog::Builder &)>;
+    // How the rows are sized: for a catalog of totalBytes (unknown when 0 or less: never sized),
     // once at least afterRecords records are held, and never for more than mostRecords.
     struct Sizing {
         std::int64_t totalBytes = 0;
@@ -140,11 +149,14 @@ public:
         std::int64_t mostRecords = 0;
     };
 
-    CatalogItemsAssembler(RecordMapper mapper, Sizing sizing, std::int64_t busyLimitMs);
+    CatalogItemsAssembler(MediaKind kind, RowMapper mapper, Sizing sizing, std::int64_t busyLimitMs);
 
-    // Scans, maps and keeps the records of the next piece. Throws as the scanner does, and
-    // whatever the mapper throws.
+    // Scans and maps the records of the next piece. Throws as the scanner does, and whatever
+    // the mapper throws.
     void feed(const char *data, std::size_t size);
+    // The same for a piece that may be whole objects (CatalogStreamScanner::feedWholeObjects:
+    // data needs one more writable byte and the parser's padding past size).
+    void feedBlock(char *data, std::size_t size);
     // The catalog has ended; throws as the scanner does.
     void finish() { m_scanner.finish(); }
 
@@ -153,14 +165,19 @@ public:
     // The event loop has had a turn, or the caller waited for more: the busy time starts anew.
     void restartBusy() { m_busy.restart(); }
 
-    const QList<IptvItem> &items() const { return m_items; }
-    QList<IptvItem> take() { return std::move(m_items); }
+    CompactCatalog::Row size() const { return m_builder.size(); }
+    // Rows the catalog has room for.
+    std::size_t capacity() const { return m_builder.capacity(); }
+    // The catalog of the rows so far (after finish(): the whole catalog).
+    CatalogPtr take() { return m_builder.finish(); }
 
 private:
-    RecordMapper m_mapper;
+    void sizeOnce();
+
+    RowMapper m_mapper;
     Sizing m_sizing;
     std::int64_t m_busyLimitMs;
-    QList<IptvItem> m_items;
+    CompactCatalog::Builder m_builder;
     CatalogStreamScanner m_scanner;
     std::int64_t m_received = 0;
     bool m_sized = false;

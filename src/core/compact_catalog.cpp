@@ -172,8 +172,12 @@ struct CompactCatalog::Data {
     std::vector<Record> records;
     Arena arena;
     QStringList groups;
-    std::vector<QString> shared;   // short texts
-    std::vector<QString> prefixes; // stream address prefixes
+    std::vector<std::string> groupsUtf8;
+    // Short texts and stream address prefixes, each also as UTF-8 for the writers.
+    std::vector<QString> shared;
+    std::vector<std::string> sharedUtf8;
+    std::vector<QString> prefixes;
+    std::vector<std::string> prefixesUtf8;
     std::vector<QList<SubtitleTrack>> subtitles;
     // Rows ordered by id, for find(); made on first use.
     mutable std::vector<Row> byId;
@@ -296,28 +300,25 @@ const QStringList &CompactCatalog::groups() const
     return d->groups;
 }
 
-namespace {
-// The guide fields arrive in IptvItem separately from this file; they are carried once there.
-template<typename Item>
-void setGuideFields(Item &item, const CompactCatalog &catalog, CompactCatalog::Row row)
+std::string_view CompactCatalog::groupUtf8(std::uint32_t group) const
 {
-    if constexpr (requires { item.epgChannelId; })
-        item.epgChannelId = catalog.epgChannelId(row);
-    if constexpr (requires { item.archiveDays; })
-        item.archiveDays = catalog.archiveDays(row);
+    return d->groupsUtf8[group];
 }
 
-template<typename Item>
-void takeGuideFields(CompactCatalog::Builder &builder, const Item &item)
+std::optional<std::string_view> CompactCatalog::textUtf8(Row row, Text field, std::string &buffer) const
 {
-    if constexpr (requires { item.epgChannelId; }) {
-        if (item.epgChannelId)
-            builder.set(Text::epgChannelId, *item.epgChannelId);
+    const Record &r = d->record(row);
+    if (field >= Text::count || (field > Text::name && !d->has(r, field)))
+        return std::nullopt;
+    if (field == Text::streamUrl && r.prefix != kNoPrefix) {
+        buffer.assign(d->prefixesUtf8[r.prefix]).append(d->text(r, Text::id)).append(1, '.');
+        buffer.append(d->sharedUtf8[r.extension]);
+        return std::string_view(buffer);
     }
-    if constexpr (requires { item.archiveDays; })
-        builder.setArchiveDays(item.archiveDays);
+    if (field == Text::rating && r.rating != kNotShared)
+        return std::string_view(d->sharedUtf8[r.rating]);
+    return d->text(r, field);
 }
-} // namespace
 
 IptvItem CompactCatalog::item(Row row) const
 {
@@ -332,7 +333,8 @@ IptvItem CompactCatalog::item(Row row) const
     item.description = description(row);
     item.rating = rating(row);
     item.subtitles = subtitles(row);
-    setGuideFields(item, *this, row);
+    item.epgChannelId = epgChannelId(row);
+    item.archiveDays = archiveDays(row);
     return item;
 }
 
@@ -360,6 +362,12 @@ std::size_t CompactCatalog::memoryBytes() const
         + d->arena.bytes() + d->byId.capacity() * sizeof(Row);
     for (const QString &group : d->groups)
         total += sizeof(QString) + std::size_t(group.capacity()) * 2;
+    for (const std::string &text : d->groupsUtf8)
+        total += sizeof(std::string) + text.capacity();
+    for (const auto *texts : {&d->sharedUtf8, &d->prefixesUtf8}) {
+        for (const std::string &text : *texts)
+            total += sizeof(std::string) + text.capacity();
+    }
     for (const QString &text : d->shared)
         total += sizeof(QString) + std::size_t(text.capacity()) * 2;
     for (const QString &text : d->prefixes)
@@ -448,6 +456,7 @@ struct CompactCatalog::Builder::State {
             return kNotShared;
         const auto index = static_cast<std::uint16_t>(texts.size());
         texts.push_back(fromUtf8(text));
+        data().sharedUtf8.emplace_back(text);
         shared.emplace(std::string(text), index);
         return index;
     }
@@ -461,6 +470,7 @@ struct CompactCatalog::Builder::State {
             return kNoPrefix;
         const auto index = static_cast<std::uint16_t>(texts.size());
         texts.push_back(fromUtf8(text));
+        data().prefixesUtf8.emplace_back(text);
         prefixes.emplace(std::string(text), index);
         return index;
     }
@@ -510,6 +520,11 @@ void CompactCatalog::Builder::reserve(std::size_t rows)
     s->data().records.reserve(rows);
 }
 
+std::size_t CompactCatalog::Builder::capacity() const
+{
+    return s->catalog->d->records.capacity();
+}
+
 void CompactCatalog::Builder::set(Text field, std::string_view utf8)
 {
     if (field == Text::count)
@@ -536,6 +551,7 @@ std::uint32_t CompactCatalog::Builder::group(std::string_view utf8)
     QStringList &groups = s->data().groups;
     const auto index = static_cast<std::uint32_t>(groups.size());
     groups.append(fromUtf8(utf8));
+    s->data().groupsUtf8.emplace_back(utf8);
     s->groups.emplace(std::string(utf8), index);
     return index;
 }
@@ -567,8 +583,7 @@ void CompactCatalog::Builder::setStreamPattern(std::uint32_t prefix, std::string
     const std::uint16_t extension = s->share(extensionUtf8);
     if (prefix >= s->data().prefixes.size() || extension == kNotShared) {
         // Not expressible as parts: the address is kept whole.
-        const QString &start = prefix < s->data().prefixes.size() ? s->data().prefixes[prefix] : QString();
-        std::string address = start.toStdString();
+        std::string address = prefix < s->data().prefixes.size() ? s->data().prefixesUtf8[prefix] : std::string();
         address.append(s->field(Text::id)).append(1, '.').append(extensionUtf8);
         set(Text::streamUrl, address);
         return;
@@ -654,7 +669,9 @@ CompactCatalog::Row CompactCatalog::Builder::append(const IptvItem &item)
     if (item.rating)
         set(Text::rating, *item.rating);
     setSubtitles(item.subtitles);
-    takeGuideFields(*this, item);
+    if (item.epgChannelId)
+        set(Text::epgChannelId, *item.epgChannelId);
+    setArchiveDays(item.archiveDays);
     return commit();
 }
 

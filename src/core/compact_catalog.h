@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +34,9 @@ public:
     static constexpr Row kNoRow = ~Row(0);
     // groupOf() of an item without a group.
     static constexpr std::uint32_t kNoGroup = ~std::uint32_t(0);
+
+    // The texts of an item.
+    enum class Text : std::uint8_t { id, name, logoUrl, streamUrl, description, rating, epgChannelId, count };
 
     // --- reading (all O(1) unless said otherwise)
     MediaKind kind() const;
@@ -54,10 +58,15 @@ public:
     int archiveDays(Row row) const;
     const QList<SubtitleTrack> &subtitles(Row row) const;
 
+    // Any text as UTF-8, nullopt when absent: a view into the catalog, or, for an address kept
+    // as its parts, into buffer (valid until buffer changes). For writers that want no QString.
+    std::optional<std::string_view> textUtf8(Row row, Text field, std::string &buffer) const;
+
     // Index into groups(), or kNoGroup.
     std::uint32_t groupOf(Row row) const;
     // The distinct group names, in order of first occurrence.
     const QStringList &groups() const;
+    std::string_view groupUtf8(std::uint32_t group) const;
 
     // The whole item, for the edges that need a value.
     IptvItem item(Row row) const;
@@ -88,7 +97,7 @@ private:
 // row's fields replace it).
 class CompactCatalog::Builder {
 public:
-    enum class Text : std::uint8_t { id, name, logoUrl, streamUrl, description, rating, epgChannelId, count };
+    using Text = CompactCatalog::Text;
 
     explicit Builder(MediaKind kind);
     ~Builder();
@@ -100,6 +109,7 @@ public:
     Row size() const;
     // Room for this many rows, so that the records grow without copies.
     void reserve(std::size_t rows);
+    std::size_t capacity() const;
 
     // Fields of the row being made. An optional text never set stays absent; id and name read
     // as "" when never set.

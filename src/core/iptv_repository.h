@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/compact_catalog.h"
 #include "core/models.h"
 
 #include <QDateTime>
@@ -68,11 +69,12 @@ public:
     // item list streamed and mapped object by object. Throw IptvNetworkException for a bad
     // status, a body that is not an item list, or an empty section; time-outs, transport
     // errors and malformed text or JSON pass through (HttpFailure, FormatError).
-    QCoro::Task<QList<IptvItem>> refreshLive(IptvProfile profile);
-    QCoro::Task<QList<IptvItem>> refreshMovies(IptvProfile profile);
-    QCoro::Task<QList<IptvItem>> refreshSeries(IptvProfile profile);
+    QCoro::Task<CatalogPtr> refreshLive(IptvProfile profile);
+    QCoro::Task<CatalogPtr> refreshMovies(IptvProfile profile);
+    QCoro::Task<CatalogPtr> refreshSeries(IptvProfile profile);
 
-    using ItemMapper = std::function<IptvItem(simdjson::dom::object)>;
+    // Writes one provider record as a row of the section's catalog.
+    using RowMapper = std::function<void(simdjson::dom::object, CompactCatalog::Builder &)>;
     // The most body a refresh scans and maps in one turn of the event loop.
     static constexpr qint64 kRefreshPieceBytes = 128 * 1024;
     // Pieces are mapped back to back until this much time has passed, then the loop gets a turn.
@@ -96,8 +98,8 @@ private:
 
     // Streams a JSON array of objects from url, mapping each object as it completes. The
     // reply is always released before the result or the failure is passed on.
-    QCoro::Task<QList<IptvItem>> _streamObjectCatalog(QUrl url, QString label, ItemMapper mapper);
-    QCoro::Task<QList<IptvItem>> _streamVodCatalog(IptvProfile profile, CategoryMap categories);
+    QCoro::Task<CatalogPtr> _streamObjectCatalog(QUrl url, QString label, MediaKind kind, RowMapper mapper);
+    QCoro::Task<CatalogPtr> _streamVodCatalog(IptvProfile profile, CategoryMap categories);
 
     // Throws "<label> refresh returned <status>" for the first response outside 200-299.
     static void _validateRefreshResponses(const QList<HttpResponse> &responses, const QString &label);
@@ -107,8 +109,10 @@ private:
     // Throws FormatError for undecodable text or malformed JSON. The parser holds the result.
     static simdjson::dom::element _jsonBody(simdjson::dom::parser &parser, const HttpResponse &response);
 
-    // Mappers of one provider record. A field read as text that holds another JSON type
-    // where only text or null is allowed throws FormatError.
+    // The mapper of a section's records into rows, bound to the profile and the category map
+    // (both must outlive it): what the records share is worked out once.
+    static RowMapper _rowMapper(MediaKind kind, const IptvProfile &profile, const CategoryMap &categories);
+    // One provider record as an item, the way _rowMapper() writes it as a row.
     static IptvItem _liveItem(simdjson::dom::object record, const IptvProfile &profile, const CategoryMap &categories);
     static IptvItem _vodItem(simdjson::dom::object record, const IptvProfile &profile, const CategoryMap &categories);
     static IptvItem _seriesItem(simdjson::dom::object record, const CategoryMap &categories);
@@ -118,7 +122,7 @@ private:
     static QList<SeriesEpisode> _episodesOf(simdjson::dom::element info, const IptvProfile &profile);
 
     struct Section;
-    QCoro::Task<QList<IptvItem>> refreshSection(IptvProfile profile, const Section &section);
+    QCoro::Task<CatalogPtr> refreshSection(IptvProfile profile, const Section &section);
 
     std::unique_ptr<HttpClient> m_client;
     RepositoryLimits m_limits;

@@ -15,14 +15,19 @@ struct NetworkIptvRepositoryPrivate {
     {
         return NetworkIptvRepository::_endpoint(profile, action);
     }
-    static QCoro::Task<QList<IptvItem>> _streamVodCatalog(NetworkIptvRepository &r, IptvProfile profile,
-                                                          CategoryMap categories)
+    static QCoro::Task<CatalogPtr> _streamVodCatalog(NetworkIptvRepository &r, IptvProfile profile,
+                                                     CategoryMap categories)
     {
         return r._streamVodCatalog(std::move(profile), std::move(categories));
     }
     static CategoryMap _categoryMap(const HttpResponse &response)
     {
         return NetworkIptvRepository::_categoryMap(response);
+    }
+    static NetworkIptvRepository::RowMapper _rowMapper(MediaKind kind, const IptvProfile &profile,
+                                                       const CategoryMap &categories)
+    {
+        return NetworkIptvRepository::_rowMapper(kind, profile, categories);
     }
     static IptvItem _liveItem(simdjson::dom::object record, const IptvProfile &profile, const CategoryMap &categories)
     {

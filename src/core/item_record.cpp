@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <string_view>
 
@@ -102,6 +103,71 @@ void write(Writer &writer, const IptvItem &item)
     writer.EndObject();
 }
 
+namespace {
+void writeUtf8(Writer &writer, std::string_view text)
+{
+    writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+}
+
+void writeOptionalUtf8(Writer &writer, const std::optional<std::string_view> &text)
+{
+    if (text)
+        writeUtf8(writer, *text);
+    else
+        writer.Null();
+}
+} // namespace
+
+void write(Writer &writer, const CompactCatalog &catalog, CompactCatalog::Row row, std::string &buffer)
+{
+    using Text = CompactCatalog::Text;
+    writer.StartObject();
+    writer.Key("id");
+    writeUtf8(writer, catalog.idUtf8(row));
+    writer.Key("name");
+    writeUtf8(writer, catalog.nameUtf8(row));
+    writer.Key("kind");
+    writeText(writer, mediaKindName(catalog.kind()));
+    writer.Key("streamUrl");
+    writeOptionalUtf8(writer, catalog.textUtf8(row, Text::streamUrl, buffer));
+    writer.Key("logoUrl");
+    writeOptionalUtf8(writer, catalog.textUtf8(row, Text::logoUrl, buffer));
+    writer.Key("group");
+    const std::uint32_t group = catalog.groupOf(row);
+    if (group == CompactCatalog::kNoGroup)
+        writer.Null();
+    else
+        writeUtf8(writer, catalog.groupUtf8(group));
+    writer.Key("description");
+    writeOptionalUtf8(writer, catalog.textUtf8(row, Text::description, buffer));
+    writer.Key("rating");
+    writeOptionalUtf8(writer, catalog.textUtf8(row, Text::rating, buffer));
+    writer.Key("resumePositionMs");
+    writer.Null();
+    writer.Key("resumeDurationMs");
+    writer.Null();
+    writer.Key("subtitles");
+    writer.StartArray();
+    for (const SubtitleTrack &track : catalog.subtitles(row)) {
+        writer.StartObject();
+        writer.Key("label");
+        writeText(writer, track.label);
+        writer.Key("url");
+        writeText(writer, track.url);
+        writer.EndObject();
+    }
+    writer.EndArray();
+    if (const auto guideId = catalog.textUtf8(row, Text::epgChannelId, buffer)) {
+        writer.Key("epgChannelId");
+        writeUtf8(writer, *guideId);
+    }
+    if (const int days = catalog.archiveDays(row); days > 0) {
+        writer.Key("archiveDays");
+        writer.Int(days);
+    }
+    writer.EndObject();
+}
+
 QByteArray encodeList(const QList<IptvItem> &items)
 {
     rapidjson::StringBuffer buffer;
@@ -181,6 +247,127 @@ IptvItem read(json::Object object, json::TextPool *pool)
     if (const auto value = present(ArchiveDays); value && value->type() == simdjson::dom::element_type::INT64)
         item.archiveDays = static_cast<int>(std::clamp<int64_t>(value->get_int64().value_unsafe(), 0, 365));
     return item;
+}
+
+bool readRow(json::Object object, CompactCatalog::Builder &builder)
+{
+    using Text = CompactCatalog::Text;
+    enum Field {
+        Id,
+        Name,
+        Kind,
+        StreamUrl,
+        LogoUrl,
+        Group,
+        Description,
+        Rating,
+        Position,
+        Duration,
+        Subtitles,
+        GuideId,
+        ArchiveDays,
+        Count
+    };
+    static constexpr std::array<std::string_view, Count> kKeys{
+        "id",        "name",         "kind",       "streamUrl",        "logoUrl",
+        "group",     "description",  "rating",     "resumePositionMs", "resumeDurationMs",
+        "subtitles", "epgChannelId", "archiveDays"};
+    // One pass over the members; the first of duplicate keys counts, as with a lookup. Records
+    // written by this program have the keys in this order, so the expected key is tried first.
+    std::array<json::Element, Count> values;
+    std::array<bool, Count> found{};
+    int expected = 0;
+    for (const auto member : object) {
+        int field = expected < Count && member.key == kKeys[std::size_t(expected)] ? expected : -1;
+        for (int i = 0; field < 0 && i < Count; ++i) {
+            if (member.key == kKeys[std::size_t(i)])
+                field = i;
+        }
+        if (field < 0)
+            continue;
+        expected = field + 1;
+        if (!found[std::size_t(field)]) {
+            found[std::size_t(field)] = true;
+            values[std::size_t(field)] = member.value;
+        }
+    }
+    auto present = [&](Field f) -> std::optional<json::Element> {
+        if (!found[std::size_t(f)] || json::isNull(values[std::size_t(f)]))
+            return std::nullopt;
+        return values[std::size_t(f)];
+    };
+    // Any scalar or structure as its text form (the way read() takes id and name).
+    std::array<char, 24> digits;
+    QByteArray held;
+    auto textOf = [&](json::Element value) -> std::string_view {
+        using simdjson::dom::element_type;
+        if (value.type() == element_type::STRING)
+            return value.get_string().value_unsafe();
+        if (value.type() == element_type::INT64 || value.type() == element_type::UINT64) {
+            const auto end = value.type() == element_type::INT64
+                ? std::to_chars(digits.data(), digits.data() + digits.size(), value.get_int64().value_unsafe()).ptr
+                : std::to_chars(digits.data(), digits.data() + digits.size(), value.get_uint64().value_unsafe()).ptr;
+            return {digits.data(), std::size_t(end - digits.data())};
+        }
+        held = json::textOf(value).toUtf8();
+        return {held.constData(), std::size_t(held.size())};
+    };
+    // Text where this program wrote text: null is absent, another type a damaged record.
+    auto strict = [&](Field f) -> std::optional<std::string_view> {
+        if (!found[std::size_t(f)] || json::isNull(values[std::size_t(f)]))
+            return std::nullopt;
+        if (!json::isString(values[std::size_t(f)]))
+            throw FormatError(QStringLiteral("A stored record has a text field of another type"));
+        return values[std::size_t(f)].get_string().value_unsafe();
+    };
+
+    builder.clearRow();
+    MediaKind kind = MediaKind::live;
+    if (const auto value = present(Kind)) {
+        std::string_view name;
+        if (json::isString(*value) && !value->get_string().get(name))
+            kind = name == "movie" ? MediaKind::movie : name == "series" ? MediaKind::series : MediaKind::live;
+        else
+            kind = mediaKindFromName(json::textOf(*value));
+    }
+    if (const auto value = present(Id))
+        builder.set(Text::id, textOf(*value));
+    if (const auto value = present(Name))
+        builder.set(Text::name, textOf(*value));
+    else
+        builder.set(Text::name, std::string_view("Untitled"));
+    static constexpr std::pair<Field, Text> kTexts[] = {{StreamUrl, Text::streamUrl},
+                                                        {LogoUrl, Text::logoUrl},
+                                                        {Description, Text::description},
+                                                        {Rating, Text::rating},
+                                                        {GuideId, Text::epgChannelId}};
+    for (const auto &[field, text] : kTexts) {
+        if (const auto value = strict(field))
+            builder.set(text, *value);
+    }
+    if (const auto group = strict(Group))
+        builder.setGroup(*group);
+    if (const auto value = present(Subtitles); value && json::isArray(*value)) {
+        QList<SubtitleTrack> tracks;
+        for (json::Element element : json::asArray(*value)) {
+            if (!json::isObject(element))
+                continue;
+            const json::Object track = json::asObject(element);
+            const auto label = json::presentMember(track, "label");
+            const auto url = json::presentMember(track, "url");
+            tracks.append(SubtitleTrack{label ? json::textOf(*label) : QStringLiteral("Subtitle"),
+                                        url ? json::textOf(*url) : QString()});
+        }
+        builder.setSubtitles(tracks);
+    }
+    if (const auto value = present(ArchiveDays); value && value->type() == simdjson::dom::element_type::INT64)
+        builder.setArchiveDays(static_cast<int>(std::clamp<int64_t>(value->get_int64().value_unsafe(), 0, 365)));
+    if (kind != builder.kind()) {
+        builder.clearRow();
+        return false;
+    }
+    builder.commit();
+    return true;
 }
 
 QList<IptvItem> readList(json::Element root, qsizetype sourceBytes)

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "core/compact_catalog.h"
 #include "core/json_util.h"
 #include "core/json_write.h"
 #include "core/models.h"
 
 #include <QByteArray>
 #include <QList>
+
+#include <string>
 
 namespace tiravond::item_record {
 
@@ -14,12 +17,19 @@ namespace tiravond::item_record {
 // the catalog files and of the store's item lists: keys are only ever added, and a reader passes
 // over keys it does not know, so older and newer records read both ways.
 void write(json::Writer &writer, const IptvItem &item);
+// The record of a catalog row: the same text as write() of the row's item, made without one.
+// buffer is scratch room for addresses kept as their parts.
+void write(json::Writer &writer, const CompactCatalog &catalog, CompactCatalog::Row row, std::string &buffer);
 // A list of records as one JSON array.
 QByteArray encodeList(const QList<IptvItem> &items);
 
 // One record read back; values many records share (groups, ratings) go through the pool when
 // one is given. Throws FormatError when a text field holds another type.
 IptvItem read(json::Object object, json::TextPool *pool = nullptr);
+// One record as a row of the builder, its texts copied as they stand in the parsed record: true
+// when a row was added, false for a record of another kind than the builder's (checked all the
+// same). Resume fields are not kept: catalog rows never have them. Throws as read() does.
+bool readRow(json::Object object, CompactCatalog::Builder &builder);
 // The records of a JSON array (other values give none). sourceBytes is the length of the text
 // it was parsed from: the list reserved up front never exceeds what those bytes can hold.
 QList<IptvItem> readList(json::Element root, qsizetype sourceBytes);

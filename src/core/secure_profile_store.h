@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/compact_catalog.h"
 #include "core/json_util.h"
+#include "core/json_write.h"
 #include "core/models.h"
 #include "core/platform/key_value_store.h"
 
@@ -39,9 +41,16 @@ public:
     QCoro::Task<void> clear();
 
     // --- catalog cache (catalog_cache.cpp)
+    // One section: its file when it exists and reads, else that section's items of the older
+    // forms (the single catalog file, else the store key). A failure of the older store key
+    // passes on; everything else reads as no items.
+    QCoro::Task<CatalogPtr> readCatalogSection(MediaKind kind);
+    // All sections as one list (the older forms first, each section file's items in place of
+    // that section's).
     QCoro::Task<QList<IptvItem>> readCatalog();
     // Empties the cache: all catalog files and the older store key.
     QCoro::Task<void> saveCatalog();
+    QCoro::Task<void> saveCatalogSection(MediaKind kind, CatalogPtr catalog);
     QCoro::Task<void> saveCatalogSection(MediaKind kind, QList<IptvItem> items);
     QCoro::Task<std::optional<QDateTime>> readSectionRefresh(MediaKind kind);
     QCoro::Task<void> saveSectionRefresh(MediaKind kind, QDateTime time);
@@ -97,7 +106,15 @@ private:
     static QString _catalogFile();
     static QString _sectionCatalogFile(MediaKind kind);
     QCoro::Task<void> _writeCatalogFile(QString path, QList<IptvItem> items);
+    QCoro::Task<void> _writeCatalogFile(QString path, CatalogPtr catalog);
+    // Writes count records, record(writer, i) giving each, through the temporary file.
+    QCoro::Task<void> _writeCatalogRecords(QString path, qsizetype count,
+                                           std::function<void(json::Writer &, qsizetype)> record);
     QCoro::Task<QList<IptvItem>> _readCatalogFile(QString path);
+    // The records of a catalog file handed to mapper in slices that leave the event loop its
+    // turns; the rows it commits, as a catalog of kind. nullopt when the file does not exist.
+    using RowMapper = std::function<void(json::Object, CompactCatalog::Builder &)>;
+    QCoro::Task<std::optional<CatalogPtr>> _readCatalogRows(QString path, MediaKind kind, RowMapper mapper);
     static QString _sectionRefreshKey(MediaKind kind);
 
     // Test hook, called after each intermediate flush of a catalog write with the number of

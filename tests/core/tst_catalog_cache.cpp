@@ -2,6 +2,7 @@
 #include "core/platform/http_client.h"
 #include "core/secure_profile_store_p.h"
 
+#include "support/catalog_items.h"
 #include "support/temp_store.h"
 #include <QBuffer>
 #include "support/test_util.h"
@@ -47,6 +48,11 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QStringList ids(const CatalogPtr &catalog)
+{
+    return ids(itemsOf(catalog));
 }
 
 IptvItem parseRecord(const QByteArray &json)
@@ -361,9 +367,48 @@ private slots:
         QCOMPARE(ids(*read.value), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
         QCOMPARE(read.value->at(1).name, QStringLiteral("Untitled"));
 
+        QCOMPARE(itemsOf(*run(m_env->store->readCatalogSection(MediaKind::live)).value), *read.value);
+
         QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::live, *read.value)).ok());
         QVERIFY(catalog_file::isProtected(fileBytes(path)));
         QCOMPARE(*run(m_env->store->readCatalog()).value, *read.value);
+
+        // A record of another kind has no row in this section.
+        writeFile(SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::movie),
+                  q("[{'id':'3','kind':'live'},{'id':'4','kind':'movie'},{'id':'5'}]"));
+        QCOMPARE(ids(*run(m_env->store->readCatalogSection(MediaKind::movie)).value), QStringList{QStringLiteral("4")});
+    }
+
+    // The compact form writes the very file the item form writes, and reads back as the items,
+    // across blocks (a flush every 250 records).
+    void compactFormWritesTheSameFile()
+    {
+        QList<IptvItem> list = items(MediaKind::live, 300, QStringLiteral("c"));
+        list[0].name = QStringLiteral("Çay «1» \"quoted\" \\ \u0001");
+        list[1].streamUrl = QStringLiteral("http://direct.test/other/name.m3u8");
+        list[2].streamUrl.reset();
+        list[3].logoUrl = QString();
+        list[3].group = QStringLiteral("News");
+        list[4].group = QStringLiteral("News");
+        list[4].description = QStringLiteral("line\nbreak");
+        list[4].rating = QStringLiteral("6.1");
+        list[5].subtitles = {SubtitleTrack{QStringLiteral("English"), QStringLiteral("http://s/en.srt")}};
+        list[6].epgChannelId = QStringLiteral("ch.six");
+        list[6].archiveDays = 3;
+        list[299].id = QString();
+        const QString path = SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::live);
+        const SecretKey key = *run(m_env->protection->fileKey()).value;
+
+        QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::live, list)).ok());
+        const QByteArray fromItems = catalog_file::catalogText(fileBytes(path), key);
+        QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::live, CompactCatalog::fromItems(MediaKind::live, list)))
+                    .ok());
+        QVERIFY(catalog_file::isProtected(fileBytes(path)));
+        QCOMPARE(catalog_file::catalogText(fileBytes(path), key), fromItems);
+
+        const auto read = run(m_env->store->readCatalogSection(MediaKind::live));
+        QVERIFY2(read.ok(), qPrintable(describe(read.error)));
+        QCOMPARE(itemsOf(*read.value), list);
     }
 
     void catalogFileContentRules_data()
@@ -404,25 +449,38 @@ private slots:
         auto read = run(m_env->store->readCatalog());
         QVERIFY2(read.ok(), qPrintable(describe(read.error)));
         QCOMPARE(ids(*read.value), QStringLiteral("L1 L2 m0 m1 s0 s1").split(QLatin1Char(' ')));
+        // Section by section: the same items, each section from its own file or the older forms.
+        const auto sections = [this] {
+            QStringList all;
+            for (MediaKind kind : {MediaKind::live, MediaKind::movie, MediaKind::series}) {
+                const auto section = run(m_env->store->readCatalogSection(kind));
+                all.append(section.ok() ? ids(*section.value).join(QLatin1Char(' ')) : describe(section.error));
+            }
+            return all.join(QLatin1Char('|'));
+        };
+        QCOMPARE(sections(), QStringLiteral("L1 L2|m0 m1|s0 s1"));
 
         // An empty section file empties its section; a malformed one is ignored.
-        QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::movie, {})).ok());
+        QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::movie, QList<IptvItem>{})).ok());
         writeFile(QDir::fromNativeSeparators(SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::series)),
                   "[{\"id\":");
         read = run(m_env->store->readCatalog());
         QCOMPARE(ids(*read.value), QStringLiteral("L1 S1 L2").split(QLatin1Char(' ')));
+        QCOMPARE(sections(), QStringLiteral("L1 L2||S1"));
 
         // The older single file wins over the older key when it has items.
         writeFile(SecureProfileStorePrivate::_catalogFile(),
                   q("[{'id':'F1','kind':'series'},{'id':'F2','kind':'live'}]"));
         read = run(m_env->store->readCatalog());
         QCOMPARE(ids(*read.value), QStringLiteral("F1 F2").split(QLatin1Char(' ')));
+        QCOMPARE(sections(), QStringLiteral("F2||F1"));
     }
 
     void damagedOlderKeyFailsReadCatalog()
     {
         QVERIFY(run(m_env->kv->write(QString::fromLatin1(SecureProfileStore::kOlderCatalogKey), QStringLiteral("[{"))).ok());
         QVERIFY(run(m_env->store->readCatalog()).errorAs<FormatError>());
+        QVERIFY(run(m_env->store->readCatalogSection(MediaKind::live)).errorAs<FormatError>());
     }
 
     void saveCatalogEmptiesTheCache()

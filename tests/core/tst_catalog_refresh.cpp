@@ -3,6 +3,7 @@
 #include "core/platform/http_client.h"
 
 #include "support/test_http_server.h"
+#include "support/catalog_items.h"
 #include "support/test_util.h"
 
 #include <QFile>
@@ -37,7 +38,7 @@ public:
     QStringList actions;
 };
 
-QCoro::Task<QList<IptvItem>> refresh(NetworkIptvRepository &repository, Section section, IptvProfile profile)
+QCoro::Task<CatalogPtr> refresh(NetworkIptvRepository &repository, Section section, IptvProfile profile)
 {
     switch (section) {
     case Section::Live:
@@ -169,7 +170,8 @@ private slots:
         provider.replies.insert(itemsAction(section), TestReply::json(items, itemsStatus));
         NetworkIptvRepository repository;
         const auto outcome = run(refresh(repository, section, provider.profile()));
-        const QString actual = outcome.ok() ? QStringLiteral("%1 items").arg(outcome.value->size()) : describe(outcome.error);
+        const QString actual =
+            outcome.ok() ? QStringLiteral("%1 items").arg(int((*outcome.value)->size())) : describe(outcome.error);
         QCOMPARE(expected.endsWith(QStringLiteral(": ")) ? actual.left(expected.size()) : actual, expected);
         if (!outcome.ok() && expected.contains(QStringLiteral("refresh")))
             QVERIFY(outcome.errorAs<IptvNetworkException>());
@@ -193,7 +195,7 @@ private slots:
         profile.username = QStringLiteral("john doe");
         const auto outcome = run(repository.refreshLive(profile));
         QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
-        const QList<IptvItem> &items = *outcome.value;
+        const QList<IptvItem> items = itemsOf(*outcome.value);
         QCOMPARE(items.size(), 4);
         const QString base = provider.server.baseUrl();
 
@@ -229,7 +231,7 @@ private slots:
         NetworkIptvRepository repository;
         const auto outcome = run(repository.refreshMovies(provider.profile()));
         QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
-        const QList<IptvItem> &items = *outcome.value;
+        const QList<IptvItem> items = itemsOf(*outcome.value);
         QCOMPARE(items.size(), 2);
         const QString base = provider.server.baseUrl();
         QCOMPARE(items[0].id, QStringLiteral("21"));
@@ -259,7 +261,7 @@ private slots:
         NetworkIptvRepository repository;
         const auto outcome = run(repository.refreshSeries(provider.profile()));
         QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
-        const QList<IptvItem> &items = *outcome.value;
+        const QList<IptvItem> items = itemsOf(*outcome.value);
         QCOMPARE(items.size(), 2);
         QCOMPARE(items[0].id, QStringLiteral("31"));
         QCOMPARE(items[0].kind, MediaKind::series);
@@ -290,8 +292,8 @@ private slots:
         IptvProfile profile{balancer.baseUrl(), QStringLiteral("user"), QStringLiteral("pass")};
         const auto outcome = run(repository.refreshMovies(profile));
         QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
-        QCOMPARE(outcome.value->size(), 2);
-        QCOMPARE(outcome.value->constFirst().group, QStringLiteral("Drama"));
+        QCOMPARE(int((*outcome.value)->size()), 2);
+        QCOMPARE((*outcome.value)->item(0).group, QStringLiteral("Drama"));
         QCOMPARE(provider.actions, (QStringList{"get_vod_categories", "get_vod_streams"}));
     }
 
@@ -330,8 +332,8 @@ private slots:
         NetworkIptvRepository repository;
         const auto outcome = run(refresh(repository, section, provider.profile()));
         QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
-        QCOMPARE(outcome.value->size(), 1);
-        const IptvItem &item = outcome.value->constFirst();
+        QCOMPARE(int((*outcome.value)->size()), 1);
+        const IptvItem item = (*outcome.value)->item(0);
         const QString none = QStringLiteral("<none>");
         const QString base = provider.server.baseUrl();
         const QString path = item.streamUrl ? item.streamUrl->mid(item.streamUrl->startsWith(base) ? base.size() : 0) : none;
@@ -347,8 +349,8 @@ private slots:
         NetworkIptvRepository repository;
         const auto outcome = run(repository.refreshSeries(provider.profile()));
         QVERIFY(outcome.ok());
-        const QString first = outcome.value->at(0).id;
-        const QString second = outcome.value->at(1).id;
+        const QString first = (*outcome.value)->id(0);
+        const QString second = (*outcome.value)->id(1);
         QVERIFY(!first.isEmpty());
         QVERIFY(first != second);
     }
@@ -505,7 +507,7 @@ private slots:
         NetworkIptvRepository repository(limits);
         const auto outcome = run(repository.refreshMovies(provider.profile()));
         QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
-        QCOMPARE(outcome.value->size(), 3);
+        QCOMPARE(int((*outcome.value)->size()), 3);
     }
 
     void droppedConnectionIsATransportFailure()
@@ -528,8 +530,8 @@ private slots:
         const auto outcome = run(NetworkIptvRepositoryPrivate::_streamVodCatalog(
             repository, provider.profile(), CategoryMap{{QStringLiteral("2"), QStringLiteral("Two")}}));
         QVERIFY(outcome.ok());
-        QCOMPARE(outcome.value->size(), 1);
-        QCOMPARE(outcome.value->first().group, QStringLiteral("Two"));
+        QCOMPARE(int((*outcome.value)->size()), 1);
+        QCOMPARE((*outcome.value)->item(0).group, QStringLiteral("Two"));
         QCOMPARE(provider.actions, QStringList{QStringLiteral("get_vod_streams")});
     }
 
@@ -567,7 +569,7 @@ private slots:
         NetworkIptvRepository repository;
         const auto outcome = run(repository.refreshMovies(provider.profile()));
         QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
-        QCOMPARE(outcome.value->size(), 2);
+        QCOMPARE(int((*outcome.value)->size()), 2);
         if (!canReset || before < 0)
             QSKIP("peak memory cannot be measured here");
 #if defined(__SANITIZE_ADDRESS__)

@@ -6,6 +6,9 @@
 
 #include <simdjson.h>
 
+#include <cstring>
+#include <vector>
+
 using namespace tiravond;
 using namespace tiravond::test;
 
@@ -27,6 +30,38 @@ QString scanOutcome(const QList<QByteArray> &pieces, std::size_t maxObjectBytes 
     } catch (const FormatError &e) {
         return QStringLiteral("format: ") + e.message();
     }
+    return QStringLiteral("items: ") + objects.join(QLatin1Char(' '));
+}
+
+// The same, each piece offered whole first (how catalog files are read); wholeCount tells how
+// many pieces were taken that way.
+QString scanOfferingWhole(const QList<QByteArray> &pieces, int *wholeCount = nullptr)
+{
+    QStringList objects;
+    int whole = 0;
+    try {
+        CatalogStreamScanner scanner(
+            [&objects](simdjson::dom::object object) { objects << QString::fromStdString(simdjson::minify(object)); });
+        for (const QByteArray &piece : pieces) {
+            std::vector<char> room(std::size_t(piece.size()) + 1 + simdjson::SIMDJSON_PADDING, '\x55');
+            std::memcpy(room.data(), piece.constData(), std::size_t(piece.size()));
+            if (scanner.feedWholeObjects(room.data(), std::size_t(piece.size()))) {
+                ++whole;
+                continue;
+            }
+            // Refused: the piece is as it was.
+            if (QByteArray(room.data(), piece.size()) != piece)
+                return QStringLiteral("piece changed");
+            scanner.feed(room.data(), std::size_t(piece.size()));
+        }
+        scanner.finish();
+    } catch (const IptvNetworkException &e) {
+        return QStringLiteral("network: ") + e.message();
+    } catch (const FormatError &e) {
+        return QStringLiteral("format: ") + e.message();
+    }
+    if (wholeCount)
+        *wholeCount = whole;
     return QStringLiteral("items: ") + objects.join(QLatin1Char(' '));
 }
 
@@ -206,10 +241,10 @@ private slots:
         body += "]";
         const qint64 total = totalBytes < 0 ? body.size() : totalBytes;
         CatalogItemsAssembler assembler(
-            [](simdjson::dom::object record) {
-                IptvItem item;
-                item.id = QString::fromUtf8(std::string_view(record["id"].get_string().value()));
-                return item;
+            MediaKind::movie,
+            [](simdjson::dom::object record, CompactCatalog::Builder &builder) {
+                builder.set(CompactCatalog::Text::id, std::string_view(record["id"].get_string().value()));
+                builder.commit();
             },
             {total, 4, most}, 8);
 
@@ -217,11 +252,11 @@ private slots:
         qsizetype expected = -1;
         for (qsizetype at = 0; at < body.size(); at += 64) {
             const QByteArray piece = body.mid(at, 64);
-            const bool before = assembler.items().size() >= 4;
+            const bool before = assembler.size() >= 4;
             assembler.feed(piece.constData(), std::size_t(piece.size()));
-            if (!before && assembler.items().size() >= 4) {
-                capacityWhenSized = assembler.items().capacity();
-                expected = qsizetype(expectedRecords(assembler.items().size(), at + piece.size(), total, most));
+            if (!before && assembler.size() >= 4) {
+                capacityWhenSized = qsizetype(assembler.capacity());
+                expected = qsizetype(expectedRecords(assembler.size(), at + piece.size(), total, most));
             }
         }
         assembler.finish();
@@ -237,12 +272,54 @@ private slots:
                      qPrintable(QStringLiteral("%1 >= %2").arg(capacityWhenSized).arg(ifSized)));
         }
         if (totalBytes < 0)
-            QCOMPARE(assembler.items().capacity(), capacityWhenSized); // never grown again
+            QCOMPARE(qsizetype(assembler.capacity()), capacityWhenSized); // never grown again
 
-        const QList<IptvItem> items = assembler.take();
-        QCOMPARE(items.size(), 40);
-        QCOMPARE(items.first().id, QStringLiteral("r0"));
-        QCOMPARE(items.last().id, QStringLiteral("r39"));
+        const CatalogPtr items = assembler.take();
+        QCOMPARE(items->size(), 40u);
+        QCOMPARE(items->id(0), QStringLiteral("r0"));
+        QCOMPARE(items->id(39), QStringLiteral("r39"));
+    }
+
+    // Pieces of whole objects as the catalog files hold them are parsed in place; any other
+    // shape is left to the scan, with the outcome the scan alone gives.
+    void wholeObjectPieces_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::addColumn<int>("whole");
+        QTest::newRow("file blocks") << QList<QByteArray>{q("[{'a':1},{'b':2}"), q(",{'c':3}"), q(",{'d':4}]")} << 3;
+        QTest::newRow("one block") << QList<QByteArray>{q("[{'a':1}]")} << 1;
+        QTest::newRow("closing bracket alone") << QList<QByteArray>{q("[{'a':1}"), q("]")} << 1;
+        QTest::newRow("empty catalog") << QList<QByteArray>{q("[]")} << 1;
+        QTest::newRow("comma before the start") << QList<QByteArray>{q(",{'a':1}]")} << 0;
+        QTest::newRow("object split over blocks") << QList<QByteArray>{q("[{'a':1},{'b'"), q(":2}]")} << 0;
+        QTest::newRow("array inside") << QList<QByteArray>{q("[[{'a':1}],{'b':2}]")} << 0;
+        QTest::newRow("brace in a string between objects") << QList<QByteArray>{q("[{'a':1},'{',{'b':2}]")} << 0;
+        QTest::newRow("scalar between objects") << QList<QByteArray>{q("[{'a':1},5,{'b':2}]")} << 0;
+        QTest::newRow("malformed object") << QList<QByteArray>{q("[{'a':1}"), q(",{'b':}]")} << 1;
+        QTest::newRow("bad UTF-8") << QList<QByteArray>{QByteArray("[{\"a\":\"\xC0\xAF\"}]")} << 0;
+        QTest::newRow("after the scan left a string open")
+            << QList<QByteArray>{q("[{'a':'x"), q(",{'b':1}"), q("'}]")} << 0;
+    }
+
+    void wholeObjectPieces()
+    {
+        QFETCH(QList<QByteArray>, pieces);
+        QFETCH(int, whole);
+        int taken = -1;
+        const QString actual = scanOfferingWhole(pieces, &taken);
+        QCOMPARE(actual, scanOutcome(pieces));
+        if (actual.startsWith(QStringLiteral("items")))
+            QCOMPARE(taken, whole);
+    }
+
+    void wholeObjectPiecesAtEverySplit()
+    {
+        for (const QByteArray &body : splitBodies()) {
+            for (qsizetype at = 0; at <= body.size(); ++at) {
+                const QList<QByteArray> pieces{body.left(at), body.mid(at)};
+                QCOMPARE(scanOfferingWhole(pieces), scanOutcome(pieces));
+            }
+        }
     }
 
     void utf8Validator_data()

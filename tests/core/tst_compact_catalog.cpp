@@ -40,6 +40,8 @@ private slots:
         full.group = QStringLiteral("EN | Action");
         full.description = QStringLiteral("A plot\nwith \"quotes\" and a \\ backslash");
         full.rating = QStringLiteral("7.5");
+        full.epgChannelId = QStringLiteral("film.test");
+        full.archiveDays = 2;
         full.subtitles = {SubtitleTrack{QStringLiteral("en"), QStringLiteral("http://s.test/en.srt")},
                           SubtitleTrack{QStringLiteral("Subtitle 2"), QStringLiteral("http://s.test/fr.vtt")}};
         QTest::newRow("every field") << full;
@@ -86,6 +88,16 @@ private slots:
         QCOMPARE(catalog->item(2), after);
         QCOMPARE(catalog->idUtf8(1), std::string_view(item.id.toStdString()));
         QCOMPARE(catalog->nameUtf8(1), std::string_view(item.name.toStdString()));
+        // The writers' UTF-8 view of every text says the same as the item.
+        const std::optional<QString> texts[] = {item.id,          item.name,   item.logoUrl,     item.streamUrl,
+                                                item.description, item.rating, item.epgChannelId};
+        std::string buffer;
+        for (int field = 0; field < int(CompactCatalog::Text::count); ++field) {
+            const auto utf8 = catalog->textUtf8(1, CompactCatalog::Text(field), buffer);
+            QCOMPARE(utf8.has_value(), texts[field].has_value());
+            if (utf8)
+                QCOMPARE(QString::fromUtf8(utf8->data(), qsizetype(utf8->size())), *texts[field]);
+        }
     }
 
     // Rows take the catalog's kind, whatever kind the item had.

@@ -93,27 +93,33 @@ void readByBlocks(const QByteArray &content)
     try {
         catalog_file::SealedBlocks blocks(source, fuzzKey());
         // Mapped and sized as the store reads them.
-        json::TextPool shared;
         const qsizetype fileSize = content.size();
-        CatalogItemsAssembler assembler([&shared](json::Object record) { return item_record::read(record, &shared); },
-                                        {fileSize, 1, item_record::mostRecordsIn(fileSize)}, 8);
+        CatalogItemsAssembler assembler(
+            MediaKind::movie,
+            [](json::Object record, CompactCatalog::Builder &builder) { item_record::readRow(record, builder); },
+            {fileSize, 1, item_record::mostRecordsIn(fileSize)}, 8);
         std::vector<char> room;
         for (;;) {
             const qsizetype size = blocks.nextSize();
             if (size > content.size())
                 fail("block room beyond the file", size, content.size());
-            room.resize(static_cast<std::size_t>(size));
+            room.resize(static_cast<std::size_t>(size) + 1 + simdjson::SIMDJSON_PADDING);
             const qsizetype opened = blocks.next(room.data());
             if (opened < 0)
                 break;
             if (opened > size)
                 fail("block opened past its room", opened, size);
-            assembler.feed(room.data(), static_cast<std::size_t>(opened));
+            assembler.feedBlock(room.data(), static_cast<std::size_t>(opened));
         }
         assembler.finish();
-        const qsizetype allowed = std::max(item_record::mostRecordsIn(fileSize), 2 * assembler.items().size() + 16);
-        if (assembler.items().capacity() > allowed)
-            fail("items reserved beyond the file", assembler.items().capacity(), allowed);
+        const qsizetype rows = qsizetype(assembler.size());
+        const qsizetype allowed = std::max(item_record::mostRecordsIn(fileSize), 2 * rows + 16);
+        if (qsizetype(assembler.capacity()) > allowed)
+            fail("items reserved beyond the file", qsizetype(assembler.capacity()), allowed);
+        // Every row reads back.
+        const CatalogPtr catalog = assembler.take();
+        for (CompactCatalog::Row row = 0; row < catalog->size(); ++row)
+            (void)catalog->item(row);
     } catch (const StoreException &) {
     } catch (const FormatError &) {
     } catch (const IptvNetworkException &) {

@@ -2,6 +2,7 @@
 #include "core/platform/http_client.h"
 #include "core/server_config.h"
 
+#include "support/catalog_items.h"
 #include "support/test_util.h"
 
 #include <QElapsedTimer>
@@ -200,18 +201,18 @@ private slots:
         const auto series = run(repository.refreshSeries(profile));
         QVERIFY2(live.ok() && movies.ok() && series.ok(),
                  qPrintable(describe(live.error) + describe(movies.error) + describe(series.error)));
-        QCOMPARE(live.value->size(), 7);
-        QCOMPARE(movies.value->size(), 40);
-        QCOMPARE(series.value->size(), 5);
-        for (const QList<IptvItem> *section : {&*live.value, &*movies.value, &*series.value}) {
-            for (const IptvItem &item : *section)
+        QCOMPARE(int((*live.value)->size()), 7);
+        QCOMPARE(int((*movies.value)->size()), 40);
+        QCOMPARE(int((*series.value)->size()), 5);
+        for (const CatalogPtr *section : {&*live.value, &*movies.value, &*series.value}) {
+            for (const IptvItem &item : itemsOf(*section))
                 QVERIFY2(!item.group.value_or(QString()).isEmpty(), qPrintable(item.name));
         }
-        const IptvItem &movie = movies.value->at(7); // names its poster by a relative "cover"
+        const IptvItem movie = (*movies.value)->item(7); // names its poster by a relative "cover"
         QCOMPARE(movie.streamUrl.value_or(QString()), m_provider->baseUrl() + QStringLiteral("/movie/demo/demo/8.mkv"));
         QCOMPARE(movie.logoUrl.value_or(QString()), m_provider->baseUrl() + QStringLiteral("/images/poster/8.png"));
 
-        const auto episodes = run(repository.seriesEpisodes(profile, series.value->at(1).id));
+        const auto episodes = run(repository.seriesEpisodes(profile, (*series.value)->id(1)));
         QVERIFY2(episodes.ok(), qPrintable(describe(episodes.error)));
         QVERIFY(!episodes.value->isEmpty());
         QCOMPARE(get(QUrl(episodes.value->first().streamUrl), {{"Range", "bytes=0-99"}}).status, 206);
