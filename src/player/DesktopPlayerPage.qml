@@ -185,6 +185,13 @@ Item {
         action: () => page.vm.back()
     }
 
+    // The channel banner after a switch, and a channel number being typed.
+    ChannelBanner {
+        anchors.fill: parent
+        channels: page.vm ? page.vm.channels : null
+        visible: page.vm !== null && !page.vm.closedView && !page.fullScreen
+    }
+
     // 5. The centre message.
     Rectangle {
         objectName: "centreMessage"

@@ -23,9 +23,9 @@ private:
     QQuickItem *find(const QString &name) const { return w->find(name); }
 
     // Shows `item` in the player page above the base page, its view ready for keys.
-    DesktopPlayerPage *show(const IptvItem &item)
+    DesktopPlayerPage *show(const IptvItem &item, const QList<IptvItem> &channels = {})
     {
-        auto *page = f->show(item);
+        auto *page = f->show(item, channels);
         PlayerFixture::settle();
         if (!f->engine)
             return nullptr;
@@ -209,6 +209,52 @@ private slots:
             QCOMPARE(find(QStringLiteral("centreMessageText"))->property("text").toString(),
                      key == Qt::Key_Right ? QStringLiteral("+10s") : QStringLiteral("-10s"));
         }
+    }
+
+    // Zapping through 200 channels in the window: one engine, one video surface; the banner
+    // shows the channel and a typed number shows while it is typed.
+    void switchingKeepsOneSurfaceAndShowsTheBanner()
+    {
+        QList<IptvItem> channels;
+        for (int i = 1; i <= 5; ++i)
+            channels.append(IptvItem{QString::number(i), QStringLiteral("Channel %1").arg(i), MediaKind::live,
+                                     QStringLiteral("http://h/live/u/p/%1.ts").arg(i)});
+        f->timings.channelBanner = Millis(5000);
+        auto *page = show(channels.at(0), channels);
+        QVERIFY(page);
+        // Every video item in the scene, shown or not.
+        const std::function<int(QQuickItem *)> surfacesIn = [&surfacesIn](QQuickItem *root) {
+            int count = root->inherits("tiravond::MpvVideoItem") ? 1 : 0;
+            for (QQuickItem *child : root->childItems())
+                count += surfacesIn(child);
+            return count;
+        };
+        const auto surfaces = [&] { return surfacesIn(window->contentItem()); };
+        QCOMPARE(surfaces(), 1);
+        QVERIFY(!find(QStringLiteral("channelBanner")));
+        for (int i = 0; i < 200; ++i) {
+            press(i % 4 == 3 ? Qt::Key_PageDown : Qt::Key_PageUp);
+            if (i % 25 == 0)
+                QTest::qWait(1);
+        }
+        PlayerFixture::settle();
+        QCOMPARE(f->enginesMade, 1);
+        QCOMPARE(f->engine->opens.size(), 201);
+        QCOMPARE(surfaces(), 1);
+        // 150 up and 50 down from the first of five: the first again.
+        QCOMPARE(page->item().id, QStringLiteral("1"));
+        QTRY_VERIFY(find(QStringLiteral("channelBanner")));
+        QCOMPARE(find(QStringLiteral("bannerNumber"))->property("text").toString(), QStringLiteral("1"));
+        QCOMPARE(find(QStringLiteral("bannerName"))->property("text").toString(), QStringLiteral("Channel 1"));
+        QVERIFY(!find(QStringLiteral("bannerGuide")));
+
+        press(Qt::Key_4);
+        QTRY_VERIFY(find(QStringLiteral("numberEntry")));
+        QCOMPARE(find(QStringLiteral("numberEntryText"))->property("text").toString(), QStringLiteral("4"));
+        press(Qt::Key_Return);
+        QCOMPARE(page->item().id, QStringLiteral("4"));
+        QTRY_VERIFY(!find(QStringLiteral("numberEntry")));
+        QCOMPARE(find(QStringLiteral("bannerName"))->property("text").toString(), QStringLiteral("Channel 4"));
     }
 
     void escapeTwiceWithinTheGuardClosesOnce()

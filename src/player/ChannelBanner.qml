@@ -1,0 +1,101 @@
+import QtQuick
+import Tiravond.Player
+
+// What a channel switch shows over the picture: the banner with the channel's number, logo
+// and name (and what is on now, once a guide feeds it) for a few seconds after every switch,
+// and the channel number being typed. Takes no clicks.
+Item {
+    id: root
+    property ChannelSwitcher channels
+
+    Rectangle {
+        id: banner
+        objectName: "channelBanner"
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 32
+        anchors.bottomMargin: 150
+        visible: root.channels !== null && root.channels.bannerVisible
+        width: Math.min(content.implicitWidth + 36, root.width - 64)
+        height: content.implicitHeight + 28
+        radius: 16
+        color: Qt.rgba(0, 0, 0, 0.72)
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.14)
+
+        Row {
+            id: content
+            anchors.left: parent.left
+            anchors.leftMargin: 18
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 16
+
+            Text {
+                objectName: "bannerNumber"
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.channels ? root.channels.bannerNumber : ""
+                color: "white"
+                font.pixelSize: 34
+                font.weight: Font.Black
+            }
+            Image {
+                objectName: "bannerLogo"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 64
+                height: 64
+                visible: source != "" && status === Image.Ready
+                source: root.channels ? root.channels.bannerLogo : ""
+                sourceSize: Qt.size(128, 128)
+                fillMode: Image.PreserveAspectFit
+                asynchronous: true
+            }
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+                Text {
+                    objectName: "bannerName"
+                    width: Math.min(implicitWidth, root.width * 0.5)
+                    text: root.channels ? root.channels.bannerName : ""
+                    textFormat: Text.PlainText
+                    color: "white"
+                    font.pixelSize: 21
+                    font.weight: Font.Bold
+                    elide: Text.ElideRight
+                }
+                // What is on now: empty (and hidden) until a programme guide feeds it.
+                Text {
+                    objectName: "bannerGuide"
+                    visible: text !== ""
+                    width: Math.min(implicitWidth, root.width * 0.5)
+                    text: root.channels ? root.channels.bannerGuide : ""
+                    textFormat: Text.PlainText
+                    color: "#D0D0D0"
+                    font.pixelSize: 15
+                    elide: Text.ElideRight
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        objectName: "numberEntry"
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.rightMargin: 32
+        anchors.topMargin: 84
+        visible: root.channels !== null && root.channels.numberEntry !== ""
+        width: Math.max(digits.implicitWidth + 40, 96)
+        height: digits.implicitHeight + 20
+        radius: 14
+        color: Qt.rgba(0, 0, 0, 0.72)
+        Text {
+            id: digits
+            objectName: "numberEntryText"
+            anchors.centerIn: parent
+            text: root.channels ? root.channels.numberEntry : ""
+            color: "white"
+            font.pixelSize: 40
+            font.weight: Font.Black
+        }
+    }
+}
