@@ -7,13 +7,14 @@
 
 #include <QStringDecoder>
 
-#include <expat.h>
+#include <simdjson.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace tiravond::guide_sources {
 
@@ -230,64 +231,285 @@ std::string_view utf8Prefix(std::string_view text, std::size_t limit)
 }
 
 // --- XMLTV
+//
+// A scanner for the part of XML that guides use, chosen over expat and QXmlStreamReader for
+// speed (guide_refresh_bench compares them): markup is found with memchr, and only programmes,
+// their attributes and their first title and description are decoded. It keeps the element
+// names open, so mismatched, stray or missing end tags still make the document fail. Comments,
+// CDATA, processing instructions and the document type are passed over; the five named
+// entities and character references are decoded, others are kept as written.
+
+namespace {
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+void appendUtf8(std::string &out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Appends text with its entities decoded, up to limit bytes of output (the rest is dropped).
+void appendDecoded(std::string &out, std::string_view text, std::size_t limit)
+{
+    while (!text.empty() && out.size() < limit) {
+        const auto amp = text.find('&');
+        out.append(text.substr(0, std::min(amp, text.size())));
+        if (amp == std::string_view::npos)
+            return;
+        text.remove_prefix(amp);
+        const auto semi = text.find(';');
+        const std::string_view name =
+            semi == std::string_view::npos || semi > 12 ? std::string_view() : text.substr(1, semi - 1);
+        char32_t c = 0;
+        if (name == "amp")
+            c = '&';
+        else if (name == "lt")
+            c = '<';
+        else if (name == "gt")
+            c = '>';
+        else if (name == "quot")
+            c = '"';
+        else if (name == "apos")
+            c = '\'';
+        else if (name.size() > 1 && name[0] == '#') {
+            const bool hex = name[1] == 'x' || name[1] == 'X';
+            const std::string_view number = name.substr(hex ? 2 : 1);
+            unsigned value = 0;
+            const auto [end, error] =
+                std::from_chars(number.data(), number.data() + number.size(), value, hex ? 16 : 10);
+            if (error == std::errc() && end == number.data() + number.size() && value > 0 && value <= 0x10FFFF
+                && (value < 0xD800 || value > 0xDFFF))
+                c = value;
+        }
+        if (c == 0) { // not an entity we know: kept as written
+            out += '&';
+            text.remove_prefix(1);
+            continue;
+        }
+        appendUtf8(out, c);
+        text.remove_prefix(semi + 1);
+    }
+}
+
+} // namespace
 
 struct XmltvReader::Parser {
+    explicit Parser(Sink s) : sink(std::move(s)) {}
+
     enum class Capture { None, Title, Description };
 
-    explicit Parser(Sink s) : sink(std::move(s)), xml(XML_ParserCreate(nullptr))
+    // Handles complete constructs of [p, end); returns where the first incomplete one begins.
+    const char *scan(const char *p, const char *const end, bool last)
     {
-        XML_SetUserData(xml, this);
-        XML_SetElementHandler(xml, &Parser::onStart, &Parser::onEnd);
-        XML_SetCharacterDataHandler(xml, &Parser::onText);
+        while (p < end && !failed) {
+            if (*p != '<') {
+                const char *lt = static_cast<const char *>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
+                const char *stop = lt ? lt : end;
+                if (!lt && !last) {
+                    // Text runs on into the next piece: an entity may be cut; keep the text for
+                    // then unless it grows past any text a guide holds.
+                    if (end - p < kMostCarry)
+                        return p;
+                }
+                text(std::string_view(p, static_cast<std::size_t>(stop - p)));
+                p = stop;
+                continue;
+            }
+            const std::size_t left = static_cast<std::size_t>(end - p);
+            if (left < 2)
+                return last ? fail(p) : p;
+            const char second = p[1];
+            const char *next = nullptr;
+            if (second == '!') {
+                if (left < 9 && !last)
+                    return p;
+                if (std::string_view(p, std::min<std::size_t>(left, 4)) == "<!--")
+                    next = after(p + 4, end, "-->");
+                else if (std::string_view(p, std::min<std::size_t>(left, 9)) == "<![CDATA[") {
+                    const char *close = find(p + 9, end, "]]>");
+                    if (close) {
+                        if (depth == 0)
+                            return fail(p);
+                        capture(std::string_view(p + 9, static_cast<std::size_t>(close - p - 9)), false);
+                        next = close + 3;
+                    }
+                } else
+                    next = declarationEnd(p, end);
+            } else if (second == '?') {
+                next = after(p + 2, end, "?>");
+            } else {
+                next = tagEnd(p, end);
+                if (next && !tag(std::string_view(p + 1, static_cast<std::size_t>(next - p - 2))))
+                    return fail(p);
+            }
+            if (!next)
+                return last ? fail(p) : p;
+            p = next;
+        }
+        return p;
     }
-    ~Parser() { XML_ParserFree(xml); }
 
-    static void onStart(void *data, const XML_Char *name, const XML_Char **attributes)
+    const char *fail(const char *p)
     {
-        auto *self = static_cast<Parser *>(data);
-        ++self->depth;
-        if (!self->inProgramme) {
-            if (std::strcmp(name, "programme") == 0)
-                self->beginProgramme(attributes);
+        failed = true;
+        return p;
+    }
+
+    static const char *find(const char *from, const char *end, std::string_view what)
+    {
+        const std::string_view rest(from, static_cast<std::size_t>(std::max<std::ptrdiff_t>(end - from, 0)));
+        const auto at = rest.find(what);
+        return at == std::string_view::npos ? nullptr : from + at;
+    }
+    static const char *after(const char *from, const char *end, std::string_view what)
+    {
+        const char *at = find(from, end, what);
+        return at ? at + what.size() : nullptr;
+    }
+    // "<!DOCTYPE ...>" and the like, with an internal subset in brackets.
+    static const char *declarationEnd(const char *p, const char *end)
+    {
+        int brackets = 0;
+        for (const char *c = p + 2; c < end; ++c) {
+            if (*c == '[')
+                ++brackets;
+            else if (*c == ']')
+                --brackets;
+            else if (*c == '>' && brackets <= 0)
+                return c + 1;
+        }
+        return nullptr;
+    }
+    // Past the '>' of a tag; quoted attribute values may hold '>'.
+    static const char *tagEnd(const char *p, const char *end)
+    {
+        char quote = 0;
+        for (const char *c = p + 1; c < end; ++c) {
+            const char ch = *c;
+            if (quote) {
+                if (ch == quote)
+                    quote = 0;
+            } else if (ch == '"' || ch == '\'') {
+                quote = ch;
+            } else if (ch == '>') {
+                return c + 1;
+            } else if (ch == '<') {
+                return nullptr; // never inside a tag: caught as malformed below
+            }
+        }
+        return nullptr;
+    }
+
+    // The inside of a tag, between '<' and '>'. False when malformed.
+    bool tag(std::string_view inside)
+    {
+        if (inside.empty())
+            return false;
+        if (inside[0] == '/') {
+            std::string_view name = inside.substr(1);
+            while (!name.empty() && isSpace(name.back()))
+                name.remove_suffix(1);
+            if (open.empty() || open.back() != name)
+                return false;
+            endElement();
+            open.pop_back();
+            --depth;
+            return true;
+        }
+        const bool empty = inside.back() == '/';
+        if (empty)
+            inside.remove_suffix(1);
+        std::size_t nameEnd = 0;
+        while (nameEnd < inside.size() && !isSpace(inside[nameEnd]))
+            ++nameEnd;
+        const std::string_view name = inside.substr(0, nameEnd);
+        if (name.empty() || (depth == 0 && rootClosed))
+            return false;
+        open.emplace_back(name);
+        ++depth;
+        startElement(name, inside.substr(nameEnd));
+        if (empty) {
+            endElement();
+            open.pop_back();
+            --depth;
+        }
+        return true;
+    }
+
+    void startElement(std::string_view name, std::string_view attributes)
+    {
+        if (!inProgramme) {
+            if (name == "programme")
+                beginProgramme(attributes);
             return;
         }
-        // Only direct children of the programme: a <title> nested elsewhere is not its title.
-        if (self->depth != self->programmeDepth + 1)
-            return;
-        if (!self->hasTitle && std::strcmp(name, "title") == 0) {
-            self->capture = Capture::Title;
-            self->captureDepth = self->depth;
-        } else if (!self->hasDescription && std::strcmp(name, "desc") == 0) {
-            self->capture = Capture::Description;
-            self->captureDepth = self->depth;
+        if (depth != programmeDepth + 1)
+            return; // only the programme's own children count
+        if (!hasTitle && name == "title") {
+            capturing = Capture::Title;
+            captureDepth = depth;
+        } else if (!hasDescription && name == "desc") {
+            capturing = Capture::Description;
+            captureDepth = depth;
         }
     }
 
-    static void onEnd(void *data, const XML_Char *)
+    void endElement()
     {
-        auto *self = static_cast<Parser *>(data);
-        if (self->capture != Capture::None && self->depth == self->captureDepth) {
-            (self->capture == Capture::Title ? self->hasTitle : self->hasDescription) = true;
-            self->capture = Capture::None;
-        } else if (self->inProgramme && self->depth == self->programmeDepth) {
-            self->endProgramme();
+        if (capturing != Capture::None && depth == captureDepth) {
+            (capturing == Capture::Title ? hasTitle : hasDescription) = true;
+            capturing = Capture::None;
+        } else if (inProgramme && depth == programmeDepth) {
+            endProgramme();
         }
-        --self->depth;
+        if (depth == 1)
+            rootClosed = true;
     }
 
-    static void onText(void *data, const XML_Char *text, int length)
+    void text(std::string_view run)
     {
-        auto *self = static_cast<Parser *>(data);
-        if (self->capture == Capture::None)
+        if (depth == 0) {
+            // Outside the root only white space may stand.
+            if (!std::all_of(run.begin(), run.end(), isSpace))
+                failed = true;
             return;
-        std::string &target = self->capture == Capture::Title ? self->title : self->description;
-        const std::size_t limit = self->capture == Capture::Title ? kMostTitleBytes : kMostDescriptionBytes;
-        // Keep one byte past the limit so that the cut can find the character boundary later.
-        if (target.size() <= limit)
-            target.append(text, std::min<std::size_t>(static_cast<std::size_t>(length), limit + 4 - target.size()));
+        }
+        capture(run, true);
     }
 
-    void beginProgramme(const XML_Char **attributes)
+    void capture(std::string_view run, bool decode)
+    {
+        if (capturing == Capture::None)
+            return;
+        std::string &target = capturing == Capture::Title ? title : description;
+        // One character past the limit, so the cut can find a character boundary later.
+        const std::size_t limit = (capturing == Capture::Title ? kMostTitleBytes : kMostDescriptionBytes) + 4;
+        if (target.size() >= limit)
+            return;
+        if (decode)
+            appendDecoded(target, run, limit);
+        else
+            target.append(run.substr(0, limit - target.size()));
+    }
+
+    void beginProgramme(std::string_view attributes)
     {
         inProgramme = true;
         programmeDepth = depth;
@@ -295,51 +517,78 @@ struct XmltvReader::Parser {
         title.clear();
         description.clear();
         channel.clear();
-        timesValid = true;
-        bool hasStart = false, hasStop = false;
-        for (const XML_Char **a = attributes; a[0]; a += 2) {
-            if (std::strcmp(a[0], "channel") == 0) {
-                channel.assign(a[1]);
-            } else if (std::strcmp(a[0], "start") == 0) {
-                hasStart = parseXmltvTime(a[1], start);
-                timesValid = timesValid && hasStart;
-            } else if (std::strcmp(a[0], "stop") == 0) {
-                hasStop = parseXmltvTime(a[1], stop);
-                timesValid = timesValid && hasStop;
+        bool hasStart = false, hasStop = false, badTime = false;
+        while (true) {
+            std::size_t at = 0;
+            while (at < attributes.size() && isSpace(attributes[at]))
+                ++at;
+            attributes.remove_prefix(at);
+            const auto equals = attributes.find('=');
+            if (attributes.empty() || equals == std::string_view::npos)
+                break;
+            std::string_view key = attributes.substr(0, equals);
+            while (!key.empty() && isSpace(key.back()))
+                key.remove_suffix(1);
+            std::size_t q = equals + 1;
+            while (q < attributes.size() && isSpace(attributes[q]))
+                ++q;
+            if (q >= attributes.size() || (attributes[q] != '"' && attributes[q] != '\''))
+                break;
+            const auto close = attributes.find(attributes[q], q + 1);
+            if (close == std::string_view::npos)
+                break;
+            const std::string_view value = attributes.substr(q + 1, close - q - 1);
+            if (key == "channel") {
+                appendDecoded(channel, value, 1024);
+            } else if (key == "start") {
+                hasStart = parseXmltvTime(value, start);
+                badTime = badTime || !hasStart;
+            } else if (key == "stop") {
+                hasStop = parseXmltvTime(value, stop);
+                badTime = badTime || !hasStop;
             }
+            attributes.remove_prefix(close + 1);
         }
-        timesValid = timesValid && hasStart && hasStop && stop > start;
+        timesValid = !badTime && hasStart && hasStop && stop > start;
     }
 
     void endProgramme()
     {
         inProgramme = false;
-        if (!timesValid || channel.empty()) {
+        const std::string_view keptTitle = trimmed(utf8Prefix(title, kMostTitleBytes));
+        const std::string_view keptDescription = trimmed(utf8Prefix(description, kMostDescriptionBytes));
+        // Text that is not UTF-8 would show as noise: such a programme is passed over.
+        if (!timesValid || channel.empty() || !simdjson::validate_utf8(channel.data(), channel.size())
+            || !simdjson::validate_utf8(keptTitle.data(), keptTitle.size())
+            || !simdjson::validate_utf8(keptDescription.data(), keptDescription.size())) {
             ++skipped;
             return;
         }
         ++accepted;
-        sink(Item{channel, start, stop, trimmed(utf8Prefix(title, kMostTitleBytes)),
-                  trimmed(utf8Prefix(description, kMostDescriptionBytes))});
+        sink(Item{channel, start, stop, keptTitle, keptDescription});
     }
 
     static std::string_view trimmed(std::string_view text)
     {
-        const auto space = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
-        while (!text.empty() && space(text.front()))
+        while (!text.empty() && isSpace(text.front()))
             text.remove_prefix(1);
-        while (!text.empty() && space(text.back()))
+        while (!text.empty() && isSpace(text.back()))
             text.remove_suffix(1);
         return text;
     }
 
+    // The longest text kept waiting for its end while pieces arrive.
+    static constexpr std::ptrdiff_t kMostCarry = 64 * 1024;
+
     Sink sink;
-    XML_Parser xml;
+    std::string carry;
     bool failed = false;
     int depth = 0;
+    bool rootClosed = false;
+    std::vector<std::string> open;
     bool inProgramme = false;
     int programmeDepth = 0;
-    Capture capture = Capture::None;
+    Capture capturing = Capture::None;
     int captureDepth = 0;
     bool hasTitle = false;
     bool hasDescription = false;
@@ -357,21 +606,35 @@ XmltvReader::~XmltvReader() = default;
 
 bool XmltvReader::feed(const char *data, std::size_t size)
 {
-    while (!m_parser->failed && size > 0) {
-        const int piece = static_cast<int>(std::min<std::size_t>(size, 1 << 30));
-        if (XML_Parse(m_parser->xml, data, piece, XML_FALSE) != XML_STATUS_OK)
-            m_parser->failed = true;
-        data += piece;
-        size -= static_cast<std::size_t>(piece);
+    Parser &parser = *m_parser;
+    if (parser.failed)
+        return false;
+    if (parser.carry.empty()) {
+        const char *rest = parser.scan(data, data + size, false);
+        parser.carry.assign(rest, static_cast<std::size_t>(data + size - rest));
+    } else {
+        parser.carry.append(data, size);
+        const char *begin = parser.carry.data();
+        const char *rest = parser.scan(begin, begin + parser.carry.size(), false);
+        parser.carry.erase(0, static_cast<std::size_t>(rest - begin));
     }
-    return !m_parser->failed;
+    // A construct that never ends (a tag or comment without its close) cannot grow without bound.
+    if (parser.carry.size() > 16 * 1024 * 1024)
+        parser.failed = true;
+    return !parser.failed;
 }
 
 bool XmltvReader::finish()
 {
-    if (!m_parser->failed && XML_Parse(m_parser->xml, "", 0, XML_TRUE) != XML_STATUS_OK)
-        m_parser->failed = true;
-    return !m_parser->failed;
+    Parser &parser = *m_parser;
+    if (!parser.failed && !parser.carry.empty()) {
+        const char *begin = parser.carry.data();
+        parser.scan(begin, begin + parser.carry.size(), true);
+        parser.carry.clear();
+    }
+    if (parser.depth != 0 || !parser.rootClosed)
+        parser.failed = true;
+    return !parser.failed;
 }
 
 bool XmltvReader::failed() const

@@ -77,6 +77,11 @@ const QByteArray kSmallGuide =
     "  <programme start=\"20261215200000 +0000\" stop=\"20261215210000 +0000\"><title>no channel</title></programme>\n"
     "  <programme start=\"202612152000 -0130\" stop=\"20261215213000 -0130\" channel=\"news.uk\">"
     "<sub><title>nested</title></sub><title>Late</title></programme>\n"
+    "  <!-- a comment with <programme> inside --><?pi x?>\n"
+    "  <programme stop='20261215220000 +0000' data-x=\"a>b\" start='20261215210000 +0000' channel='a&amp;b'>"
+    "<title>&#x41;&#66;C &unknown; &lt;&gt;</title><desc><![CDATA[x & y]]> &quot;z&quot;</desc></programme>\n"
+    "  <programme start=\"20261215220000 +0000\" stop=\"20261215230000 +0000\" channel=\"a\"><title>\xff</title>"
+    "</programme>\n"
     "</tv>\n";
 
 } // namespace
@@ -198,7 +203,8 @@ private slots:
         QCOMPARE(whole.programmes,
                  QStringList({QStringLiteral("news.uk 1797357600-1797361200 Evening & News|Headlines <live>"),
                               QStringLiteral("ερτ.gr 1797357600-1797361200 Ειδήσεις|"),
-                              QStringLiteral("news.uk 1797370200-1797375600 Late|")}));
+                              QStringLiteral("news.uk 1797370200-1797375600 Late|"),
+                              QStringLiteral("a&b 1797368400-1797372000 ABC &unknown; <>|x & y \"z\"")}));
     }
 
     // The reader is fed as the network delivers: a split anywhere, even inside a multi-byte
@@ -226,10 +232,11 @@ private slots:
                                                       "channel=\"a\"></tv>")
                                         << 0;
         QTest::newRow("not XML") << QByteArray("{\"user_info\":{}}") << 0;
+        QTest::newRow("stray end tag") << QByteArray("<tv></title></tv>") << 0;
+        QTest::newRow("second root") << QByteArray("<tv></tv><tv></tv>") << 0;
+        QTest::newRow("unclosed comment") << QByteArray("<tv><!-- </tv>") << 0;
+        QTest::newRow("tag never closed") << QByteArray("<tv><programme start=\"1\"") << 0;
         QTest::newRow("empty") << QByteArray() << 0;
-        QTest::newRow("bad UTF-8") << QByteArray("<tv><programme start=\"20261215180000\" stop=\"20261215190000\" "
-                                                 "channel=\"a\"><title>\xff</title></programme></tv>")
-                                   << 0;
     }
 
     void xmltvBadDocuments()
