@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpSocket>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -256,7 +257,8 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("range");
         QTest::addColumn<int>("status");
-        QTest::newRow("live channel") << "/live/demo/demo/3.ts" << QByteArray() << 200;
+        QTest::newRow("live channel, wrong password") << "/live/demo/nope/3.ts" << QByteArray() << 403;
+        QTest::newRow("live channel, not a channel") << "/live/demo/demo/x.ts" << QByteArray() << 404;
         QTest::newRow("episode") << "/series/demo/demo/1101.mkv" << QByteArray("bytes=0-0") << 206;
         QTest::newRow("wrong password") << "/movie/demo/nope/1.mp4" << QByteArray() << 403;
         QTest::newRow("unknown container") << "/movie/demo/demo/1.avi" << QByteArray() << 404;
@@ -272,6 +274,49 @@ private slots:
         if (!range.isEmpty())
             headers.append({QByteArray("Range"), range});
         QCOMPARE(get(m_provider->url(path), headers).status, status);
+    }
+
+    // A live channel is an endless MPEG-TS stream as real servers send it: whole transport
+    // packets in chunks, a short burst and then paced, the connection kept open.
+    void liveChannelIsAnEndlessPacedStream()
+    {
+        const QUrl url = m_provider->url(QStringLiteral("/live/demo/demo/3.ts"));
+        QTcpSocket socket;
+        socket.connectToHost(url.host(), quint16(url.port()));
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("GET /live/demo/demo/3.ts HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QByteArray received;
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 1500 && socket.state() == QAbstractSocket::ConnectedState) {
+            if (socket.waitForReadyRead(100))
+                received += socket.readAll();
+        }
+        QCOMPARE(socket.state(), QAbstractSocket::ConnectedState); // not at an end
+
+        const qsizetype headEnd = received.indexOf("\r\n\r\n");
+        QVERIFY(headEnd > 0);
+        const QByteArray head = received.left(headEnd).toLower();
+        QVERIFY(head.startsWith("http/1.1 200"));
+        QVERIFY(head.contains("transfer-encoding: chunked"));
+        QVERIFY(head.contains("content-type: video/mp2t"));
+        QByteArray body;
+        for (qsizetype at = headEnd + 4;;) {
+            const qsizetype lineEnd = received.indexOf("\r\n", at);
+            bool ok = false;
+            const qsizetype size = lineEnd < 0 ? 0 : received.mid(at, lineEnd - at).toLongLong(&ok, 16);
+            if (!ok || size == 0 || lineEnd + 2 + size > received.size())
+                break;
+            const QByteArray piece = received.mid(lineEnd + 2, size);
+            QCOMPARE(piece.size() % 188, 0);
+            body += piece;
+            at = lineEnd + 2 + size + 2;
+        }
+        QVERIFY2(body.size() >= 188 * 100, qPrintable(QString::number(body.size())));
+        for (qsizetype i = 0; i < body.size(); i += 188)
+            QCOMPARE(body.at(i), char(0x47));
+        // Paced: about two seconds' worth, not the loop's megabytes as fast as they go.
+        QVERIFY2(body.size() < 1000000, qPrintable(QString::number(body.size())));
     }
 
     void seriesInfoListsPlayableEpisodes()

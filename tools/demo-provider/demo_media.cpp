@@ -7,12 +7,14 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cstdlib>
+
 namespace tiravond::demo {
 
 namespace {
 
 // The version in the names makes a changed recipe produce new files instead of reusing old ones.
-const QString kLiveClip = QStringLiteral("demo_live_v1.ts");
+const QString kLiveStream = QStringLiteral("demo_live_stream_v1_%1.ts");
 const QString kMp4Clip = QStringLiteral("demo_movie_v2.mp4");
 const QString kMkvClip = QStringLiteral("demo_movie_two_audio_v2.mkv");
 const QString kEnglishSubtitles = QStringLiteral("demo_en_v2.srt");
@@ -36,6 +38,22 @@ const QStringList kH264 = {QStringLiteral("-c:v"), QStringLiteral("libx264"), QS
                            QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
                            QStringLiteral("-g"), QStringLiteral("25")};
 const QStringList kAac = {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("64k")};
+
+// A live channel's stream as broadcasters send it: 640x360 at 25 frames per second with a
+// keyframe every 1.52 s exactly (no extra keyframes at scene cuts), its parameter sets repeated
+// before every keyframe, tables every 100 ms, and an AAC tone.
+QStringList liveStreamRecipe(int variant)
+{
+    static const char *const patterns[kLiveStreamVariants] = {"testsrc2", "smptehdbars", "testsrc"};
+    const QString recipe =
+        QStringLiteral("-f lavfi -i %1=size=640x360:rate=25:duration=%2 -f lavfi -i sine=frequency=%3:duration=%2 "
+                       "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -b:v 900k -maxrate 900k -bufsize 900k "
+                       "-x264-params keyint=38:min-keyint=38:scenecut=0 -c:a aac -b:a 64k -f mpegts -pat_period 0.1");
+    return recipe.arg(QLatin1String(patterns[variant % kLiveStreamVariants]))
+        .arg(kLiveStreamSeconds)
+        .arg(300 + 110 * variant)
+        .split(u' ');
+}
 
 QString srtTime(int seconds)
 {
@@ -66,13 +84,16 @@ QString DemoMedia::path(const QString &name) const { return QDir(m_directory).fi
 
 QString DemoMedia::clipFor(const QString &extension) const
 {
-    const QString name = extension == u"ts" ? kLiveClip
-        : extension == u"mp4"                ? kMp4Clip
-        : extension == u"mkv"                ? kMkvClip
-                                             : QString();
+    const QString name = extension == u"mp4" ? kMp4Clip : extension == u"mkv" ? kMkvClip : QString();
     if (name.isEmpty() || !QFileInfo::exists(path(name)))
         return {};
     return path(name);
+}
+
+QString DemoMedia::liveStreamFor(qint64 channelId) const
+{
+    const QString name = kLiveStream.arg(std::abs(channelId) % kLiveStreamVariants);
+    return QFileInfo::exists(path(name)) ? path(name) : QString();
 }
 
 QString DemoMedia::subtitleFor(const QString &language) const
@@ -130,11 +151,11 @@ bool DemoMedia::prepare(QString *error)
     }
     const QStringList two = {QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-map"),
                              QStringLiteral("1:a"), QStringLiteral("-map"), QStringLiteral("2:a")};
-    return makeClip(kLiveClip,
-                    videoSource("testsrc", kLiveClipSeconds) + toneSource(440, kLiveClipSeconds) + kH264 + kAac
-                        + QStringList{QStringLiteral("-f"), QStringLiteral("mpegts")},
-                    error)
-        && makeClip(kMp4Clip,
+    for (int variant = 0; variant < kLiveStreamVariants; ++variant) {
+        if (!makeClip(kLiveStream.arg(variant), liveStreamRecipe(variant), error))
+            return false;
+    }
+    return makeClip(kMp4Clip,
                     videoSource("testsrc2", kMovieClipSeconds) + toneSource(330, kMovieClipSeconds) + kH264 + kAac
                         + QStringList{QStringLiteral("-movflags"), QStringLiteral("+faststart"), QStringLiteral("-f"),
                                       QStringLiteral("mp4")},

@@ -9,7 +9,9 @@ namespace tiravond::demo {
 // periodic progress save (12 s). The continue-watching list keeps a position only from
 // 20 s up to 45 s before the end, so a shorter clip could never stay in it.
 inline constexpr int kMovieClipSeconds = 120;
-inline constexpr int kLiveClipSeconds = 10;
+// Live channels loop a stream of this length; a few variants are spread over the channels.
+inline constexpr int kLiveStreamSeconds = 60;
+inline constexpr int kLiveStreamVariants = 3;
 
 // The playable media: clips made once by ffmpeg into a folder and reused on later starts.
 class DemoMedia {
@@ -21,8 +23,10 @@ public:
     bool prepare(QString *error);
 
     const QString &directory() const { return m_directory; }
-    // The clip served for a container extension ("ts", "mp4", "mkv"); empty when there is none.
+    // The clip served for a container extension ("mp4", "mkv"); empty when there is none.
     QString clipFor(const QString &extension) const;
+    // The looped MPEG-TS stream of a live channel; empty when there is none.
+    QString liveStreamFor(qint64 channelId) const;
     // "en" or "de"; empty for another language.
     QString subtitleFor(const QString &language) const;
 

@@ -1,5 +1,7 @@
 #include "demo_provider.h"
 
+#include "demo_live.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
@@ -178,6 +180,16 @@ loopback::Response DemoProvider::media(const loopback::Request &request) const
         return loopback::Response::text(404, "not found\n");
     if (!isDemoAccount(segments.at(1), segments.at(2)))
         return loopback::Response::text(403, "forbidden\n");
+    if (segments.at(0) == u"live") {
+        static const QRegularExpression channelFile(QStringLiteral("^(\\d+)\\.ts$"));
+        const auto channel = channelFile.match(segments.at(3));
+        const qint64 id = channel.hasMatch() ? channel.captured(1).toLongLong() : -1;
+        const QString stream = id >= 0 && m_media ? m_media->liveStreamFor(id) : QString();
+        if (stream.isEmpty())
+            return loopback::Response::text(404, "no such stream\n");
+        // Channels run out of step with each other, as real ones do.
+        return liveStream(stream, kLiveStreamSeconds, id * 7919);
+    }
     static const QRegularExpression fileName(QStringLiteral("^\\d+\\.(\\w+)$"));
     const auto match = fileName.match(segments.at(3));
     const QString clip = match.hasMatch() && m_media ? m_media->clipFor(match.captured(1)) : QString();
