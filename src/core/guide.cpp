@@ -81,6 +81,9 @@ namespace {
 constexpr Millis kListingLimit{15000};
 constexpr Millis kXmltvHead{60000};
 constexpr Millis kXmltvGap{60000};
+// The most of the guide read and handled in one step: a step stays near a millisecond, so the
+// event loop gets its turn within kBusyMs plus that.
+constexpr qint64 kXmltvPieceBytes = 128 * 1024;
 constexpr int kShortListingCount = 4;
 constexpr int kFetchesAtOnce = 3;
 constexpr qint64 kRetryAfterSeconds = 300;
@@ -395,7 +398,7 @@ QCoro::Task<std::shared_ptr<const guide_store::GuideData>> GuideService::readXml
     qint64 received = 0;
     QElapsedTimer busy;
     busy.start();
-    while (co_await HttpClient::readChunk(reply.get(), kXmltvGap, buffer)) {
+    while (co_await HttpClient::readChunk(reply.get(), kXmltvGap, buffer, kXmltvPieceBytes)) {
         if (!self)
             co_return std::shared_ptr<const guide_store::GuideData>{};
         received += buffer.size();

@@ -26,8 +26,9 @@ class SealingWriter;
 
 namespace tiravond::guide_store {
 
-// The most time building, writing or reading the guide works before the event loop gets a turn.
-inline constexpr qint64 kBusyMs = 8;
+// The most time building, writing or reading the guide works before the event loop gets a turn:
+// well under a frame, since the guide refreshes while the user browses.
+inline constexpr qint64 kBusyMs = 5;
 // Text store block size: texts never span blocks, so growing never copies what is stored.
 inline constexpr std::size_t kTextBlockBytes = 1 << 20;
 
