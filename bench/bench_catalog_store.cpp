@@ -1,6 +1,7 @@
 // Writes and reads back a protected catalog of generated movie items and compares the read
 // with the decryption alone plus a plain simdjson parse of the same catalog text. Prints
-// figures and ratios only (medians of kRepeats runs).
+// figures and ratios only (medians of kRepeats runs), by the wall clock and by the thread's CPU
+// time (steadier where other work shares the machine).
 //
 // Goals: protected read <= 1.2 x (decryption alone + plain parse); the read catalog holds
 // <= 250 bytes per item (heap in use, mapped blocks included).
@@ -21,6 +22,7 @@
 #include "stall_probe.h"
 
 #include <malloc.h>
+#include <time.h>
 #include <simdjson.h>
 
 #include <algorithm>
@@ -51,19 +53,36 @@ QList<IptvItem> generateMovies(int count)
     return items;
 }
 
-// Median of kRepeats; what the work returns is freed outside the timed part.
-template<typename Work>
-double medianMs(Work work)
+// The time this thread has run: unlike the clock on the wall, not stretched by other processes
+// on a busy machine.
+double threadCpuMs()
 {
-    std::vector<double> times;
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+struct Timing {
+    double wallMs;
+    double cpuMs;
+};
+
+// Medians of kRepeats; what the work returns is freed outside the timed part.
+template<typename Work>
+Timing medianMs(Work work)
+{
+    std::vector<double> walls, cpus;
     for (int r = 0; r < kRepeats; ++r) {
         QElapsedTimer timer;
+        const double cpu = threadCpuMs();
         timer.start();
         [[maybe_unused]] auto result = work();
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        walls.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        cpus.push_back(threadCpuMs() - cpu);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    std::sort(walls.begin(), walls.end());
+    std::sort(cpus.begin(), cpus.end());
+    return {walls[walls.size() / 2], cpus[cpus.size() / 2]};
 }
 
 // Bytes in use over every malloc arena, mmapped blocks included (mallinfo2 leaves those out,
@@ -113,7 +132,7 @@ void runSize(SecureProfileStore &store, DataProtection &protection, int count)
     };
 
     // Protected read: file to catalog.
-    const double protectedMs = medianMs(read);
+    const Timing protectedMs = medianMs(read);
 
     // The longest the event loop waits while a read runs.
     StallProbe probe;
@@ -128,9 +147,9 @@ void runSize(SecureProfileStore &store, DataProtection &protection, int count)
     const QByteArray content = sealed.readAll();
     const SecretKey key = QCoro::waitFor(protection.fileKey());
     const QByteArray text = catalog_file::catalogText(content, key);
-    const double decryptMs = medianMs([&] { return catalog_file::catalogText(content, key); });
+    const Timing decryptMs = medianMs([&] { return catalog_file::catalogText(content, key); });
     simdjson::dom::parser parser;
-    const double parseMs = medianMs([&] {
+    const Timing parseMs = medianMs([&] {
         simdjson::dom::element root;
         if (parser.parse(text.constData(), static_cast<size_t>(text.size()), false).get(root))
             std::fprintf(stderr, "parse failed\n");
@@ -151,10 +170,13 @@ void runSize(SecureProfileStore &store, DataProtection &protection, int count)
     std::printf("%d movie items, catalog text %.1f MB, protected file %.1f MB (medians of %d runs)\n", count,
                 static_cast<double>(text.size()) / 1e6, static_cast<double>(fileSize) / 1e6, kRepeats);
     std::printf("  write (protected, streamed)      %8.1f ms\n", writeMs);
-    std::printf("  protected read, file to catalog  %8.1f ms\n", protectedMs);
-    std::printf("  decryption alone                 %8.1f ms\n", decryptMs);
-    std::printf("  plain simdjson parse of the text %8.1f ms\n", parseMs);
-    std::printf("  ratio read / (decryption + parse)  %5.2f (goal <= 1.20)\n", protectedMs / (decryptMs + parseMs));
+    std::printf("  protected read, file to catalog  %8.1f ms wall, %8.1f ms CPU\n", protectedMs.wallMs,
+                protectedMs.cpuMs);
+    std::printf("  decryption alone                 %8.1f ms wall, %8.1f ms CPU\n", decryptMs.wallMs, decryptMs.cpuMs);
+    std::printf("  plain simdjson parse of the text %8.1f ms wall, %8.1f ms CPU\n", parseMs.wallMs, parseMs.cpuMs);
+    std::printf("  ratio read / (decryption + parse)  %5.2f wall, %5.2f CPU (goal <= 1.20)\n",
+                protectedMs.wallMs / (decryptMs.wallMs + parseMs.wallMs),
+                protectedMs.cpuMs / (decryptMs.cpuMs + parseMs.cpuMs));
     std::printf("  longest event-loop stall in the protected read %.1f ms\n", readStallMs);
     std::printf("  memory per item                  %8.0f bytes (goal <= 250; %.0f by the catalog's own count); "
                 "freeing it %.1f ms\n",

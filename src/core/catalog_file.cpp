@@ -20,19 +20,57 @@ constexpr qsizetype kBlockOverhead = crypto_secretstream_xchacha20poly1305_ABYTE
 constexpr qsizetype kHeaderSize = crypto_secretstream_xchacha20poly1305_HEADERBYTES;
 } // namespace
 
-bool catalog_file::isProtected(const QByteArray &content)
+bool catalog_file::isProtected(QByteArrayView content)
 {
     return content.size() >= kMagicSize && std::memcmp(content.constData(), kMagic, kMagicSize) == 0;
 }
 
-catalog_file::SealedBlocks::SealedBlocks(QIODevice &source, const SecretKey &key) : m_source(source)
+catalog_file::SealedBlocks::SealedBlocks(QIODevice &source, const SecretKey &key) : m_source(&source)
 {
-    const QByteArray head = source.read(kMagicSize + kHeaderSize);
+    start(source.read(kMagicSize + kHeaderSize), key);
+}
+
+catalog_file::SealedBlocks::SealedBlocks(QByteArrayView content, const SecretKey &key) : m_content(content)
+{
+    const QByteArray head = content.first(std::min<qsizetype>(content.size(), kMagicSize + kHeaderSize)).toByteArray();
+    m_at = head.size();
+    start(head, key);
+}
+
+void catalog_file::SealedBlocks::start(const QByteArray &head, const SecretKey &key)
+{
     if (!isProtected(head) || head.size() < kMagicSize + kHeaderSize)
         throw StoreException(QStringLiteral("The catalog file is cut short"));
     const auto *in = reinterpret_cast<const unsigned char *>(head.constData());
     if (crypto_secretstream_xchacha20poly1305_init_pull(&m_state, in + kMagicSize, key.data()) != 0)
         throw StoreException(QStringLiteral("The catalog file header is damaged"));
+}
+
+qint64 catalog_file::SealedBlocks::available() const
+{
+    return m_source ? m_source->bytesAvailable() : m_content.size() - m_at;
+}
+
+QByteArray catalog_file::SealedBlocks::peekLength() const
+{
+    if (m_source)
+        return m_source->peek(kLengthSize);
+    return m_content.sliced(m_at, std::min<qint64>(kLengthSize, available())).toByteArray();
+}
+
+const char *catalog_file::SealedBlocks::take(qint64 count)
+{
+    if (count > available())
+        return nullptr;
+    if (!m_source) {
+        const char *at = m_content.data() + m_at;
+        m_at += count;
+        return at;
+    }
+    m_sealed.resize(count);
+    if (m_source->read(m_sealed.data(), count) != count)
+        return nullptr;
+    return m_sealed.constData();
 }
 
 catalog_file::SealedBlocks::~SealedBlocks()
@@ -54,33 +92,35 @@ std::optional<uint32_t> lengthOf(const QByteArray &bytes)
 
 qsizetype catalog_file::SealedBlocks::nextSize() const
 {
-    const std::optional<uint32_t> sealedSize = m_finished ? std::nullopt : lengthOf(m_source.peek(kLengthSize));
+    const std::optional<uint32_t> sealedSize = m_finished ? std::nullopt : lengthOf(peekLength());
     // A length beyond the bytes left is damage: no room is asked for it (next() then fails),
     // so no byte pattern makes a read reserve more than the file holds.
-    if (!sealedSize || *sealedSize < kBlockOverhead || *sealedSize > m_source.bytesAvailable() - kLengthSize)
+    if (!sealedSize || *sealedSize < kBlockOverhead || *sealedSize > available() - kLengthSize)
         return 0;
     return static_cast<qsizetype>(*sealedSize) - kBlockOverhead;
 }
 
 qsizetype catalog_file::SealedBlocks::next(char *out)
 {
-    const QByteArray length = m_source.read(kLengthSize);
-    if (length.isEmpty()) {
+    if (available() == 0) {
         if (!m_finished)
             throw StoreException(QStringLiteral("The catalog file is cut short"));
         return -1;
     }
-    const std::optional<uint32_t> sealedSize = lengthOf(length);
-    if (m_finished || !sealedSize || *sealedSize < kBlockOverhead || *sealedSize > m_source.bytesAvailable())
+    const qint64 lengthBytes = std::min<qint64>(kLengthSize, available());
+    const char *length = take(lengthBytes);
+    const std::optional<uint32_t> sealedSize =
+        length ? lengthOf(QByteArray(length, static_cast<qsizetype>(lengthBytes))) : std::nullopt;
+    if (m_finished || !sealedSize || *sealedSize < kBlockOverhead || *sealedSize > available())
         throw StoreException(QStringLiteral("The catalog file is damaged"));
-    m_sealed.resize(*sealedSize);
-    if (m_source.read(m_sealed.data(), m_sealed.size()) != m_sealed.size())
+    const char *sealed = take(*sealedSize);
+    if (!sealed)
         throw StoreException(QStringLiteral("The catalog file is damaged"));
     unsigned long long plainSize = 0;
     unsigned char tag = 0;
     if (crypto_secretstream_xchacha20poly1305_pull(&m_state, reinterpret_cast<unsigned char *>(out), &plainSize, &tag,
-                                                   reinterpret_cast<const unsigned char *>(m_sealed.constData()),
-                                                   static_cast<unsigned long long>(m_sealed.size()), nullptr, 0)
+                                                   reinterpret_cast<const unsigned char *>(sealed),
+                                                   static_cast<unsigned long long>(*sealedSize), nullptr, 0)
         != 0)
         throw StoreException(QStringLiteral("The catalog file does not decrypt"));
     m_finished = tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL;
@@ -95,10 +135,7 @@ QByteArray catalog_file::catalogText(const QByteArray &content, const SecretKey 
         text.append(content);
         return text;
     }
-    QBuffer source;
-    source.setData(content);
-    source.open(QIODevice::ReadOnly);
-    SealedBlocks blocks(source, key);
+    SealedBlocks blocks(content, key);
     // The text is never longer than the sealed blocks: one buffer, decrypted into in place.
     const qsizetype capacity = content.size() + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
     QByteArray text(capacity, Qt::Uninitialized);

@@ -8,6 +8,7 @@
 #include "core/platform/data_protection.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QIODevice>
 #include <QList>
@@ -23,7 +24,7 @@ namespace tiravond {
 namespace catalog_file {
 inline constexpr char kMagic[8] = {'\xC3', 'T', 'V', 'C', 'A', 'T', '1', '\n'};
 
-bool isProtected(const QByteArray &content);
+bool isProtected(QByteArrayView content);
 
 // The sealed blocks of a protected catalog, read from the source and opened one after another
 // (the source's magic comes first). Throws StoreException when the header or a block does not
@@ -31,6 +32,9 @@ bool isProtected(const QByteArray &content);
 class SealedBlocks {
 public:
     SealedBlocks(QIODevice &source, const SecretKey &key);
+    // The same over content already in memory (kept by the caller while this lives): each block
+    // is opened from where it lies, with no copy.
+    SealedBlocks(QByteArrayView content, const SecretKey &key);
     ~SealedBlocks();
     SealedBlocks(const SealedBlocks &) = delete;
     SealedBlocks &operator=(const SealedBlocks &) = delete;
@@ -41,7 +45,16 @@ public:
     qsizetype next(char *out);
 
 private:
-    QIODevice &m_source;
+    void start(const QByteArray &head, const SecretKey &key);
+    qint64 available() const;
+    QByteArray peekLength() const;
+    // The next count bytes of the source (a view into memory, or read into m_sealed); null
+    // when fewer are left.
+    const char *take(qint64 count);
+
+    QIODevice *m_source = nullptr;
+    QByteArrayView m_content;
+    qint64 m_at = 0;
     QByteArray m_sealed;
     bool m_finished = false;
     crypto_secretstream_xchacha20poly1305_state m_state{};

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <unordered_map>
 
 namespace tiravond {
 
@@ -32,12 +31,68 @@ constexpr std::uint16_t kNotShared = 0xFFFF;
 constexpr std::size_t kMostPrefixes = 64;
 constexpr std::uint16_t kNoPrefix = 0xFFFF;
 
-struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+// The index of a text among texts kept elsewhere (the catalog's tables): open addressing over
+// indices, and the last text found tried first, since a catalog's rows tend to repeat the text
+// of the row before (one address prefix, one extension, runs of one group).
+class TextIndex {
+public:
+    static constexpr std::uint32_t kMissing = ~std::uint32_t(0);
+
+    std::uint32_t find(std::string_view text, const std::vector<std::string> &texts) const
+    {
+        if (m_last != kMissing && texts[m_last] == text)
+            return m_last;
+        if (m_slots.empty())
+            return kMissing;
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t at = hash(text) & mask;; at = (at + 1) & mask) {
+            const std::uint32_t slot = m_slots[at];
+            if (slot == 0)
+                return kMissing;
+            if (texts[slot - 1] == text)
+                return m_last = slot - 1;
+        }
+    }
+
+    // texts[index] was just added.
+    void add(std::uint32_t index, const std::vector<std::string> &texts)
+    {
+        if ((texts.size() + 1) * 2 > m_slots.size()) {
+            m_slots.assign(std::max<std::size_t>(16, m_slots.size() * 2), 0);
+            for (std::uint32_t i = 0; i < index; ++i)
+                place(i, texts);
+        }
+        place(index, texts);
+        m_last = index;
+    }
+
+    void clear()
+    {
+        m_slots.clear();
+        m_last = kMissing;
+    }
+
+private:
+    static std::size_t hash(std::string_view text)
+    {
+        std::uint64_t h = 0xcbf29ce484222325ull; // FNV-1a
+        for (const char c : text)
+            h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+
+    void place(std::uint32_t index, const std::vector<std::string> &texts)
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t at = hash(texts[index]) & mask;
+        while (m_slots[at] != 0)
+            at = (at + 1) & mask;
+        m_slots[at] = index + 1;
+    }
+
+    std::vector<std::uint32_t> m_slots; // index + 1; 0 is free
+    mutable std::uint32_t m_last = kMissing;
 };
-template<typename Value>
-using TextMap = std::unordered_map<std::string, Value, Hash, std::equal_to<>>;
 
 QString fromUtf8(std::string_view text)
 {
@@ -398,9 +453,9 @@ CatalogPtr CompactCatalog::emptyOf(MediaKind kind)
 
 struct CompactCatalog::Builder::State {
     std::unique_ptr<CompactCatalog> catalog;
-    TextMap<std::uint32_t> groups;
-    TextMap<std::uint16_t> shared;
-    TextMap<std::uint16_t> prefixes;
+    TextIndex groups;
+    TextIndex shared;
+    TextIndex prefixes;
 
     // The row being made: its texts gathered here in any order, copied into the arena in
     // their fixed order on commit.
@@ -449,29 +504,29 @@ struct CompactCatalog::Builder::State {
     {
         if (text.size() > kShortTextBytes)
             return kNotShared;
-        if (const auto found = shared.find(text); found != shared.end())
-            return found->second;
+        if (const std::uint32_t found = shared.find(text, data().sharedUtf8); found != TextIndex::kMissing)
+            return static_cast<std::uint16_t>(found);
         std::vector<QString> &texts = data().shared;
         if (texts.size() >= kNotShared)
             return kNotShared;
         const auto index = static_cast<std::uint16_t>(texts.size());
         texts.push_back(fromUtf8(text));
         data().sharedUtf8.emplace_back(text);
-        shared.emplace(std::string(text), index);
+        shared.add(index, data().sharedUtf8);
         return index;
     }
 
     std::uint16_t prefixOf(std::string_view text)
     {
-        if (const auto found = prefixes.find(text); found != prefixes.end())
-            return found->second;
+        if (const std::uint32_t found = prefixes.find(text, data().prefixesUtf8); found != TextIndex::kMissing)
+            return static_cast<std::uint16_t>(found);
         std::vector<QString> &texts = data().prefixes;
         if (texts.size() >= kMostPrefixes)
             return kNoPrefix;
         const auto index = static_cast<std::uint16_t>(texts.size());
         texts.push_back(fromUtf8(text));
         data().prefixesUtf8.emplace_back(text);
-        prefixes.emplace(std::string(text), index);
+        prefixes.add(index, data().prefixesUtf8);
         return index;
     }
 
@@ -546,13 +601,13 @@ void CompactCatalog::Builder::set(Text field, const QString &text)
 
 std::uint32_t CompactCatalog::Builder::group(std::string_view utf8)
 {
-    if (const auto found = s->groups.find(utf8); found != s->groups.end())
-        return found->second;
+    if (const std::uint32_t found = s->groups.find(utf8, s->data().groupsUtf8); found != TextIndex::kMissing)
+        return found;
     QStringList &groups = s->data().groups;
     const auto index = static_cast<std::uint32_t>(groups.size());
     groups.append(fromUtf8(utf8));
     s->data().groupsUtf8.emplace_back(utf8);
-    s->groups.emplace(std::string(utf8), index);
+    s->groups.add(index, s->data().groupsUtf8);
     return index;
 }
 
