@@ -1,4 +1,6 @@
 #include "demo_catalog.h"
+
+#include "demo_guide.h"
 #include "demo_media.h"
 
 #include <rapidjson/stringbuffer.h>
@@ -257,15 +259,24 @@ QByteArray DemoCatalog::record(Section section, int index) const
         putInt(w, "stream_id", id);
         // Some providers leave logos empty.
         put(w, "stream_icon", index % 8 == 5 ? QByteArray() : m_baseUrl + "/images/logo/" + QByteArray::number(id) + ".png");
-        put(w, "epg_channel_id", "demo" + QByteArray::number(id) + ".tv");
+        if (DemoGuide::hasGuide(int(id))) {
+            put(w, "epg_channel_id", DemoGuide::guideId(int(id)));
+        } else {
+            w.Key("epg_channel_id");
+            w.Null();
+        }
         put(w, "added", added);
         putInt(w, "is_adult", 0);
         putCategory(w, categoryFor(kLiveCategories, index));
         w.Key("custom_sid");
         w.Null();
-        putInt(w, "tv_archive", 0);
+        putInt(w, "tv_archive", DemoGuide::archiveDays(int(id)) > 0 ? 1 : 0);
         put(w, "direct_source", "");
-        putInt(w, "tv_archive_duration", 0);
+        // Some providers send this number as text.
+        if (id % 8 == 1)
+            put(w, "tv_archive_duration", QByteArray::number(DemoGuide::archiveDays(int(id))));
+        else
+            putInt(w, "tv_archive_duration", DemoGuide::archiveDays(int(id)));
         break;
     }
     case Section::Movies: {

@@ -41,6 +41,7 @@ DemoProvider::DemoProvider(QByteArray baseUrl, const DemoCatalog &catalog, DemoI
     : m_baseUrl(std::move(baseUrl)), m_catalog(catalog), m_images(images), m_media(media), m_fail(fail),
       m_slowBody(slowBody)
 {
+    m_guide = DemoGuide(m_catalog.count(Section::Live));
 }
 
 loopback::Response DemoProvider::handle(const loopback::Request &request)
@@ -51,6 +52,8 @@ loopback::Response DemoProvider::handle(const loopback::Request &request)
     // Media and subtitle files honour byte ranges; every other answer is sent whole.
     if (first == u"live" || first == u"movie" || first == u"series")
         return media(request);
+    if (first == u"timeshift")
+        return timeshift(request);
     if (first == u"subtitles")
         return subtitles(request);
     loopback::Response response = answer(request);
@@ -65,6 +68,12 @@ loopback::Response DemoProvider::answer(const loopback::Request &request)
         return resolvePortal(request);
     if (path == u"/player_api.php")
         return playerApi(request);
+    if (path == u"/xmltv.php") {
+        if (!isDemoAccount(request.queryValue(QStringLiteral("username")),
+                           request.queryValue(QStringLiteral("password"))))
+            return loopback::Response::text(403, "forbidden\n");
+        return m_guide.xmltv();
+    }
     if (request.pathSegments().value(0) == u"images")
         return image(request);
     if (path == u"/")
@@ -147,6 +156,11 @@ loopback::Response DemoProvider::playerApi(const loopback::Request &request) con
         const auto info = m_catalog.vodInfo(request.queryValue(QStringLiteral("vod_id")));
         return loopback::Response::json(cut(info.value_or(R"({"info":[],"movie_data":[]})")));
     }
+    if (action == u"get_short_epg")
+        return loopback::Response::json(m_guide.shortListing(request.queryValue(QStringLiteral("stream_id")).toInt(),
+                                                             request.queryValue(QStringLiteral("limit")).toInt()));
+    if (action == u"get_simple_data_table")
+        return loopback::Response::json(m_guide.dataTable(request.queryValue(QStringLiteral("stream_id")).toInt()));
     return loopback::Response::json("[]");
 }
 
@@ -206,6 +220,26 @@ loopback::Response DemoProvider::subtitles(const loopback::Request &request) con
     if (file.isEmpty())
         return loopback::Response::text(404, "no such subtitles\n");
     return serveFile(file, "application/x-subrip; charset=utf-8");
+}
+
+loopback::Response DemoProvider::timeshift(const loopback::Request &request) const
+{
+    const QStringList segments = request.pathSegments();
+    static const QRegularExpression start(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}:\\d{2}-\\d{2}$"));
+    static const QRegularExpression channelFile(QStringLiteral("^(\\d+)\\.ts$"));
+    if (segments.size() != 6)
+        return loopback::Response::text(404, "not found\n");
+    if (!isDemoAccount(segments.at(1), segments.at(2)))
+        return loopback::Response::text(403, "forbidden\n");
+    const auto channel = channelFile.match(segments.at(5));
+    const int id = channel.hasMatch() ? channel.captured(1).toInt() : 0;
+    if (segments.at(3).toInt() <= 0 || !start.match(segments.at(4)).hasMatch() || DemoGuide::archiveDays(id) == 0)
+        return loopback::Response::text(404, "no such recording\n");
+    // The channel's loop stands in for the recording: a file of its own length, seekable.
+    const QString stream = m_media ? m_media->liveStreamFor(id) : QString();
+    if (stream.isEmpty())
+        return loopback::Response::text(404, "no such recording\n");
+    return serveFile(stream, "video/mp2t");
 }
 
 loopback::Response serveFile(const QString &path, const QByteArray &contentType)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "demo_catalog.h"
+#include "demo_guide.h"
 #include "demo_images.h"
 #include "demo_media.h"
 #include "loopback_http/loopback_server.h"
@@ -35,6 +36,8 @@ private:
     loopback::Response image(const loopback::Request &request);
     loopback::Response media(const loopback::Request &request) const;
     loopback::Response subtitles(const loopback::Request &request) const;
+    // /timeshift/USER/PASS/MINUTES/YYYY-MM-DD:HH-MM/ID.ts: a past programme of an archive channel.
+    loopback::Response timeshift(const loopback::Request &request) const;
     QByteArray accountReply() const;
 
     QByteArray m_baseUrl;
@@ -43,6 +46,7 @@ private:
     const DemoMedia *m_media;
     FailMode m_fail;
     bool m_slowBody;
+    DemoGuide m_guide{0};
 };
 
 // A file answer, read piece by piece while it is sent; the server answers a Range header on it
