@@ -87,7 +87,8 @@ private:
         for (const auto &[name, field] : byLength[key.size()]) {
             if (name.empty())
                 break;
-            if (name == key)
+            // The first and last letters tell most names of one length apart without a compare.
+            if (name.front() == key.front() && name.back() == key.back() && name == key)
                 return field;
         }
         return FieldCount;
@@ -95,8 +96,20 @@ private:
 
     static bool mayHoldSubtitles(std::string_view key)
     {
-        return key.starts_with("subtitle") || key == "cc" || key == "closed_captions" || key == "info"
-            || key == "movie_data" || key == "episode_data";
+        switch (key.empty() ? '\0' : key.front()) {
+        case 's':
+            return key.starts_with("subtitle");
+        case 'c':
+            return key == "cc" || key == "closed_captions";
+        case 'i':
+            return key == "info";
+        case 'm':
+            return key == "movie_data";
+        case 'e':
+            return key == "episode_data";
+        default:
+            return false;
+        }
     }
 
     std::array<json::Element, FieldCount> m_values{};
