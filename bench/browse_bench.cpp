@@ -1,9 +1,12 @@
 // Opens the movie page for 250k generated movies in 2,000 categories and selects a provider
 // category, each timed to its first drawn frame, beside the time to copy the 250k-item list
 // once in the same run (the floor). A 1 ms probe timer measures the longest stretch during
-// which the event loop could not run. Prints figures and ratios only.
+// which the event loop could not run. Then types a search into "ALL" letter by letter, each
+// keystroke timed to its drawn frame. Prints figures and ratios only.
 //
-// Goals: opening <= 8 x the floor; no stretch over 50 ms.
+// Goals: opening <= 8 x the floor; no stretch over 50 ms; while the 250k movies are grouped
+// no stretch over 16 ms; each keystroke of the item search over the 250k names within 16 ms
+// (its longest stretch, the frame included).
 
 #include "app/navigator.h"
 #include "browse/browse_services.h"
@@ -25,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 Q_IMPORT_QML_PLUGIN(Tiravond_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Tiravond_AppPlugin)
@@ -38,6 +42,22 @@ namespace {
 constexpr int kMovies = 250000;
 constexpr int kCategories = 2000;
 
+// Titles made of common words, some with accented letters, so a search narrows as it would
+// in a real catalog.
+QString movieTitle(int i)
+{
+    static const char *const first[] = {"The Silent", "Last",    "Dark",    "Éternel", "Golden", "Broken",  "Wild",
+                                        "Größte",     "Hidden",  "Lost",    "Red",     "Secret", "Frozen",  "Brave",
+                                        "Midnight",   "Crimson", "Distant", "Falling", "Señor",  "Electric"};
+    static const char *const second[] = {"River",  "Kingdom", "Summer", "Road",   "Empire", "Garden", "Storm", "Heart",
+                                         "City",   "Island",  "Mirror", "Shadow", "Ocean",  "Night",  "Dream", "Train",
+                                         "Valley", "Fire",    "Crown",  "Winter", "Sky",    "Hunter", "Legacy"};
+    return QStringLiteral("%1 %2 %3 (%4)")
+        .arg(QString::fromUtf8(first[i % 20]), QString::fromUtf8(second[(i / 20) % 23]))
+        .arg(i / 460 + 1)
+        .arg(1960 + i % 64);
+}
+
 QList<IptvItem> generateMovies()
 {
     static const char *const kinds[] = {"EN | Action", "Hindi", "PK Drama", "Kids", "Hollywood", "Punjabi",
@@ -47,7 +67,7 @@ QList<IptvItem> generateMovies()
     for (int i = 0; i < kMovies; ++i) {
         IptvItem item;
         item.id = QString::number(100000 + (i * 7919) % kMovies);
-        item.name = QStringLiteral("Generated Movie Title %1").arg(i);
+        item.name = movieTitle(i);
         item.kind = MediaKind::movie;
         item.streamUrl = QStringLiteral("http://provider.example.test:8080/movie/user/pass/%1.mkv").arg(i);
         item.logoUrl = QStringLiteral("http://127.0.0.1:9/poster/%1.jpg").arg(i); // refused at once
@@ -83,6 +103,12 @@ void settle(int ms)
     loop.exec();
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -102,6 +128,7 @@ int main(int argc, char **argv)
     services->makePlayer = [](IptvItem, IptvProfile) -> Screen * { return new Screen(QUrl()); };
 
     const QList<IptvItem> catalog = generateMovies();
+    const CatalogPtr section = CompactCatalog::fromItems(MediaKind::movie, catalog);
 
     // The floor: one copy of every item.
     QElapsedTimer floorClock;
@@ -125,7 +152,8 @@ int main(int argc, char **argv)
     // opens; a small section loads them here so the figures below are the section's own.
     {
         auto *warmHost = new Screen(QUrl());
-        auto *warmPage = new CatalogPage(warmHost, catalog.mid(0, 50), QStringLiteral("Movies"), IptvProfile{}, services);
+        auto *warmPage = new CatalogPage(warmHost, CompactCatalog::fromItems(MediaKind::movie, catalog.mid(0, 50)),
+                                         QStringLiteral("Movies"), IptvProfile{}, services);
         [[maybe_unused]] auto shown = navigator.push(warmHost);
         probe.start();
         const double coldMs = untilFrame(view, [&] {
@@ -149,7 +177,7 @@ int main(int argc, char **argv)
     const double openMs = untilFrame(view, [&] {
         QElapsedTimer step;
         step.start();
-        page = new CatalogPage(host, catalog, QStringLiteral("Movies"), IptvProfile{}, services);
+        page = new CatalogPage(host, section, QStringLiteral("Movies"), IptvProfile{}, services);
         [[maybe_unused]] auto shown = navigator.push(host);
         prepareMs = double(step.nsecsElapsed()) / 1e6;
         view.setInitialProperties({{QStringLiteral("vm"), QVariant::fromValue(static_cast<QObject *>(page))}});
@@ -183,6 +211,44 @@ int main(int argc, char **argv)
     const double rebuildMs = untilFrame(view, [&] { SectionPagePrivate::_onDownloadProgressChanged(*page); });
     const double rebuildStallMs = probe.stopMs();
 
+    // The item search in "ALL", typed letter by letter once the names are folded.
+    while (page->preparingSearch())
+        settle(10);
+    const QString query = QStringLiteral("silent river 4");
+    std::vector<double> keyMs;
+    std::vector<double> keyStallMs;
+    std::vector<double> keyOwnMs;
+    for (qsizetype length = 1; length <= query.size(); ++length) {
+        probe.start();
+        double ownMs = 0;
+        keyMs.push_back(untilFrame(view, [&] {
+            QElapsedTimer own;
+            own.start();
+            page->setItemQuery(query.left(length));
+            ownMs = double(own.nsecsElapsed()) / 1e6;
+        }));
+        keyOwnMs.push_back(ownMs);
+        keyStallMs.push_back(probe.stopMs());
+        settle(5);
+    }
+    const qsizetype found = page->cards()->count();
+    // The result is the one QString's case-insensitive search gives.
+    qsizetype expected = 0;
+    for (const IptvItem &item : catalog)
+        expected += item.name.contains(query.toLower(), Qt::CaseInsensitive) ? 1 : 0;
+    if (found != expected || found == 0) {
+        std::fprintf(stderr, "the search found %lld movies, not %lld\n", qlonglong(found), qlonglong(expected));
+        return 1;
+    }
+    // Deleting the query letter by letter, each shorter query searched anew.
+    std::vector<double> backStallMs;
+    for (qsizetype length = query.size() - 1; length >= 1; --length) {
+        probe.start();
+        untilFrame(view, [&] { page->setItemQuery(query.left(length)); });
+        backStallMs.push_back(probe.stopMs());
+        settle(5);
+    }
+
     std::printf("movies %d in %lld categories\n", kMovies, qlonglong(page->baseGroups().size() - 1));
     std::printf("floor: copy of the item list   %8.1f ms\n", floorMs);
     std::printf("open movie page to first frame %8.1f ms  %5.2f x floor (goal <= 8)\n", openMs, openMs / floorMs);
@@ -195,5 +261,18 @@ int main(int argc, char **argv)
     std::printf("longest stretch (goal <= 50 ms): open to first frame %.1f ms, grouping %.1f ms, select %.1f ms, "
                 "rebuild %.1f ms\n",
                 firstFrameStallMs, groupingStallMs, selectStallMs, rebuildStallMs);
+    std::printf("longest stretch while grouping %d movies %6.1f ms  %5.2f x goal (goal <= 16 ms)\n", kMovies,
+                groupingStallMs, groupingStallMs / 16.0);
+    const double worstKey = *std::max_element(keyStallMs.begin(), keyStallMs.end());
+    std::printf("item search \"%s\" typed in \"ALL\" (%lld found): per keystroke to its frame median %.1f ms, "
+                "worst %.1f ms\n",
+                qPrintable(query), qlonglong(found), median(keyMs), *std::max_element(keyMs.begin(), keyMs.end()));
+    std::printf("item search per keystroke, longest stretch: median %6.1f ms  %5.2f x goal, worst %.1f ms  %5.2f x "
+                "goal (goal <= 16 ms)\n",
+                median(keyStallMs), median(keyStallMs) / 16.0, worstKey, worstKey / 16.0);
+    std::printf("  of which the page's own work (search and grid update): median %.1f ms, worst %.1f ms\n",
+                median(keyOwnMs), *std::max_element(keyOwnMs.begin(), keyOwnMs.end()));
+    std::printf("  deleting it letter by letter: median %.1f ms, worst %.1f ms\n", median(backStallMs),
+                *std::max_element(backStallMs.begin(), backStallMs.end()));
     return 0;
 }

@@ -177,7 +177,8 @@ QCoro::Task<void> HomeScreen::_open(MediaKind kind)
     const QList<IptvItem> items = itemsOf(kind);
     if (items.isEmpty() || !isShown())
         co_return;
-    co_await navigator()->push(new RefreshableContentPage(kind, items, m_profile, m_services->browse));
+    co_await navigator()->push(
+        new RefreshableContentPage(kind, CompactCatalog::fromItems(kind, items), m_profile, m_services->browse));
 }
 
 QCoro::Task<void> HomeScreen::_showSettings()
@@ -212,24 +213,24 @@ QCoro::Task<void> HomeScreen::_logout()
         navigator()->clearAndShow(new LoginScreen(services));
 }
 
-RefreshableContentPage::RefreshableContentPage(MediaKind kind, QList<IptvItem> items, IptvProfile profile,
+RefreshableContentPage::RefreshableContentPage(MediaKind kind, CatalogPtr catalog, IptvProfile profile,
                                                BrowseServicesPtr browse, QObject *parent)
     : Screen(QUrl(QStringLiteral("qrc:/Tiravond/App/RefreshableContentPage.qml")), parent)
     , m_kind(kind)
-    , m_items(std::move(items))
+    , m_catalog(std::move(catalog))
     , m_profile(std::move(profile))
 {
     if (!browse)
         return;
     switch (m_kind) {
     case MediaKind::live:
-        m_section = new LiveTvPage(this, m_items, m_profile, std::move(browse));
+        m_section = new LiveTvPage(this, m_catalog, m_profile, std::move(browse));
         break;
     case MediaKind::movie:
-        m_section = new CatalogPage(this, m_items, QStringLiteral("Movies"), m_profile, std::move(browse));
+        m_section = new CatalogPage(this, m_catalog, QStringLiteral("Movies"), m_profile, std::move(browse));
         break;
     case MediaKind::series:
-        m_section = new SeriesCatalogPage(this, m_items, m_profile, std::move(browse));
+        m_section = new SeriesCatalogPage(this, m_catalog, m_profile, std::move(browse));
         break;
     }
 }

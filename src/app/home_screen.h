@@ -4,6 +4,7 @@
 #include "app/navigator.h"
 #include "app/refresh_queue.h"
 #include "browse/browse_services.h"
+#include "core/compact_catalog.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -110,7 +111,7 @@ private:
     RefreshQueue m_refreshes;
 };
 
-// Hosts one section with its items: the live, movie or series page, built with the browsing
+// Hosts one section with its catalog: the live, movie or series page, built with the browsing
 // services. Without them (the shell's own tests) it shows the section's title and item count.
 class RefreshableContentPage : public Screen {
     Q_OBJECT
@@ -121,20 +122,20 @@ class RefreshableContentPage : public Screen {
     Q_PROPERTY(int itemCount READ itemCount CONSTANT)
     Q_PROPERTY(QObject *section READ section CONSTANT)
 public:
-    RefreshableContentPage(MediaKind kind, QList<IptvItem> items, IptvProfile profile, BrowseServicesPtr browse,
+    RefreshableContentPage(MediaKind kind, CatalogPtr catalog, IptvProfile profile, BrowseServicesPtr browse,
                            QObject *parent = nullptr);
 
     MediaKind kind() const { return m_kind; }
     int kindValue() const { return int(m_kind); }
     QString title() const;
-    int itemCount() const { return int(m_items.size()); }
-    const QList<IptvItem> &items() const { return m_items; }
+    int itemCount() const { return m_catalog ? int(m_catalog->size()) : 0; }
+    const CatalogPtr &catalog() const { return m_catalog; }
     const IptvProfile &profile() const { return m_profile; }
     QObject *section() const { return m_section; }
 
 private:
     MediaKind m_kind;
-    QList<IptvItem> m_items;
+    CatalogPtr m_catalog;
     IptvProfile m_profile;
     QObject *m_section = nullptr;
 };

@@ -14,13 +14,17 @@ namespace {
 // 250k list is a new category or a new catalog, never the same rows again).
 constexpr qsizetype kRowCompareLimit = 512;
 
-bool sameRows(const QList<IptvItem> &a, const QList<IptvItem> &b)
+bool sameRows(const CardList &a, const CardList &b)
 {
-    if (a.size() != b.size())
+    if (a.size() != b.size() || a.fromCatalog() != b.fromCatalog())
         return false;
-    if (a.constData() == b.constData())
+    if (a.sameAs(b))
         return true;
-    return a.size() <= kRowCompareLimit && std::equal(a.begin(), a.end(), b.begin());
+    if (a.size() > kRowCompareLimit)
+        return false;
+    if (a.fromCatalog())
+        return a.rows.catalog == b.rows.catalog && *a.rows.rows == *b.rows.rows;
+    return std::equal(a.items.begin(), a.items.end(), b.items.begin());
 }
 
 bool sameLook(const ActiveDownload &a, const ActiveDownload &b)
@@ -41,6 +45,15 @@ bool sameDownloads(const DownloadSnapshot &a, const DownloadSnapshot &b)
 }
 
 } // namespace
+
+bool CardList::sameAs(const CardList &other) const
+{
+    if (fromCatalog() != other.fromCatalog())
+        return false;
+    if (fromCatalog())
+        return rows.catalog == other.rows.catalog && rows.rows == other.rows.rows;
+    return items.constData() == other.items.constData() && items.size() == other.items.size();
+}
 
 // --- CategoryListModel
 
@@ -122,14 +135,64 @@ QStringList CategoryListModel::names() const
 
 int CardGridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_items.size());
+    return parent.isValid() ? 0 : count();
 }
 
-std::optional<ActiveDownload> CardGridModel::downloadFor(const IptvItem &item) const
+IptvItem CardGridModel::itemAt(int row) const
+{
+    return validRow(row) ? m_list.item(row) : IptvItem{};
+}
+
+QString CardGridModel::idAt(int row) const
+{
+    return validRow(row) ? m_list.id(row) : QString();
+}
+
+int CardGridModel::rowOf(const IptvItem &item) const
+{
+    if (m_list.fromCatalog()) {
+        const CompactCatalog &catalog = *m_list.rows.catalog;
+        if (item.kind != catalog.kind())
+            return -1;
+        const QByteArray id = item.id.toUtf8();
+        const std::string_view wanted(id.constData(), std::size_t(id.size()));
+        for (qsizetype row = 0; row < m_list.rows.size(); ++row) {
+            if (catalog.idUtf8(m_list.rows.at(row)) == wanted)
+                return int(row);
+        }
+        return -1;
+    }
+    for (qsizetype row = 0; row < m_list.items.size(); ++row) {
+        if (m_list.items[row].sameItemAs(item))
+            return int(row);
+    }
+    return -1;
+}
+
+QList<IptvItem> CardGridModel::items() const
+{
+    if (!m_list.fromCatalog())
+        return m_list.items;
+    QList<IptvItem> items;
+    items.reserve(m_list.size());
+    for (qsizetype row = 0; row < m_list.size(); ++row)
+        items.append(m_list.item(row));
+    return items;
+}
+
+std::optional<ActiveDownload> CardGridModel::downloadFor(int row) const
 {
     if (!m_rules.showDownloads || m_downloads.isEmpty())
         return std::nullopt;
-    const auto found = m_downloads.constFind(DownloadManagerPrivate::_key(item));
+    IptvItem key;
+    if (m_list.fromCatalog()) {
+        // Only what the task key is made of.
+        key.kind = m_list.rows.catalog->kind();
+        key.id = m_list.id(row);
+    } else {
+        key = m_list.items.at(row);
+    }
+    const auto found = m_downloads.constFind(DownloadManagerPrivate::_key(key));
     if (found == m_downloads.cend())
         return std::nullopt;
     return *found;
@@ -137,36 +200,43 @@ std::optional<ActiveDownload> CardGridModel::downloadFor(const IptvItem &item) c
 
 std::optional<ActiveDownload> CardGridModel::downloadAt(int row) const
 {
-    if (row < 0 || row >= m_items.size())
+    if (!validRow(row))
         return std::nullopt;
-    return downloadFor(m_items[row]);
+    return downloadFor(row);
 }
 
 bool CardGridModel::canOpen(int row) const
 {
-    if (row < 0 || row >= m_items.size())
+    if (!validRow(row))
         return false;
-    return m_rules.openWithoutStream || m_items[row].streamUrl.has_value();
+    if (m_rules.openWithoutStream)
+        return true;
+    if (m_list.fromCatalog())
+        return m_list.rows.catalog->streamUrl(m_list.rows.at(row)).has_value();
+    return m_list.items[row].streamUrl.has_value();
 }
 
 bool CardGridModel::hasAction(int row) const
 {
-    return row >= 0 && row < m_items.size() && m_rules.removable && !downloadFor(m_items[row]);
+    return validRow(row) && m_rules.removable && !downloadFor(row);
 }
 
 QVariant CardGridModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_items.size())
+    if (!index.isValid() || !validRow(index.row()))
         return {};
     const int row = index.row();
-    const IptvItem &item = m_items[row];
     switch (role) {
     case NameRole:
-        return item.name;
+        if (m_list.fromCatalog())
+            return m_list.rows.catalog->name(m_list.rows.at(row));
+        return m_list.items[row].name;
     case LogoUrlRole:
-        return item.logoUrl.value_or(QString());
+        if (m_list.fromCatalog())
+            return m_list.rows.catalog->logoUrl(m_list.rows.at(row)).value_or(QString());
+        return m_list.items[row].logoUrl.value_or(QString());
     case PosterRole:
-        return item.kind != MediaKind::live;
+        return (m_list.fromCatalog() ? m_list.rows.catalog->kind() : m_list.items[row].kind) != MediaKind::live;
     case CanOpenRole:
         return canOpen(row);
     case HasActionRole:
@@ -178,7 +248,7 @@ QVariant CardGridModel::data(const QModelIndex &index, int role) const
     default:
         break;
     }
-    const std::optional<ActiveDownload> download = downloadFor(item);
+    const std::optional<ActiveDownload> download = downloadFor(row);
     switch (role) {
     case HasDownloadRole:
         return download.has_value();
@@ -214,18 +284,18 @@ QHash<int, QByteArray> CardGridModel::roleNames() const
     };
 }
 
-void CardGridModel::update(QList<IptvItem> items, CardRules rules, DownloadSnapshot downloads)
+void CardGridModel::update(CardList list, CardRules rules, DownloadSnapshot downloads)
 {
-    if (!sameRows(items, m_items)) {
+    if (!sameRows(list, m_list)) {
         // Other rows: the view keeps its cards and fills them anew. A reset would destroy
         // and create every card on screen, the costliest part of switching category.
-        const int oldCount = int(m_items.size());
-        const int newCount = int(items.size());
+        const int oldCount = count();
+        const int newCount = int(list.size());
         if (newCount < oldCount)
             beginRemoveRows({}, newCount, oldCount - 1);
         else if (newCount > oldCount)
             beginInsertRows({}, oldCount, newCount - 1);
-        m_items = std::move(items);
+        m_list = std::move(list);
         m_rules = std::move(rules);
         m_downloads = std::move(downloads);
         if (newCount < oldCount)
@@ -238,7 +308,7 @@ void CardGridModel::update(QList<IptvItem> items, CardRules rules, DownloadSnaps
             emit countChanged();
         return;
     }
-    m_items = std::move(items);
+    m_list = std::move(list);
     QList<int> roles;
     if (!(rules == m_rules))
         roles << CanOpenRole << HasActionRole << ActionIconRole << ActionLabelRole;
@@ -248,8 +318,8 @@ void CardGridModel::update(QList<IptvItem> items, CardRules rules, DownloadSnaps
     m_rules = std::move(rules);
     m_downloads = std::move(downloads);
     // Views refresh only the delegates they hold, so the whole range costs what is on screen.
-    if (!roles.isEmpty() && !m_items.isEmpty())
-        emit dataChanged(index(0), index(int(m_items.size()) - 1), roles);
+    if (!roles.isEmpty() && count() > 0)
+        emit dataChanged(index(0), index(count() - 1), roles);
 }
 
 DownloadSnapshot unfinishedDownloads(const DownloadManager *manager)

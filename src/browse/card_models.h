@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/compact_catalog.h"
 #include "core/downloads/download_manager.h"
 #include "core/models.h"
 
@@ -68,11 +69,40 @@ struct CardRules {
     friend bool operator==(const CardRules &, const CardRules &) = default;
 };
 
+// The entries a grid shows: rows of the section's catalog, or the items of a personal list.
+// Either way a copy shares them.
+struct CardList {
+    CatalogRows rows;
+    QList<IptvItem> items;
+
+    static CardList of(CatalogRows rows)
+    {
+        CardList list;
+        list.rows = std::move(rows);
+        return list;
+    }
+    static CardList of(QList<IptvItem> items)
+    {
+        CardList list;
+        list.items = std::move(items);
+        return list;
+    }
+
+    bool fromCatalog() const { return rows.catalog != nullptr; }
+    qsizetype size() const { return fromCatalog() ? rows.size() : items.size(); }
+    // The entry as a value, for the pages that open or act on it.
+    IptvItem item(qsizetype index) const { return fromCatalog() ? rows.item(index) : items.at(index); }
+    QString id(qsizetype index) const { return fromCatalog() ? rows.catalog->id(rows.at(index)) : items.at(index).id; }
+    // The same shared rows or list object (nothing is compared).
+    bool sameAs(const CardList &other) const;
+};
+
 // Unfinished download tasks by DownloadManager::_key.
 using DownloadSnapshot = QHash<QString, ActiveDownload>;
 
 // The item grid of a section page: one ChannelCard per shown item. A row's values are worked
-// out when the view asks for them, so a list of 250k items costs one shared list. While the
+// out when the view asks for them, and for catalog rows read straight from the catalog, so
+// 250k shown items cost one shared vector of rows and only the cards on screen make texts. While the
 // shown list stays the same, an update only tells the view which roles changed (progress
 // every 600 ms while a download runs), so the delegates on screen stay where they are.
 class CardGridModel : public QAbstractListModel {
@@ -103,10 +133,17 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    void update(QList<IptvItem> items, CardRules rules, DownloadSnapshot downloads);
+    void update(CardList list, CardRules rules, DownloadSnapshot downloads);
 
-    int count() const { return int(m_items.size()); }
-    const QList<IptvItem> &items() const { return m_items; }
+    int count() const { return int(m_list.size()); }
+    const CardList &shown() const { return m_list; }
+    // The entry of a row as a value (a default item outside the rows).
+    IptvItem itemAt(int row) const;
+    QString idAt(int row) const;
+    // The row showing the same item (same kind and id), or -1.
+    int rowOf(const IptvItem &item) const;
+    // Every shown entry as a value: costs a value per row, so for small lists only.
+    QList<IptvItem> items() const;
     const CardRules &rules() const { return m_rules; }
     // Row values, as the card gets them.
     bool canOpen(int row) const;
@@ -117,9 +154,10 @@ signals:
     void countChanged();
 
 private:
-    std::optional<ActiveDownload> downloadFor(const IptvItem &item) const;
+    std::optional<ActiveDownload> downloadFor(int row) const;
+    bool validRow(int row) const { return row >= 0 && row < m_list.size(); }
 
-    QList<IptvItem> m_items;
+    CardList m_list;
     CardRules m_rules;
     DownloadSnapshot m_downloads;
 };

@@ -7,8 +7,8 @@
 
 namespace tiravond {
 
-LiveTvPage::LiveTvPage(Screen *host, QList<IptvItem> items, IptvProfile profile, BrowseServicesPtr services)
-    : SectionPage(MediaKind::live, host, std::move(items), std::move(profile), std::move(services))
+LiveTvPage::LiveTvPage(Screen *host, CatalogPtr catalog, IptvProfile profile, BrowseServicesPtr services)
+    : SectionPage(MediaKind::live, host, std::move(catalog), std::move(profile), std::move(services))
 {
     initialise();
 }
@@ -21,9 +21,9 @@ void LiveTvPage::setCategoryQuery(const QString &text)
     rebuild();
 }
 
-void LiveTvPage::_prepareLiveCatalog(const QList<IptvItem> &items)
+void LiveTvPage::_prepareLiveCatalog(const CatalogPtr &catalog)
 {
-    prepareSection(items);
+    prepareSection(catalog);
 }
 
 void LiveTvPage::adoptGroups(GroupMap groups)

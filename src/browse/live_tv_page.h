@@ -15,7 +15,7 @@ public:
     static inline const QString kSearchHint = QStringLiteral("Search categories");
     static inline const QString kRemoveFavorite = QStringLiteral("Remove favorite");
 
-    LiveTvPage(Screen *host, QList<IptvItem> items, IptvProfile profile, BrowseServicesPtr services);
+    LiveTvPage(Screen *host, CatalogPtr catalog, IptvProfile profile, BrowseServicesPtr services);
 
     QString categoryQuery() const override { return m_query; }
     QString itemQuery() const override { return m_query; }
@@ -28,7 +28,7 @@ public:
     const GroupMap &liveByGroup() const { return m_liveByGroup; }
 
 protected:
-    void prepare(const QList<IptvItem> &items) override { _prepareLiveCatalog(items); }
+    void prepare(const CatalogPtr &catalog) override { _prepareLiveCatalog(catalog); }
     void adoptGroups(GroupMap groups) override;
     QStringList personalNames() const override { return {kFavouritesCategory}; }
     QList<IptvItem> personalList(const QString &) const override { return m_favorites; }
@@ -42,7 +42,7 @@ protected:
     QCoro::Task<void> _removePersonalItem(IptvItem item) override;
 
 private:
-    void _prepareLiveCatalog(const QList<IptvItem> &items);
+    void _prepareLiveCatalog(const CatalogPtr &catalog);
     QCoro::Task<void> _loadPersonalLists() override;
     QCoro::Task<void> _openPlayer(IptvItem item);
 

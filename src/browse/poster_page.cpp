@@ -141,9 +141,9 @@ QCoro::Task<void> PosterSectionPage::_removePersonalItem(IptvItem item)
 
 // --- CatalogPage
 
-CatalogPage::CatalogPage(Screen *host, QList<IptvItem> items, QString title, IptvProfile profile,
+CatalogPage::CatalogPage(Screen *host, CatalogPtr catalog, QString title, IptvProfile profile,
                          BrowseServicesPtr services)
-    : PosterSectionPage(MediaKind::movie, host, std::move(items), std::move(profile), std::move(services))
+    : PosterSectionPage(MediaKind::movie, host, std::move(catalog), std::move(profile), std::move(services))
     , m_title(std::move(title))
 {
     initialise();
@@ -164,9 +164,9 @@ QString CatalogPage::summaryFor(qsizetype shown) const
     return QString::number(shown) + QLatin1Char(' ') + m_title.toLower();
 }
 
-void CatalogPage::_prepareCatalog(const QList<IptvItem> &items)
+void CatalogPage::_prepareCatalog(const CatalogPtr &catalog)
 {
-    prepareSection(items);
+    prepareSection(catalog);
 }
 
 void CatalogPage::adoptGroups(GroupMap groups)
@@ -176,50 +176,49 @@ void CatalogPage::adoptGroups(GroupMap groups)
     setBaseGroups(m_catalogByGroup);
 }
 
-QList<IptvItem> CatalogPage::_displaySourceFor(const QString &category)
+CardList CatalogPage::_displaySourceFor(const QString &category)
 {
     if (category == kAllCategory)
-        return m_catalogByGroup.items(kAllCategory);
+        return CardList::of(m_catalogByGroup.items(kAllCategory));
     if (personalNames().contains(category))
-        return _newestFirst(personalList(category), MediaKind::movie);
+        return CardList::of(_newestFirst(personalList(category), MediaKind::movie));
     const auto cached = m_sortedByCategory.constFind(category);
     if (cached != m_sortedByCategory.cend())
-        return *cached;
+        return CardList::of(*cached);
     if (!m_catalogByGroup.contains(category))
-        return {};
-    QList<IptvItem> sorted = _newestFirst(m_catalogByGroup.items(category), MediaKind::movie);
+        return CardList::of(m_catalogByGroup.items(category)); // none
+    const CatalogRows sorted = _newestFirst(m_catalogByGroup.items(category));
     m_sortedByCategory.insert(category, sorted);
-    return sorted;
+    return CardList::of(sorted);
 }
 
 // --- SeriesCatalogPage
 
-SeriesCatalogPage::SeriesCatalogPage(Screen *host, QList<IptvItem> items, IptvProfile profile,
-                                     BrowseServicesPtr services)
-    : PosterSectionPage(MediaKind::series, host, std::move(items), std::move(profile), std::move(services))
+SeriesCatalogPage::SeriesCatalogPage(Screen *host, CatalogPtr catalog, IptvProfile profile, BrowseServicesPtr services)
+    : PosterSectionPage(MediaKind::series, host, std::move(catalog), std::move(profile), std::move(services))
 {
     initialise();
 }
 
-void SeriesCatalogPage::_prepareSeriesCatalog(const QList<IptvItem> &items)
+void SeriesCatalogPage::_prepareSeriesCatalog(const CatalogPtr &catalog)
 {
-    prepareSection(items);
+    prepareSection(catalog);
 }
 
 void SeriesCatalogPage::adoptGroups(GroupMap groups)
 {
     m_seriesByGroup = std::move(groups);
     for (const QString &name : m_seriesByGroup.keys()) {
-        QList<IptvItem> &list = m_seriesByGroup.listFor(name);
+        const CatalogRows rows = m_seriesByGroup.items(name);
         if (name == kAllCategory) {
-            const bool sortedBefore = list.constData() == m_allSource.constData() && list.size() == m_allSource.size();
+            const bool sortedBefore = rows.catalog == m_allSource.catalog && rows.rows == m_allSource.rows;
             if (!sortedBefore) {
-                m_allSource = list;
-                m_allSorted = _newestFirst(list, MediaKind::series);
+                m_allSource = rows;
+                m_allSorted = _newestFirst(rows);
             }
-            list = m_allSorted;
+            m_seriesByGroup.setRows(name, m_allSorted.rows);
         } else {
-            list = _newestFirst(list, MediaKind::series);
+            m_seriesByGroup.setRows(name, _newestFirst(rows).rows);
         }
     }
     setBaseGroups(m_seriesByGroup);

@@ -57,7 +57,7 @@ class CatalogPage : public PosterSectionPage {
     QML_ELEMENT
     QML_UNCREATABLE("Created by the section host")
 public:
-    CatalogPage(Screen *host, QList<IptvItem> items, QString title, IptvProfile profile, BrowseServicesPtr services);
+    CatalogPage(Screen *host, CatalogPtr catalog, QString title, IptvProfile profile, BrowseServicesPtr services);
 
     const QString &title() const { return m_title; }
     QString categorySearchHint() const override;
@@ -69,20 +69,20 @@ public:
     qsizetype sortedCategoryCount() const { return m_sortedByCategory.size(); }
 
 protected:
-    void prepare(const QList<IptvItem> &items) override { _prepareCatalog(items); }
+    void prepare(const CatalogPtr &catalog) override { _prepareCatalog(catalog); }
     void adoptGroups(GroupMap groups) override;
     const GroupMap &groups() const override { return m_catalogByGroup; }
-    QList<IptvItem> displayFor(const QString &category) override { return _displaySourceFor(category); }
+    CardList displayFor(const QString &category) override { return _displaySourceFor(category); }
     QString summaryFor(qsizetype shown) const override;
     QCoro::Task<void> _openCardItem(IptvItem item) override { return _openItem(std::move(item)); }
 
 private:
-    void _prepareCatalog(const QList<IptvItem> &items);
-    QList<IptvItem> _displaySourceFor(const QString &category);
+    void _prepareCatalog(const CatalogPtr &catalog);
+    CardList _displaySourceFor(const QString &category);
 
     QString m_title;
     GroupMap m_catalogByGroup;
-    QHash<QString, QList<IptvItem>> m_sortedByCategory;
+    QHash<QString, CatalogRows> m_sortedByCategory;
 };
 
 // The browser of the series section. Every group is sorted newest first when the section is
@@ -96,7 +96,7 @@ public:
     static inline const QString kCategorySearchHint = QStringLiteral("Search series categories");
     static inline const QString kItemSearchHint = QStringLiteral("Search series");
 
-    SeriesCatalogPage(Screen *host, QList<IptvItem> items, IptvProfile profile, BrowseServicesPtr services);
+    SeriesCatalogPage(Screen *host, CatalogPtr catalog, IptvProfile profile, BrowseServicesPtr services);
 
     QString categorySearchHint() const override { return kCategorySearchHint; }
     QString itemSearchHint() const override { return kItemSearchHint; }
@@ -105,7 +105,7 @@ public:
     const GroupMap &seriesByGroup() const { return m_seriesByGroup; }
 
 protected:
-    void prepare(const QList<IptvItem> &items) override { _prepareSeriesCatalog(items); }
+    void prepare(const CatalogPtr &catalog) override { _prepareSeriesCatalog(catalog); }
     void adoptGroups(GroupMap groups) override;
     const GroupMap &groups() const override { return m_seriesByGroup; }
     CardRules cardRules() const override;
@@ -113,13 +113,13 @@ protected:
     QCoro::Task<void> _openCardItem(IptvItem item) override;
 
 private:
-    void _prepareSeriesCatalog(const QList<IptvItem> &items);
+    void _prepareSeriesCatalog(const CatalogPtr &catalog);
     QCoro::Task<void> _openDetails(IptvItem series);
 
     GroupMap m_seriesByGroup;
     // "ALL" sorted while a large section was still being grouped: not sorted twice.
-    QList<IptvItem> m_allSource;
-    QList<IptvItem> m_allSorted;
+    CatalogRows m_allSource;
+    CatalogRows m_allSorted;
 };
 
 } // namespace tiravond

@@ -11,12 +11,12 @@
 
 namespace tiravond {
 
-SectionPage::SectionPage(MediaKind kind, Screen *host, QList<IptvItem> items, IptvProfile profile,
+SectionPage::SectionPage(MediaKind kind, Screen *host, CatalogPtr catalog, IptvProfile profile,
                          BrowseServicesPtr services)
     : QObject(host)
     , m_host(host)
     , m_services(std::move(services))
-    , m_items(std::move(items))
+    , m_catalog(std::move(catalog))
     , m_kind(kind)
     , m_profile(std::move(profile))
 {
@@ -26,7 +26,7 @@ SectionPage::~SectionPage() = default;
 
 void SectionPage::initialise()
 {
-    prepare(m_items);
+    prepare(m_catalog);
     rebuild();
     // Observing and reading the lists begin once the host is on the stack, so a result can
     // never arrive before the page counts as shown.
@@ -68,33 +68,34 @@ bool SectionPage::topmost() const
     return alive() && m_host->isTopmost();
 }
 
-void SectionPage::setItems(QList<IptvItem> items)
+void SectionPage::setItems(CatalogPtr catalog)
 {
-    if (items.constData() == m_items.constData() && items.size() == m_items.size())
+    if (catalog == m_catalog)
         return;
-    m_items = std::move(items);
-    prepare(m_items);
+    m_catalog = std::move(catalog);
+    prepare(m_catalog);
     rebuild();
 }
 
-void SectionPage::prepareSection(const QList<IptvItem> &items)
+void SectionPage::prepareSection(const CatalogPtr &catalog)
 {
-    // The host hands over one section: share its list when nothing needs filtering out.
-    const MediaKind own = m_kind;
-    const bool allOwn = std::all_of(items.cbegin(), items.cend(), [own](const IptvItem &item) { return item.kind == own; });
-    QList<IptvItem> sectionItems = allOwn ? items : _onlyKind(items, own);
-
-    m_preparation.reset(); // a preparation still running is for older items
+    // The host hands over one section; a catalog of another kind holds none of this page's.
+    const CatalogPtr own = catalog && catalog->kind() == m_kind ? catalog : CompactCatalog::emptyOf(m_kind);
+    m_preparation.reset(); // a preparation still running is for an older catalog
+    m_names = std::make_shared<NameIndex>(own);
+    const CatalogRows all = _allRows(own);
     const qsizetype slice = std::max<qsizetype>(1, m_services->preparationSlice);
-    if (sectionItems.size() <= slice) {
-        adoptGroups(_itemsByGroup(sectionItems));
+    if (all.size() <= slice) {
+        m_names->build(all.size());
+        adoptGroups(_itemsByGroup(all));
         return;
     }
     auto preparation = std::make_shared<Preparation>();
-    preparation->items = sectionItems;
-    preparation->groups.listFor(kAllCategory) = sectionItems;
-    GroupMap allOnly;
-    allOnly.listFor(kAllCategory) = sectionItems;
+    preparation->all = all;
+    preparation->groups = GroupMap(own);
+    preparation->groups.setRows(kAllCategory, all.rows);
+    GroupMap allOnly(own);
+    allOnly.setRows(kAllCategory, all.rows);
     adoptGroups(std::move(allOnly));
     m_preparation = preparation;
     QTimer::singleShot(0, this, [this, preparation] { prepareNextSlice(preparation); });
@@ -105,17 +106,26 @@ void SectionPage::prepareNextSlice(const std::shared_ptr<Preparation> &preparati
     if (m_preparation != preparation)
         return;
     const qsizetype slice = std::max<qsizetype>(1, m_services->preparationSlice);
-    const qsizetype end = std::min(preparation->next + slice, preparation->items.size());
-    _groupInto(preparation->groups, preparation->items, preparation->next, end);
-    preparation->next = end;
-    if (end < preparation->items.size()) {
+    auto again = [this, preparation] {
         QTimer::singleShot(0, this, [this, preparation] { prepareNextSlice(preparation); });
+    };
+    if (!preparation->grouped) {
+        const qsizetype end = std::min(preparation->next + slice, preparation->all.size());
+        _groupInto(preparation->groups, preparation->all, preparation->next, end);
+        preparation->next = end;
+        if (end < preparation->all.size())
+            return again();
+        preparation->grouped = true;
+        adoptGroups(std::move(preparation->groups));
+        rebuild();
+        emit prepared();
+        if (m_preparation == preparation)
+            again(); // the names for the item search next
         return;
     }
+    if (!m_names->build(slice))
+        return again();
     m_preparation.reset();
-    adoptGroups(std::move(preparation->groups));
-    rebuild();
-    emit prepared();
 }
 
 void SectionPage::setBaseGroups(const GroupMap &groups)
@@ -132,29 +142,54 @@ void SectionPage::setBaseGroups(const GroupMap &groups)
     m_baseCategoryNames = _sortedCategoryNames(names);
 }
 
-QList<IptvItem> SectionPage::displayFor(const QString &category)
+CardList SectionPage::displayFor(const QString &category)
 {
     if (personalNames().contains(category))
-        return personalList(category);
-    return groups().items(category);
+        return CardList::of(personalList(category));
+    return CardList::of(groups().items(category));
 }
 
-QList<IptvItem> SectionPage::filtered(const QList<IptvItem> &display, const QString &query)
+CardList SectionPage::filtered(const CardList &display, const QString &query)
 {
     if (query.isEmpty())
         return display;
-    if (query == m_filterQuery && display.constData() == m_filterSource.constData()
-        && display.size() == m_filterSource.size())
+    if (!display.fromCatalog()) {
+        // A personal list: a few entries, searched as they are.
+        if (query == m_filterQuery && display.sameAs(m_filterSource))
+            return m_filterResult;
+        QList<IptvItem> shown;
+        for (const IptvItem &item : display.items) {
+            if (item.name.contains(query, Qt::CaseInsensitive))
+                shown.append(item);
+        }
+        m_filterSource = display;
+        m_filterQuery = query;
+        m_filterNeedle.clear();
+        m_filterResult = CardList::of(std::move(shown));
         return m_filterResult;
-    QList<IptvItem> shown;
-    for (const IptvItem &item : display) {
-        if (item.name.contains(query, Qt::CaseInsensitive))
-            shown.append(item);
+    }
+    std::string needle = NameIndex::fold(query);
+    const bool sameSource = display.sameAs(m_filterSource) && m_filterResult.fromCatalog();
+    if (sameSource && needle == m_filterNeedle)
+        return m_filterResult;
+    // Each name that holds the new query holds the last one too: typing on narrows the last
+    // result instead of searching the whole list again.
+    const bool narrows = sameSource && !m_filterNeedle.empty() && needle.find(m_filterNeedle) != std::string::npos;
+    const CatalogRows &from = narrows ? m_filterResult.rows : display.rows;
+    std::shared_ptr<NameIndex> names = m_names;
+    if (!names || names->catalog() != display.rows.catalog)
+        names = std::make_shared<NameIndex>(display.rows.catalog); // folds as it tests
+    auto rows = std::make_shared<std::vector<CompactCatalog::Row>>();
+    for (qsizetype i = 0; i < from.size(); ++i) {
+        const CompactCatalog::Row row = from.at(i);
+        if (names->contains(row, needle))
+            rows->push_back(row);
     }
     m_filterSource = display;
     m_filterQuery = query;
-    m_filterResult = shown;
-    return shown;
+    m_filterNeedle = std::move(needle);
+    m_filterResult = CardList::of(CatalogRows{display.rows.catalog, std::move(rows)});
+    return m_filterResult;
 }
 
 void SectionPage::rebuild()
@@ -179,9 +214,10 @@ void SectionPage::rebuild()
     }
     m_categories.update(std::move(entries), m_selectedCategory);
 
-    const QList<IptvItem> shown = filtered(displayFor(m_selectedCategory), itemFilter());
+    const CardList shown = filtered(displayFor(m_selectedCategory), itemFilter());
     m_summary = summaryFor(shown.size());
-    m_cards.update(shown, cardRules(), showsDownloads() ? unfinishedDownloads(m_services->downloads) : DownloadSnapshot());
+    m_cards.update(shown, cardRules(),
+                   showsDownloads() ? unfinishedDownloads(m_services->downloads) : DownloadSnapshot());
     emit stateChanged();
 }
 
@@ -197,21 +233,21 @@ void SectionPage::openCard(int row)
 {
     if (!m_cards.canOpen(row))
         return;
-    _openCardItem(m_cards.items()[row]);
+    _openCardItem(m_cards.itemAt(row));
 }
 
 void SectionPage::cardAction(int row)
 {
     if (!m_cards.hasAction(row))
         return;
-    _removePersonalItem(m_cards.items()[row]);
+    _removePersonalItem(m_cards.itemAt(row));
 }
 
 void SectionPage::pauseOrResume(int row)
 {
     if (!m_services->downloads || !m_cards.downloadAt(row))
         return;
-    m_services->downloads->pauseOrResume(m_cards.items()[row]);
+    m_services->downloads->pauseOrResume(m_cards.itemAt(row));
 }
 
 void SectionPage::deleteDownload(int row)
@@ -227,7 +263,7 @@ void SectionPage::deleteDownload(int row)
         }
         if (self && self->alive())
             co_await self->_loadPersonalLists();
-    }(QPointer<SectionPage>(this), m_services->downloads, m_cards.items()[row]);
+    }(QPointer<SectionPage>(this), m_services->downloads, m_cards.itemAt(row));
 }
 
 void SectionPage::close()

@@ -2,6 +2,7 @@
 
 #include "browse/browse_services.h"
 #include "browse/card_models.h"
+#include "browse/name_search.h"
 #include "core/category_ordering.h"
 #include "core/models.h"
 
@@ -72,14 +73,18 @@ public:
     // The back control: closes the host.
     Q_INVOKABLE void close();
 
-    // New items from the host: a different list object prepares the section again, keeping
+    // A new catalog from the host: a different catalog prepares the section again, keeping
     // the selected category and the searches.
-    void setItems(QList<IptvItem> items);
+    void setItems(CatalogPtr catalog);
+    const CatalogPtr &catalog() const { return m_catalog; }
 
     bool alive() const;
     bool topmost() const;
     // A large section is still being grouped (its "ALL" entry is shown meanwhile).
-    bool preparing() const { return m_preparation != nullptr; }
+    bool preparing() const { return m_preparation && !m_preparation->grouped; }
+    // The names for the item search are still being folded (searches meanwhile fold the rest
+    // as they go).
+    bool preparingSearch() const { return m_preparation && m_preparation->grouped; }
 
 signals:
     // The view rebuilds from the properties and models.
@@ -92,13 +97,14 @@ signals:
     void prepared();
 
 protected:
-    SectionPage(MediaKind kind, Screen *host, QList<IptvItem> items, IptvProfile profile, BrowseServicesPtr services);
+    // A catalog of another kind counts as an empty section.
+    SectionPage(MediaKind kind, Screen *host, CatalogPtr catalog, IptvProfile profile, BrowseServicesPtr services);
 
     // Runs the page's preparation now that the subclass exists.
     void initialise();
 
     // --- what each page decides
-    virtual void prepare(const QList<IptvItem> &items) = 0;
+    virtual void prepare(const CatalogPtr &catalog) = 0;
     // Takes the group map of the section's items (only "ALL" while a large section is still
     // being grouped); sets the page's own map and the base groups.
     virtual void adoptGroups(GroupMap groups) = 0;
@@ -109,7 +115,7 @@ protected:
     // The group lists of the section by category name.
     virtual const GroupMap &groups() const = 0;
     // The list shown for the selected category, before the item search.
-    virtual QList<IptvItem> displayFor(const QString &category);
+    virtual CardList displayFor(const QString &category);
     virtual CardRules cardRules() const = 0;
     virtual QString summaryFor(qsizetype shown) const = 0;
     // Clears what selecting a category clears.
@@ -126,9 +132,10 @@ protected:
     // Shows `screen` above the host, waits until it closes, then reloads the personal lists
     // after the next frame.
     QCoro::Task<void> _openAbove(Screen *screen);
-    // Groups the items of the page's kind: at once for a small section, otherwise a slice per
-    // turn of the event loop with "ALL" shown meanwhile. Each stage ends in adoptGroups.
-    void prepareSection(const QList<IptvItem> &items);
+    // Groups the section's rows: at once for a small section, otherwise a slice per turn of
+    // the event loop with "ALL" shown meanwhile. Each stage ends in adoptGroups. The names
+    // for the item search are folded in the slices that follow.
+    void prepareSection(const CatalogPtr &catalog);
     // m_baseGroups and m_baseCategoryNames from the section's group map.
     void setBaseGroups(const GroupMap &groups);
     // Removes every entry that is the same item as `item`.
@@ -136,7 +143,7 @@ protected:
 
     QPointer<Screen> m_host;
     BrowseServicesPtr m_services;
-    QList<IptvItem> m_items;
+    CatalogPtr m_catalog;
 
     QString m_selectedCategory = kAllCategory;
     QList<IptvItem> m_favorites;
@@ -154,13 +161,14 @@ private:
     void _onDownloadProgressChanged();
 
     struct Preparation {
-        QList<IptvItem> items;
+        CatalogRows all;
         GroupMap groups;
         qsizetype next = 0;
+        bool grouped = false;
     };
     void start();
     void prepareNextSlice(const std::shared_ptr<Preparation> &preparation);
-    QList<IptvItem> filtered(const QList<IptvItem> &display, const QString &query);
+    CardList filtered(const CardList &display, const QString &query);
 
     MediaKind m_kind;
     IptvProfile m_profile;
@@ -170,10 +178,14 @@ private:
     QString m_summary;
     bool m_started = false;
     std::shared_ptr<Preparation> m_preparation;
-    // The last item search: its source list (shared, not copied), query and result.
-    QList<IptvItem> m_filterSource;
+    // The folded names of the section, for the item search.
+    std::shared_ptr<NameIndex> m_names;
+    // The last item search: its source list (shared, not copied), query (folded for catalog
+    // rows) and result. A query that holds the last one searches only the last result.
+    CardList m_filterSource;
     QString m_filterQuery;
-    QList<IptvItem> m_filterResult;
+    std::string m_filterNeedle;
+    CardList m_filterResult;
 };
 
 } // namespace tiravond

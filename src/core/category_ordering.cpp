@@ -2,25 +2,55 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 namespace tiravond {
 
-const QList<IptvItem> &GroupMap::items(const QString &key) const
+GroupMap::GroupMap(CatalogPtr catalog) : m_catalog(std::move(catalog))
 {
-    static const QList<IptvItem> empty;
-    const auto found = m_index.constFind(key);
-    return found == m_index.constEnd() ? empty : m_lists[size_t(*found)];
 }
 
-QList<IptvItem> &GroupMap::listFor(const QString &key)
+CatalogRows GroupMap::items(const QString &key) const
+{
+    static const auto none = std::make_shared<const std::vector<Row>>();
+    const auto found = m_index.constFind(key);
+    return CatalogRows{m_catalog, found == m_index.constEnd() ? none : m_lists[size_t(*found)]};
+}
+
+qsizetype GroupMap::count(const QString &key) const
+{
+    const auto found = m_index.constFind(key);
+    return found == m_index.constEnd() ? 0 : qsizetype(m_lists[size_t(*found)]->size());
+}
+
+qsizetype GroupMap::slotFor(const QString &key)
 {
     auto found = m_index.constFind(key);
     if (found == m_index.constEnd()) {
         found = m_index.insert(key, qsizetype(m_lists.size()));
         m_keys.append(key);
-        m_lists.emplace_back();
+        m_lists.push_back(std::make_shared<const std::vector<Row>>());
     }
-    return m_lists[size_t(*found)];
+    return *found;
+}
+
+std::vector<GroupMap::Row> &GroupMap::listAt(qsizetype slot)
+{
+    std::shared_ptr<const std::vector<Row>> &list = m_lists[size_t(slot)];
+    // Rows handed out stay as they were: a list still shared is copied before it grows.
+    if (list.use_count() > 1)
+        list = std::make_shared<const std::vector<Row>>(*list);
+    return const_cast<std::vector<Row> &>(*list);
+}
+
+std::vector<GroupMap::Row> &GroupMap::listFor(const QString &key)
+{
+    return listAt(slotFor(key));
+}
+
+void GroupMap::setRows(const QString &key, std::shared_ptr<const std::vector<Row>> rows)
+{
+    m_lists[size_t(slotFor(key))] = rows ? std::move(rows) : std::make_shared<const std::vector<Row>>();
 }
 
 QList<IptvItem> _onlyKind(const QList<IptvItem> &items, MediaKind kind)
@@ -33,32 +63,61 @@ QList<IptvItem> _onlyKind(const QList<IptvItem> &items, MediaKind kind)
     return result;
 }
 
-GroupMap _itemsByGroup(const QList<IptvItem> &items)
+CatalogRows _allRows(const CatalogPtr &catalog)
 {
-    GroupMap groups;
-    groups.listFor(kAllCategory) = items;
-    _groupInto(groups, items, 0, items.size());
+    auto rows = std::make_shared<std::vector<CompactCatalog::Row>>(catalog ? catalog->size() : 0);
+    std::iota(rows->begin(), rows->end(), CompactCatalog::Row(0));
+    return CatalogRows{catalog, std::move(rows)};
+}
+
+GroupMap _itemsByGroup(const CatalogRows &rows)
+{
+    GroupMap groups(rows.catalog);
+    groups.setRows(kAllCategory, rows.rows);
+    _groupInto(groups, rows, 0, rows.size());
     return groups;
 }
 
-void _groupInto(GroupMap &groups, const QList<IptvItem> &items, qsizetype from, qsizetype to)
+void _groupInto(GroupMap &groups, const CatalogRows &rows, qsizetype from, qsizetype to)
 {
-    groups.listFor(kAllCategory); // "ALL" stays the first key
-    // Catalog groups repeat the same few strings: remember the last one to skip most hash lookups.
-    QString lastGroup;
-    QList<IptvItem> *lastList = nullptr;
-    for (qsizetype i = from; i < to; ++i) {
-        const IptvItem &item = items.at(i);
-        QString key = item.group ? item.group->trimmed() : QString();
+    groups.slotFor(kAllCategory); // "ALL" stays the first key
+    if (from >= to)
+        return;
+    const CompactCatalog &catalog = *groups.m_catalog;
+    // Each of the catalog's group names is trimmed and looked up once, on its first row; a
+    // row then costs a table look-up. Keys still come in order of first occurrence.
+    const QStringList &names = catalog.groups();
+    if (groups.m_slotOfGroup.size() < size_t(names.size()))
+        groups.m_slotOfGroup.resize(size_t(names.size()), GroupMap::kUnknownSlot);
+    auto slotOfName = [&groups](const QString &raw) {
+        QString key = raw.trimmed();
         if (key.isEmpty())
             key = kUncategorized;
-        if (key == kAllCategory)
-            continue;
-        if (!lastList || key != lastGroup) {
-            lastList = &groups.listFor(key);
-            lastGroup = key;
+        return key == kAllCategory ? GroupMap::kSkipSlot : groups.slotFor(key);
+    };
+    qsizetype lastSlot = GroupMap::kUnknownSlot;
+    std::vector<CompactCatalog::Row> *lastList = nullptr;
+    for (qsizetype i = from; i < to; ++i) {
+        const CompactCatalog::Row row = rows.at(i);
+        const std::uint32_t group = catalog.groupOf(row);
+        qsizetype slot;
+        if (group == CompactCatalog::kNoGroup) {
+            if (groups.m_noGroupSlot == GroupMap::kUnknownSlot)
+                groups.m_noGroupSlot = groups.slotFor(kUncategorized);
+            slot = groups.m_noGroupSlot;
+        } else {
+            qsizetype &known = groups.m_slotOfGroup[group];
+            if (known == GroupMap::kUnknownSlot)
+                known = slotOfName(names.at(group));
+            slot = known;
         }
-        lastList->append(item);
+        if (slot == GroupMap::kSkipSlot)
+            continue;
+        if (slot != lastSlot) {
+            lastList = &groups.listAt(slot);
+            lastSlot = slot;
+        }
+        lastList->push_back(row);
     }
 }
 
@@ -67,7 +126,7 @@ CountMap _groupCounts(const GroupMap &groups)
     CountMap counts;
     counts.reserve(groups.size());
     for (const QString &key : groups.keys())
-        counts.append(std::pair<QString, qsizetype>(key, groups.items(key).size()));
+        counts.append(std::pair<QString, qsizetype>(key, groups.count(key)));
     return counts;
 }
 
@@ -139,26 +198,52 @@ QStringList _sortedCategoryNames(const QStringList &names)
     return sorted;
 }
 
-qint64 _contentFreshnessKey(const IptvItem &item)
+namespace {
+
+// The last run of ASCII digits of an id, as a number; 0 without digits or on overflow.
+template<typename Text, typename Char>
+qint64 lastNumber(const Text &id, Char (*unit)(const Text &, qsizetype))
 {
-    // The last run of ASCII digits of the id, as a number; 0 without digits or on overflow.
-    const QString &id = item.id;
-    qsizetype end = id.size();
-    while (end > 0 && !(id.at(end - 1) >= QLatin1Char('0') && id.at(end - 1) <= QLatin1Char('9')))
+    auto isDigit = [&](qsizetype i) { return unit(id, i) >= '0' && unit(id, i) <= '9'; };
+    qsizetype end = qsizetype(id.size());
+    while (end > 0 && !isDigit(end - 1))
         --end;
     if (end == 0)
         return 0;
     qsizetype start = end;
-    while (start > 0 && id.at(start - 1) >= QLatin1Char('0') && id.at(start - 1) <= QLatin1Char('9'))
+    while (start > 0 && isDigit(start - 1))
         --start;
     qint64 value = 0;
     for (qsizetype i = start; i < end; ++i) {
-        const int digit = id.at(i).unicode() - '0';
+        const int digit = int(unit(id, i) - '0');
         if (value > (std::numeric_limits<qint64>::max() - digit) / 10)
             return 0;
         value = value * 10 + digit;
     }
     return value;
+}
+
+char16_t utf16Unit(const QString &text, qsizetype i)
+{
+    return text.at(i).unicode();
+}
+
+char utf8Unit(const std::string_view &text, qsizetype i)
+{
+    return text[size_t(i)];
+}
+
+} // namespace
+
+qint64 _contentFreshnessKey(const IptvItem &item)
+{
+    return lastNumber(item.id, &utf16Unit);
+}
+
+qint64 _contentFreshnessKey(std::string_view idUtf8)
+{
+    // Bytes of other characters in UTF-8 are never ASCII digits: the same key as the text's.
+    return lastNumber(idUtf8, &utf8Unit);
 }
 
 QList<IptvItem> _newestFirst(const QList<IptvItem> &items, MediaKind kind)
@@ -176,6 +261,25 @@ QList<IptvItem> _newestFirst(const QList<IptvItem> &items, MediaKind kind)
     for (const auto &entry : keyed)
         sorted.append(items.at(entry.second));
     return sorted;
+}
+
+CatalogRows _newestFirst(const CatalogRows &rows)
+{
+    if (!rows.catalog || rows.catalog->kind() == MediaKind::live)
+        return rows;
+    const CompactCatalog &catalog = *rows.catalog;
+    std::vector<std::pair<qint64, CompactCatalog::Row>> keyed;
+    keyed.reserve(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const CompactCatalog::Row row = rows.at(i);
+        keyed.emplace_back(_contentFreshnessKey(catalog.idUtf8(row)), row);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    auto sorted = std::make_shared<std::vector<CompactCatalog::Row>>();
+    sorted->reserve(keyed.size());
+    for (const auto &entry : keyed)
+        sorted->push_back(entry.second);
+    return CatalogRows{rows.catalog, std::move(sorted)};
 }
 
 } // namespace tiravond

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/compact_catalog.h"
 #include "core/models.h"
 
 #include <QHash>
@@ -7,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace tiravond {
@@ -17,20 +19,45 @@ inline const QString kContinueWatchingCategory = QStringLiteral("CONTINUE WATCHI
 inline const QString kFavouritesCategory = QStringLiteral("FAVOURITES");
 inline const QString kDownloadsCategory = QStringLiteral("DOWNLOADS");
 
-// Category name -> items, in order of first occurrence; "ALL" is always the first key.
+// Category name -> rows of one section's catalog, in order of first occurrence; "ALL" is
+// always the first key. A category's rows are one shared vector: handing them out copies
+// nothing.
 class GroupMap {
 public:
+    using Row = CompactCatalog::Row;
+
+    GroupMap() = default;
+    explicit GroupMap(CatalogPtr catalog);
+
+    const CatalogPtr &catalog() const { return m_catalog; }
     const QStringList &keys() const { return m_keys; }
-    const QList<IptvItem> &items(const QString &key) const;
+    // The rows of a category; none when it is missing.
+    CatalogRows items(const QString &key) const;
+    qsizetype count(const QString &key) const;
     bool contains(const QString &key) const { return m_index.contains(key); }
     qsizetype size() const { return m_keys.size(); }
 
-    QList<IptvItem> &listFor(const QString &key); // adds an empty entry when missing
+    // Adds an empty entry when missing. Rows already handed out by items() are not changed.
+    std::vector<Row> &listFor(const QString &key);
+    // Replaces a category's rows (adds the entry when missing).
+    void setRows(const QString &key, std::shared_ptr<const std::vector<Row>> rows);
 
 private:
+    friend void _groupInto(GroupMap &groups, const CatalogRows &rows, qsizetype from, qsizetype to);
+
+    qsizetype slotFor(const QString &key);
+    std::vector<Row> &listAt(qsizetype slot);
+
+    CatalogPtr m_catalog;
     QStringList m_keys;
     QHash<QString, qsizetype> m_index;
-    std::vector<QList<IptvItem>> m_lists;
+    std::vector<std::shared_ptr<const std::vector<Row>>> m_lists;
+    // The entry each of the catalog's group names lands in (kUnknownSlot until first seen,
+    // kSkipSlot for a provider category named "ALL"), and the one of items without a group.
+    static constexpr qsizetype kUnknownSlot = -2;
+    static constexpr qsizetype kSkipSlot = -1;
+    std::vector<qsizetype> m_slotOfGroup;
+    qsizetype m_noGroupSlot = kUnknownSlot;
 };
 
 // Category name -> item count, same order as the group map.

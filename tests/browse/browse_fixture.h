@@ -4,6 +4,8 @@
 #include "browse/browse_services.h"
 #include "browse/card_models.h"
 #include "browse/section_page_p.h"
+#include "core/category_ordering_p.h"
+#include "core/compact_catalog.h"
 #include "core/downloads/download_manager.h"
 #include "core/iptv_repository.h"
 #include "core/secure_profile_store.h"
@@ -30,6 +32,12 @@ inline IptvItem makeItem(MediaKind kind, const QString &id, const QString &name,
     return item;
 }
 
+// The section of `kind` as the host hands it over: the items of that kind, in their order.
+inline CatalogPtr catalogOf(MediaKind kind, const QList<IptvItem> &items)
+{
+    return CompactCatalog::fromItems(kind, _onlyKind(items, kind));
+}
+
 // "NAME count" per category row.
 inline QStringList categoryRows(const CategoryListModel &model)
 {
@@ -42,8 +50,8 @@ inline QStringList categoryRows(const CategoryListModel &model)
 inline QStringList cardIds(const CardGridModel &model)
 {
     QStringList ids;
-    for (const IptvItem &item : model.items())
-        ids << item.id;
+    for (int row = 0; row < model.count(); ++row)
+        ids << model.idAt(row);
     return ids;
 }
 

@@ -82,7 +82,7 @@ private:
 
     SectionPage *openSection(MediaKind kind, const QList<IptvItem> &items)
     {
-        auto *host = new RefreshableContentPage(kind, items, kProfile, f->services);
+        auto *host = new RefreshableContentPage(kind, catalogOf(kind, items), kProfile, f->services);
         auto *page = qobject_cast<SectionPage *>(host->section());
         [[maybe_unused]] auto shown = f->navigator.push(host);
         return page;

@@ -18,19 +18,23 @@ const IptvProfile kProfile{QStringLiteral("http://p.test/"), QStringLiteral("use
 
 LiveTvPage *openLive(BrowseFixture &f, const QList<IptvItem> &items)
 {
-    return f.open<LiveTvPage>([&](Screen *host) { return new LiveTvPage(host, items, kProfile, f.services); });
+    return f.open<LiveTvPage>(
+        [&](Screen *host) { return new LiveTvPage(host, catalogOf(MediaKind::live, items), kProfile, f.services); });
 }
 
 CatalogPage *openMovies(BrowseFixture &f, const QList<IptvItem> &items)
 {
-    return f.open<CatalogPage>(
-        [&](Screen *host) { return new CatalogPage(host, items, QStringLiteral("Movies"), kProfile, f.services); });
+    return f.open<CatalogPage>([&](Screen *host) {
+        return new CatalogPage(host, catalogOf(MediaKind::movie, items), QStringLiteral("Movies"), kProfile,
+                               f.services);
+    });
 }
 
 SeriesCatalogPage *openSeries(BrowseFixture &f, const QList<IptvItem> &items)
 {
-    return f.open<SeriesCatalogPage>(
-        [&](Screen *host) { return new SeriesCatalogPage(host, items, kProfile, f.services); });
+    return f.open<SeriesCatalogPage>([&](Screen *host) {
+        return new SeriesCatalogPage(host, catalogOf(MediaKind::series, items), kProfile, f.services);
+    });
 }
 
 qsizetype countOf(const SectionPage &page, const QString &name)
@@ -179,9 +183,10 @@ private slots:
         LiveTvPage *page = openLive(f, before);
         page->selectCategory(QStringLiteral("News"));
         page->setCategoryQuery(QStringLiteral("one"));
-        page->setItems(QList<IptvItem>{makeItem(MediaKind::live, "1", "News One", "News"),
-                                       makeItem(MediaKind::live, "2", "News Two", "News"),
-                                       makeItem(MediaKind::live, "3", "Other one", "Other")});
+        page->setItems(catalogOf(MediaKind::live,
+                                 {makeItem(MediaKind::live, "1", "News One", "News"),
+                                  makeItem(MediaKind::live, "2", "News Two", "News"),
+                                  makeItem(MediaKind::live, "3", "Other one", "Other")}));
         QCOMPARE(page->selectedCategory(), QStringLiteral("News"));
         QCOMPARE(page->categoryQuery(), QStringLiteral("one"));
         QCOMPARE(cardIds(*page->cards()), (QStringList{"1"}));
@@ -212,6 +217,10 @@ private slots:
         QCOMPARE(page->categorySearchHint(), QStringLiteral("Search Movies categories"));
         QCOMPARE(page->itemSearchHint(), QStringLiteral("Search Movies"));
         QVERIFY(!page->cards()->hasAction(0));
+        // Only movies: a section of another kind holds none.
+        page->setItems(catalogOf(MediaKind::live, items));
+        QCOMPARE(countOf(*page, "ALL"), 0);
+        QCOMPARE(page->cards()->count(), 0);
     }
 
     // Switching category refills the cards the view holds: rows removed or added at the end,
@@ -252,20 +261,18 @@ private slots:
         page->selectCategory(QStringLiteral("Drama"));
         QCOMPARE(cardIds(*page->cards()), (QStringList{"5000", "120", "98"}));
         QCOMPARE(page->sortedCategoryCount(), 1);
-        const IptvItem *shown = page->cards()->items().constData();
+        const auto shown = page->cards()->shown().rows.rows; // held: its address stays taken
 
         // Rebuilds (a download notification, coming back) serve the same sorted list.
         SectionPagePrivate::_onDownloadProgressChanged(*page);
         page->selectCategory(QStringLiteral("ALL"));
         page->selectCategory(QStringLiteral("Drama"));
-        QCOMPARE(page->cards()->items().constData(), shown);
+        QCOMPARE(page->cards()->shown().rows.rows, shown);
         QCOMPARE(page->sortedCategoryCount(), 1);
         // A new catalog sorts again.
-        QList<IptvItem> fresh = items;
-        fresh.detach(); // another list object with the same entries
-        page->setItems(fresh);
+        page->setItems(catalogOf(MediaKind::movie, items)); // another catalog with the same entries
         QCOMPARE(page->sortedCategoryCount(), 1);
-        QVERIFY(page->cards()->items().constData() != shown);
+        QVERIFY(page->cards()->shown().rows.rows != shown);
     }
 
     // A large section shows "ALL" at once and its categories once grouped; new items while
@@ -281,7 +288,7 @@ private slots:
                                     makeItem(MediaKind::movie, "4", "D", std::nullopt),
                                     makeItem(MediaKind::movie, "5", "E", "Hindi")};
         Screen host{QUrl()};
-        CatalogPage page(&host, items, QStringLiteral("Movies"), kProfile, f.services);
+        CatalogPage page(&host, catalogOf(MediaKind::movie, items), QStringLiteral("Movies"), kProfile, f.services);
         QVERIFY(page.preparing());
         QCOMPARE(page.categories()->names(), (QStringList{"CONTINUE WATCHING", "FAVOURITES", "DOWNLOADS", "ALL"}));
         QCOMPARE(cardIds(*page.cards()), (QStringList{"1", "2", "3", "4", "5"}));
@@ -297,9 +304,9 @@ private slots:
 
         QList<IptvItem> renamed = items;
         renamed[0].group = QStringLiteral("Drama");
-        page.setItems(renamed);
+        page.setItems(catalogOf(MediaKind::movie, renamed));
         QVERIFY(page.preparing());
-        page.setItems(items); // replaces the preparation still running
+        page.setItems(catalogOf(MediaKind::movie, items)); // replaces the preparation still running
         QVERIFY(prepared.wait());
         QCOMPARE(prepared.size(), 2);
         QCOMPARE(countOf(page, "Drama"), -1);
@@ -367,6 +374,45 @@ private slots:
         QCOMPARE(page->categories()->names(), (QStringList{"Action", "FACTUAL"}));
     }
 
+    // Typing letter by letter, deleting and retyping: every step shows exactly the names that
+    // contain the lower-cased query in any letter case (QString's case-insensitive contains),
+    // non-ASCII letters included, whether the names are folded yet or not.
+    void itemSearchMatchesLikeCaseInsensitiveContains_data()
+    {
+        QTest::addColumn<qsizetype>("slice");
+        QTest::addColumn<QStringList>("queries");
+        const QStringList typed{"a",     "am",      "amé", "amél", "AMÉLIE",   "m", "ÉCOLE", "Σ",  "σοφ", "ς",
+                                "straß", "STRASSE", "i",   "İ",    "istanbul", "🎬", "🎬 n",   "zz", "",    "é"};
+        QTest::newRow("names folded at once") << qsizetype(5000) << typed;
+        QTest::newRow("names folded while searching") << qsizetype(2) << typed;
+    }
+
+    void itemSearchMatchesLikeCaseInsensitiveContains()
+    {
+        QFETCH(qsizetype, slice);
+        QFETCH(QStringList, queries);
+        BrowseFixture f;
+        f.services->preparationSlice = slice;
+        const QStringList names{"Amélie",  "AMÉLIE 2", "L'école",         "ΣΟΦΊΑ",  "σοφός", "Straße",
+                                "STRASSE", "İstanbul", "istanbul nights", "🎬 Noir", "Plain"};
+        QList<IptvItem> items;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            items << makeItem(MediaKind::movie, QString::number(i + 1), names[i], "All films");
+        Screen host{QUrl()};
+        CatalogPage page(&host, catalogOf(MediaKind::movie, items), QStringLiteral("Movies"), kProfile, f.services);
+        for (const QString &query : queries) {
+            page.setItemQuery(query);
+            QStringList expected;
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                if (query.isEmpty() || names[i].contains(query.toLower(), Qt::CaseInsensitive))
+                    expected << QString::number(i + 1);
+            }
+            QCOMPARE(cardIds(*page.cards()), expected);
+            QCOMPARE(page.headerSummary(), QString::number(expected.size()) + QStringLiteral(" movies"));
+            QCoreApplication::processEvents(); // a slice of grouping or folding, when there is one left
+        }
+    }
+
     void personalListsKeepTheirKind_data()
     {
         QTest::addColumn<int>("kind");
@@ -423,7 +469,7 @@ private slots:
         QVERIFY(!page->cards()->hasAction(0));
         page->selectCategory(QStringLiteral("DOWNLOADS"));
         QCOMPARE(cardIds(*page->cards()), (QStringList{"7"}));
-        QCOMPARE(page->cards()->items().constFirst().group, std::optional<QString>(QStringLiteral("DOWNLOADS")));
+        QCOMPARE(page->cards()->itemAt(0).group, std::optional<QString>(QStringLiteral("DOWNLOADS")));
         QVERIFY(!page->cards()->hasAction(0));
         QVERIFY(!cardValue(*page->cards(), 0, CardGridModel::DownloadPausedRole).toBool());
 

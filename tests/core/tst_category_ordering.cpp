@@ -19,6 +19,19 @@ QStringList ids(const QList<IptvItem> &items)
         out << it.id;
     return out;
 }
+
+QStringList ids(const CatalogRows &rows)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        out << rows.catalog->id(rows.at(i));
+    return out;
+}
+
+CatalogRows rowsOf(MediaKind kind, const QList<IptvItem> &items)
+{
+    return _allRows(CompactCatalog::fromItems(kind, items));
+}
 } // namespace
 
 class TestCategoryOrdering : public QObject {
@@ -26,7 +39,7 @@ class TestCategoryOrdering : public QObject {
 private slots:
     void emptyCatalog()
     {
-        const GroupMap groups = _itemsByGroup({});
+        const GroupMap groups = _itemsByGroup(rowsOf(MediaKind::movie, {}));
         QCOMPARE(groups.keys(), QStringList{"ALL"});
         const CountMap counts = _groupCounts(groups);
         QCOMPARE(counts.size(), 1);
@@ -41,16 +54,28 @@ private slots:
                                       item("3", QStringLiteral(" Sports ")), item("4", QStringLiteral("SPORTS")),
                                       item("5", QStringLiteral("   ")),      item("6", QString()),
                                       item("7", QStringLiteral("News")),     item("8", QStringLiteral(" ALL "))};
-        const GroupMap groups = _itemsByGroup(catalog);
+        const CatalogRows all = rowsOf(MediaKind::movie, catalog);
+        const GroupMap groups = _itemsByGroup(all);
         QCOMPARE(groups.keys(), (QStringList{"ALL", "Sports", "UNCATEGORIZED", "SPORTS", "News"}));
         QCOMPARE(ids(groups.items("Sports")), (QStringList{"1", "3"}));
         QCOMPARE(ids(groups.items("UNCATEGORIZED")), (QStringList{"2", "5", "6"}));
-        // The all-items entry is the given list itself and holds every item once.
-        QVERIFY(groups.items("ALL").constData() == catalog.constData());
-        QCOMPARE(groups.items("ALL").size(), catalog.size());
+        // The all-items entry is the given rows themselves and holds every item once.
+        QVERIFY(groups.items("ALL").rows == all.rows);
+        QCOMPARE(ids(groups.items("ALL")), ids(catalog));
         const CountMap counts = _groupCounts(groups);
         QCOMPARE(counts[1], (std::pair<QString, qsizetype>(QStringLiteral("Sports"), 2)));
         QCOMPARE(counts[0].second, 8);
+
+        // Grouped a slice at a time, the map is the same.
+        for (qsizetype slice : {1, 3}) {
+            GroupMap sliced(all.catalog);
+            sliced.setRows(kAllCategory, all.rows);
+            for (qsizetype from = 0; from < all.size(); from += slice)
+                _groupInto(sliced, all, from, std::min(from + slice, all.size()));
+            QCOMPARE(sliced.keys(), groups.keys());
+            for (const QString &key : groups.keys())
+                QCOMPARE(ids(sliced.items(key)), ids(groups.items(key)));
+        }
     }
 
     void onlyKindKeepsOrder()
@@ -132,6 +157,13 @@ private slots:
         const QList<IptvItem> live{item("1", {}, MediaKind::live), item("9", {}, MediaKind::live)};
         const QList<IptvItem> same = _newestFirst(live, MediaKind::live);
         QVERIFY(same.constData() == live.constData());
+
+        // The same over catalog rows.
+        QCOMPARE(ids(_newestFirst(rowsOf(MediaKind::movie, movies))), (QStringList{"movie_77", "12", "5", "abc"}));
+        const CatalogRows liveRows = rowsOf(MediaKind::live, live);
+        QVERIFY(_newestFirst(liveRows).rows == liveRows.rows);
+        for (const char *id : {"12345", "movie_77", "s1e10-999", "abc", "99999999999999999999", "é9ü"})
+            QCOMPARE(_contentFreshnessKey(std::string_view(id)), _contentFreshnessKey(item(QString::fromUtf8(id), {})));
     }
 };
 
