@@ -27,6 +27,15 @@ void reportStartup(const char *event)
     file.write(QByteArray(event) + ' '
                + QByteArray::number(qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count())) + '\n');
 }
+// The items of a section read from the cache, as the screen holds them.
+QList<IptvItem> itemsFrom(const CatalogPtr &catalog)
+{
+    QList<IptvItem> items;
+    items.reserve(qsizetype(catalog->size()));
+    for (CompactCatalog::Row row = 0; row < catalog->size(); ++row)
+        items.append(catalog->item(row));
+    return items;
+}
 } // namespace
 
 HomeScreen::HomeScreen(Services services, QList<IptvItem> items, IptvProfile profile, QObject *parent)
@@ -42,13 +51,25 @@ HomeScreen::HomeScreen(Services services, QList<IptvItem> items, IptvProfile pro
     m_clock.setInterval(m_services->timings.clockPeriod);
     connect(&m_clock, &QTimer::timeout, this, &HomeScreen::tickClock);
     m_clock.start();
+    connect(&m_cached, &CachedSections::sectionRead, this, [this](MediaKind kind, const CatalogPtr &catalog) {
+        _setItems(_merged(m_items, kind, itemsFrom(catalog)));
+        rebuild();
+    });
+    connect(&m_cached, &CachedSections::allRead, this, [] { reportStartup("sections_ready"); });
     // Leaving the stack (sign-out) stops the clock and the progress animations, and ends the
     // section downloads at once, so that none holds memory or overlaps the next account's
     // refresh; refreshes still in the queue find the screen gone and touch nothing.
     connect(this, &Screen::closed, this, [this] {
+        m_cached.stop();
         m_refreshes.close();
         m_clock.stop();
     });
+}
+
+HomeScreen::HomeScreen(Services services, IptvProfile profile, CachedSections::Counts counts, QObject *parent)
+    : HomeScreen(std::move(services), QList<IptvItem>{}, std::move(profile), parent)
+{
+    m_cached.expect(std::move(counts));
 }
 
 HomeScreen::~HomeScreen() = default;
@@ -56,8 +77,21 @@ HomeScreen::~HomeScreen() = default;
 void HomeScreen::afterFirstFrame()
 {
     reportStartup("home_frame");
-    reportStartup("sections_ready");
-    m_refreshes.loadReloadState();
+    _loadAfterFirstFrame();
+}
+
+QCoro::Task<void> HomeScreen::_loadAfterFirstFrame()
+{
+    QPointer<HomeScreen> self(this);
+    co_await m_refreshes.loadReloadState();
+    // The cached items are read only now, after the cards have their states, so they never
+    // hold up the first frame.
+    if (!stillShown(self))
+        co_return;
+    if (m_cached.anyPending())
+        m_cached.start();
+    else
+        reportStartup("sections_ready");
 }
 
 void HomeScreen::_setItems(QList<IptvItem> items)
@@ -88,6 +122,7 @@ QList<IptvItem> HomeScreen::_merged(const QList<IptvItem> &items, MediaKind kind
 
 void HomeScreen::replaceSection(MediaKind kind, const QList<IptvItem> &fresh)
 {
+    m_cached.settle(kind); // a read of the cached section still under way is dropped
     _setItems(_merged(m_items, kind, fresh));
     rebuild();
 }
@@ -167,10 +202,27 @@ void HomeScreen::tickClock()
 QCoro::Task<void> HomeScreen::_open(MediaKind kind)
 {
     QPointer<HomeScreen> self(this);
-    if (!reloadStateLoaded())
+    if (!reloadStateLoaded() || m_opening.contains(kind))
         co_return;
+    // A section whose cached items are still being read opens once they are in (or are found
+    // missing, which locks it); a second activation meanwhile finds it in m_opening.
+    if (!_sectionLocked(kind) && m_cached.pending(kind)) {
+        m_opening.insert(kind);
+        co_await m_cached.waitFor(kind);
+        if (!self)
+            co_return;
+        m_opening.erase(kind);
+        if (!stillShown(self))
+            co_return;
+    }
     if (_sectionLocked(kind)) {
+        // A second activation while the refresh runs finds the section in m_opening: one
+        // activation, one page. Once the page is pushed it covers the card.
+        m_opening.insert(kind);
         const bool refreshed = co_await _refresh(kind);
+        if (!self)
+            co_return;
+        m_opening.erase(kind);
         if (!stillShown(self) || !refreshed)
             co_return;
     }

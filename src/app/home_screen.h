@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_services.h"
+#include "app/cached_sections.h"
 #include "app/navigator.h"
 #include "app/refresh_queue.h"
 #include "browse/browse_services.h"
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 
 namespace tiravond {
@@ -31,6 +33,9 @@ public:
     static constexpr const char *kRefreshFailed = RefreshQueue::kRefreshFailed;
 
     HomeScreen(Services services, QList<IptvItem> items, IptvProfile profile, QObject *parent = nullptr);
+    // With the cached catalog: each section shows its state from its refresh marker and its
+    // stored item count, and its items are read after the first frame, section by section.
+    HomeScreen(Services services, IptvProfile profile, CachedSections::Counts counts, QObject *parent = nullptr);
     ~HomeScreen() override;
 
     // --- view
@@ -40,6 +45,7 @@ public:
     QString expiryText() const;
     static QString sectionTitle(MediaKind kind);
 
+    // Opening a section that is already being opened (its refresh runs) does nothing.
     Q_INVOKABLE void open(int kind) { _open(MediaKind(kind)); }
     Q_INVOKABLE void refresh(int kind) { _refresh(MediaKind(kind)); }
     Q_INVOKABLE void showSettings() { _showSettings(); }
@@ -56,6 +62,14 @@ public:
         return it == m_itemsByKind.end() ? QList<IptvItem>{} : it->second;
     }
     bool reloadStateLoaded() const { return m_refreshes.loaded(); }
+    // False while the section's cached items are still being read.
+    bool sectionReady(MediaKind kind) const { return !m_cached.pending(kind); }
+    // The section's item count: the stored one while its items are being read (nullopt when
+    // none was recorded), then that of the items in memory.
+    std::optional<qint64> sectionCount(MediaKind kind) const
+    {
+        return m_cached.pending(kind) ? m_cached.storedCount(kind) : std::optional<qint64>(itemsOf(kind).size());
+    }
     bool isRefreshing(MediaKind kind) const { return m_refreshes.isRefreshing(kind); }
     // The percentage on the card; 0 when none is recorded.
     int refreshProgress(MediaKind kind) const { return m_refreshes.progress(kind); }
@@ -79,6 +93,8 @@ private:
     static QString _date(const QDateTime &time);
 
     // --- screen operations
+    // The refresh markers, then the cached sections' items.
+    QCoro::Task<void> _loadAfterFirstFrame();
     QCoro::Task<void> _open(MediaKind kind);
     QCoro::Task<void> _showSettings();
     QCoro::Task<void> _logout();
@@ -93,7 +109,10 @@ private:
     QCoro::Task<bool> _refresh(MediaKind kind) { return m_refreshes.refresh(kind); }
 
     // --- RefreshQueue::Catalog
-    bool hasItems(MediaKind kind) const override { return !itemsOf(kind).isEmpty(); }
+    bool hasItems(MediaKind kind) const override
+    {
+        return m_cached.pending(kind) ? m_cached.mayHaveItems(kind) : !itemsOf(kind).isEmpty();
+    }
     void replaceSection(MediaKind kind, const QList<IptvItem> &fresh) override;
 
     void rebuild() { emit stateChanged(); }
@@ -104,8 +123,12 @@ private:
 
     QList<IptvItem> m_items;
     std::map<MediaKind, QList<IptvItem>> m_itemsByKind;
+    // The cached sections still being read after the first frame.
+    CachedSections m_cached{m_services->store};
     QTimer m_clock;
     QDateTime m_now;
+    // The sections whose opening runs (a locked one waits for its refresh).
+    std::set<MediaKind> m_opening;
 
     // Last, so that it goes first: no refresh outlives the catalog it writes to.
     RefreshQueue m_refreshes;

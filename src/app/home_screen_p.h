@@ -15,6 +15,8 @@ struct HomeScreenPrivate {
     static QCoro::Task<void> _logout(HomeScreen &home) { return home._logout(); }
     static bool _sectionLocked(const HomeScreen &home, MediaKind kind) { return home._sectionLocked(kind); }
     static QCoro::Task<bool> _refresh(HomeScreen &home, MediaKind kind) { return home._refresh(kind); }
+    // The cached sections still being read; tests hold a read back through its reader.
+    static CachedSections &_cachedSections(HomeScreen &home) { return home.m_cached; }
 };
 
 } // namespace tiravond

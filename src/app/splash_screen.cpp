@@ -3,6 +3,7 @@
 #include "app/home_screen.h"
 #include "app/login_screen.h"
 #include "core/secure_profile_store.h"
+#include "core/section_summary.h"
 
 namespace tiravond {
 
@@ -40,17 +41,14 @@ QCoro::Task<void> SplashScreen::_openSavedSession()
         co_return;
     }
 
-    QList<IptvItem> items;
-    try {
-        items = co_await services->store->readCatalog();
-    } catch (const Failure &) {
-        if (self)
-            _showLogin();
-        co_return;
-    }
+    // The home screen opens on the sections' stored counts; their items are read after its
+    // first frame, so a large cached catalog never holds up the start.
+    CachedSections::Counts counts;
+    for (MediaKind kind : kSectionKinds)
+        counts[kind] = co_await section_summary::readCount(*services->store, kind);
     if (!stillShown(self))
         co_return;
-    navigator()->replace(this, new HomeScreen(services, std::move(items), *stored));
+    navigator()->replace(this, new HomeScreen(services, *stored, std::move(counts)));
 }
 
 void SplashScreen::_showLogin(const QString &message)

@@ -17,7 +17,7 @@ public:
     explicit SplashScreen(Services services, QObject *parent = nullptr);
 
 private:
-    // Reads the stored profile and the cached catalog and replaces this screen.
+    // Reads the stored profile and the sections' item counts and replaces this screen.
     QCoro::Task<void> _openSavedSession();
     // Replaces this screen with the sign-in screen, then shows `message` when not empty.
     void _showLogin(const QString &message = QString());

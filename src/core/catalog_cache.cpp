@@ -4,6 +4,7 @@
 #include "core/platform/app_dirs.h"
 #include "core/errors.h"
 #include "core/secure_profile_store.h"
+#include "core/section_summary.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -280,12 +281,17 @@ QCoro::Task<void> SecureProfileStore::saveCatalog()
 
 QCoro::Task<void> SecureProfileStore::saveCatalogSection(MediaKind kind, CatalogPtr catalog)
 {
+    const qint64 count = catalog->size();
     co_await _writeCatalogFile(_sectionCatalogFile(kind), std::move(catalog));
+    // The count beside the marker lets the home screen show the section before reading it.
+    co_await section_summary::saveCount(*this, kind, count);
 }
 
 QCoro::Task<void> SecureProfileStore::saveCatalogSection(MediaKind kind, QList<IptvItem> items)
 {
+    const qint64 count = items.size();
     co_await _writeCatalogFile(_sectionCatalogFile(kind), std::move(items));
+    co_await section_summary::saveCount(*this, kind, count);
 }
 
 // --- refresh markers

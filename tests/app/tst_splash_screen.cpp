@@ -27,7 +27,8 @@ private slots:
         QTest::newRow("complete without catalog") << Stored::Complete << Catalog::None << Opens::Home << 0;
         QTest::newRow("empty password") << Stored::EmptyPassword << Catalog::TwoSections << Opens::Login << 0;
         QTest::newRow("unreadable profile") << Stored::UnreadableProfile << Catalog::None << Opens::Login << 0;
-        QTest::newRow("unreadable catalog") << Stored::Complete << Catalog::Unreadable << Opens::Login << 0;
+        // The catalog is read after the home screen shows: a section that cannot be read holds nothing.
+        QTest::newRow("unreadable catalog") << Stored::Complete << Catalog::Unreadable << Opens::Home << 0;
     }
 
     void restore()
@@ -62,7 +63,7 @@ private slots:
             QVERIFY(run(store.saveCatalogSection(MediaKind::series, {item("s1", MediaKind::series)})).ok());
             break;
         case Catalog::Unreadable:
-            // The older catalog key failing to parse fails readCatalog as a whole.
+            // The older catalog key failing to parse fails the read of every section.
             QVERIFY(run(f.temp.kv->write(QString::fromUtf8(SecureProfileStore::kOlderCatalogKey), QStringLiteral("[{"))).ok());
             break;
         }
@@ -77,6 +78,8 @@ private slots:
             auto *home = f.topAs<HomeScreen>();
             QVERIFY(home);
             QCOMPARE(home->profile(), profile);
+            for (MediaKind kind : kSectionKinds)
+                QTRY_VERIFY_WITH_TIMEOUT(home->sectionReady(kind), ShellFixture::kWaitMs);
             QCOMPARE(home->items().size(), items);
         }
         QVERIFY(messages.isEmpty());
