@@ -1,6 +1,7 @@
 #include "app/login_screen.h"
 
 #include "app/home_screen.h"
+#include "core/guide.h"
 #include "core/secure_profile_store.h"
 
 namespace tiravond {
@@ -102,6 +103,7 @@ QCoro::Task<void> LoginScreen::_login()
                 co_await services->store->save(profile);
                 co_await services->store->saveCatalog();
                 co_await services->store->clearSectionRefreshMarkers();
+                co_await GuideService::dropStoredGuide(*services->store);
                 kept = profile;
             } catch (const Failure &) {
                 failure = SignInFailure::Unreachable;

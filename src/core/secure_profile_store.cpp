@@ -3,6 +3,7 @@
 
 #include "core/catalog_file.h"
 #include "core/errors.h"
+#include "core/guide.h"
 #include "core/item_record.h"
 
 #include "core/json_write.h"
@@ -145,6 +146,8 @@ QCoro::Task<std::optional<IptvProfile>> SecureProfileStore::read()
 QCoro::Task<void> SecureProfileStore::clear()
 {
     co_await m_store->remove(QString::fromLatin1(kProfileKey));
+    // The programme guide of the account goes with it.
+    co_await GuideService::dropStoredGuide(*this);
 }
 
 QCoro::Task<std::optional<QString>> SecureProfileStore::_safeRead(QString key)

@@ -575,7 +575,7 @@ private slots:
         GuideService other(IptvProfile{server.baseUrl(), QStringLiteral("v"), QStringLiteral("p")}, *env.store);
         QVERIFY(run(other.load()).ok());
         QVERIFY(other.cachedSchedule(ch2).isEmpty());
-        QVERIFY(run(GuideService::dropStoredGuide(*env.store)).ok());
+        QVERIFY(run(env.store->clear()).ok()); // sign-out
         QVERIFY(QDir(env.supportDir).entryList({QStringLiteral("tiravond_guide_v1_*")}).isEmpty());
     }
 
