@@ -7,6 +7,8 @@ import Tiravond.Player
 Item {
     id: root
     property ChannelSwitcher channels
+    // What the programme guide says is on now on the channel shown (empty without a guide).
+    property string guideNow
 
     Rectangle {
         id: banner
@@ -67,7 +69,7 @@ Item {
                     objectName: "bannerGuide"
                     visible: text !== ""
                     width: Math.min(implicitWidth, root.width * 0.5)
-                    text: root.channels ? root.channels.bannerGuide : ""
+                    text: root.guideNow !== "" ? root.guideNow : (root.channels ? root.channels.bannerGuide : "")
                     textFormat: Text.PlainText
                     color: "#D0D0D0"
                     font.pixelSize: 15

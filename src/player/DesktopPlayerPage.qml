@@ -189,6 +189,7 @@ Item {
     ChannelBanner {
         anchors.fill: parent
         channels: page.vm ? page.vm.channels : null
+        guideNow: page.vm && page.vm.guide ? page.vm.guide.nowTitle : ""
         visible: page.vm !== null && !page.vm.closedView && !page.fullScreen
     }
 
@@ -216,6 +217,12 @@ Item {
     AudioSubtitleSheet {
         vm: page.vm
         // After the popup has handed the focus back to the window.
+        onClosed: Qt.callLater(page.forceActiveFocus)
+    }
+
+    ScheduleSheet {
+        objectName: "scheduleSheet"
+        guide: page.vm ? page.vm.guide : null
         onClosed: Qt.callLater(page.forceActiveFocus)
     }
 }

@@ -16,7 +16,10 @@ Item {
     // them off and would drop a click between press and release.
     readonly property bool controlInUse: favorite.engaged || topAspect.engaged || centrePlayPause.engaged
                                          || panelPlayPause.engaged || mute.engaged || volume.engaged
-                                         || tracks.engaged || screenSize.engaged
+                                         || tracks.engaged || screenSize.engaged || schedule.engaged
+                                         || catchUpBar.engaged
+    readonly property PlayerGuide guide: vm ? vm.guide : null
+    readonly property bool catchUp: guide !== null && guide.catchUp
     onControlInUseChanged: if (overlay.vm) overlay.vm.setControlInUse(overlay.controlInUse)
 
     opacity: vm && vm.controlsVisible ? 1 : 0
@@ -107,8 +110,17 @@ Item {
                     tooltip: overlay.vm && overlay.vm.playing ? "Pause" : "Play"
                     action: () => overlay.vm.setPlayback(!overlay.vm.playing)
                 }
-                // The live marker in place of a seek bar.
+                // Catch-up: its seek bar over the programme and "LIVE" to return.
+                CatchUpBar {
+                    id: catchUpBar
+                    objectName: "catchUpBar"
+                    visible: overlay.catchUp
+                    width: parent.width - panelPlayPause.width - 12
+                    guide: overlay.guide
+                }
+                // The live marker in place of a seek bar, with what is on now and next.
                 Row {
+                    visible: !overlay.catchUp
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 10
                     Rectangle {
@@ -125,11 +137,11 @@ Item {
                             font.weight: Font.Black
                         }
                     }
-                    Text {
+                    GuideNowNext {
+                        objectName: "liveNowNext"
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "Live channel"
-                        color: "#D0D0D0"
-                        font.pixelSize: 13
+                        width: panel.width - 24 - panelPlayPause.width - 12 - liveLabel.implicitWidth - 28
+                        guide: overlay.guide
                     }
                 }
             }
@@ -165,6 +177,14 @@ Item {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 8
+                    PlayerTextButton {
+                        id: schedule
+                        objectName: "liveSchedule"
+                        visible: overlay.guide !== null && overlay.guide.available
+                        symbol: "list"
+                        label: "Schedule (G)"
+                        action: () => overlay.guide.openSchedule()
+                    }
                     PlayerTextButton {
                         id: tracks
                         objectName: "liveAudioSubtitles"

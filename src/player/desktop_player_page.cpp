@@ -39,6 +39,17 @@ DesktopPlayerPage::DesktopPlayerPage(IptvItem item, IptvProfile profile, PlayerS
                                          },
                                          this);
     }
+    if (isLive()) {
+        m_guide = new PlayerGuide(engine(), m_profile,
+                                  PlayerGuide::Hooks{
+                                      [this] { return shown(); },
+                                      [this](const IptvItem &item) { m_session->open(item, m_chrome->volume()); },
+                                      [this] { m_chrome->keepControlsVisible(); },
+                                      [this](const QString &text) { m_chrome->flashMessage(text); },
+                                  },
+                                  this);
+        m_guide->setChannel(m_item);
+    }
     m_sheet = new TrackSheet(engine(), m_services,
                              TrackSheet::Hooks{
                                  [this] { return shown(); },
@@ -76,7 +87,10 @@ void DesktopPlayerPage::start()
             m_wakeLock->acquire();
     }
     loadFavoriteState();
-    m_session->open(m_item);
+    // Opened from the guide on a past programme: its catch-up plays instead of the live stream.
+    if (!(m_startCatchUp && m_guide && m_guide->playCatchUp(*m_startCatchUp)))
+        m_session->open(m_item);
+    m_startCatchUp.reset();
     m_sheet->setItem(m_profile, m_item);
     m_chrome->scheduleControlsHide();
     if (!isLive())
@@ -94,6 +108,24 @@ void DesktopPlayerPage::release()
     if (m_wakeLock)
         m_wakeLock->release();
     m_session->release(m_started);
+}
+
+void DesktopPlayerPage::setGuide(GuideFeed *feed, std::optional<Programme> catchUp)
+{
+    if (!m_guide)
+        return;
+    m_guide->setFeed(feed);
+    if (!m_started)
+        m_startCatchUp = std::move(catchUp);
+}
+
+bool DesktopPlayerPage::handleKey(int key, bool autoRepeat)
+{
+    if (m_guide && m_started && !closing() && m_guide->takeKey(key)) {
+        m_chrome->keepControlsVisible();
+        return true;
+    }
+    return m_chrome->handleKey(key, autoRepeat);
 }
 
 void DesktopPlayerPage::setViewWindow(QQuickWindow *window)
@@ -183,6 +215,8 @@ void DesktopPlayerPage::switchChannel(const IptvItem &channel)
     emit stateChanged();
     loadFavoriteState();
     m_sheet->setItem(m_profile, m_item);
+    if (m_guide)
+        m_guide->setChannel(m_item);
     m_session->open(m_item, m_chrome->volume());
 }
 

@@ -5,6 +5,7 @@
 #include "player/channel_switcher.h"
 #include "player/movie_control_bar.h"
 #include "player/playback_session.h"
+#include "player/player_guide.h"
 #include "player/player_chrome.h"
 #include "player/player_services.h"
 #include "player/track_sheet.h"
@@ -38,6 +39,8 @@ class DesktopPlayerPage : public Screen {
     Q_PROPERTY(tiravond::MovieControlBar *controlBar READ controlBar CONSTANT)
     // Null unless the page was opened with a list of channels.
     Q_PROPERTY(tiravond::ChannelSwitcher *channels READ channelSwitcher CONSTANT)
+    // Null unless the page plays a live channel.
+    Q_PROPERTY(tiravond::PlayerGuide *guide READ guide CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
     Q_PROPERTY(bool closedView READ closedView NOTIFY stateChanged)
@@ -71,6 +74,10 @@ public:
     Engine *engine() const { return m_session->engine(); }
     MovieControlBar *controlBar() const { return m_chrome->controlBar(); }
     ChannelSwitcher *channelSwitcher() const { return m_switcher; }
+    PlayerGuide *guide() const { return m_guide; }
+    // A live channel's programme guide; with a programme, the page starts with it as catch-up
+    // instead of the live stream. Called before the page is shown.
+    void setGuide(GuideFeed *feed, std::optional<Programme> catchUp = std::nullopt);
     bool loading() const { return m_session->loading(); }
     bool failed() const { return m_session->failed(); }
     bool closedView() const { return m_closed; }
@@ -103,7 +110,7 @@ public:
     const TrackOption &subtitleSelection() const { return m_sheet->subtitleSelection(); }
 
     // --- what the view calls
-    Q_INVOKABLE bool handleKey(int key, bool autoRepeat) { return m_chrome->handleKey(key, autoRepeat); }
+    Q_INVOKABLE bool handleKey(int key, bool autoRepeat);
     Q_INVOKABLE void pointerActivity() { m_chrome->pointerActivity(); }
     Q_INVOKABLE void toggleControls() { m_chrome->toggleControls(); }
     // The pointer is on one of the live controls or holds one down: they do not hide
@@ -160,6 +167,8 @@ private:
     PlayerChrome *m_chrome = nullptr;
     TrackSheet *m_sheet = nullptr;
     ChannelSwitcher *m_switcher = nullptr;
+    PlayerGuide *m_guide = nullptr;
+    std::optional<Programme> m_startCatchUp;
     std::unique_ptr<WakeLock> m_wakeLock;
     QPointer<QQuickWindow> m_window;
     bool m_started = false;
