@@ -164,31 +164,49 @@ CardList SectionPage::filtered(const CardList &display, const QString &query)
         }
         m_filterSource = display;
         m_filterQuery = query;
-        m_filterNeedle.clear();
         m_filterResult = CardList::of(std::move(shown));
+        m_searches.clear();
         return m_filterResult;
     }
+    if (!display.sameAs(m_filterSource))
+        m_searches.clear();
+    m_filterSource = display;
+    m_filterQuery = query;
     std::string needle = NameIndex::fold(query);
-    const bool sameSource = display.sameAs(m_filterSource) && m_filterResult.fromCatalog();
-    if (sameSource && needle == m_filterNeedle)
-        return m_filterResult;
-    // Each name that holds the new query holds the last one too: typing on narrows the last
-    // result instead of searching the whole list again.
-    const bool narrows = sameSource && !m_filterNeedle.empty() && needle.find(m_filterNeedle) != std::string::npos;
-    const CatalogRows &from = narrows ? m_filterResult.rows : display.rows;
+    // Each name that holds the new query holds every query inside it too: the smallest such
+    // result is searched instead of the whole list.
+    const CatalogRows *from = &display.rows;
+    for (auto it = m_searches.begin(); it != m_searches.end(); ++it) {
+        if (it->first == needle) {
+            std::rotate(it, it + 1, m_searches.end()); // the newest again
+            m_filterResult = CardList::of(m_searches.back().second);
+            return m_filterResult;
+        }
+        if (needle.find(it->first) != std::string::npos && it->second.size() < from->size())
+            from = &it->second;
+    }
     std::shared_ptr<NameIndex> names = m_names;
     if (!names || names->catalog() != display.rows.catalog)
         names = std::make_shared<NameIndex>(display.rows.catalog); // folds as it tests
     auto rows = std::make_shared<std::vector<CompactCatalog::Row>>();
-    for (qsizetype i = 0; i < from.size(); ++i) {
-        const CompactCatalog::Row row = from.at(i);
+    for (qsizetype i = 0; i < from->size(); ++i) {
+        const CompactCatalog::Row row = from->at(i);
         if (names->contains(row, needle))
             rows->push_back(row);
     }
-    m_filterSource = display;
-    m_filterQuery = query;
-    m_filterNeedle = std::move(needle);
-    m_filterResult = CardList::of(CatalogRows{display.rows.catalog, std::move(rows)});
+    const CatalogRows result{display.rows.catalog, std::move(rows)};
+    // A few queries' results are kept, up to about as many rows as the section holds twice.
+    constexpr std::size_t kSearchesKept = 24;
+    qsizetype keptRows = result.size();
+    for (const auto &search : m_searches)
+        keptRows += search.second.size();
+    while (!m_searches.empty()
+           && (m_searches.size() >= kSearchesKept || keptRows > 2 * std::max<qsizetype>(display.size(), 1))) {
+        keptRows -= m_searches.front().second.size();
+        m_searches.erase(m_searches.begin());
+    }
+    m_searches.emplace_back(std::move(needle), result);
+    m_filterResult = CardList::of(result);
     return m_filterResult;
 }
 

@@ -180,12 +180,14 @@ private:
     std::shared_ptr<Preparation> m_preparation;
     // The folded names of the section, for the item search.
     std::shared_ptr<NameIndex> m_names;
-    // The last item search: its source list (shared, not copied), query (folded for catalog
-    // rows) and result. A query that holds the last one searches only the last result.
+    // The last item search: its source list (shared, not copied), query and result.
     CardList m_filterSource;
     QString m_filterQuery;
-    std::string m_filterNeedle;
     CardList m_filterResult;
+    // The recent searches of catalog rows in m_filterSource, by folded query, newest last: a
+    // query that holds one of them searches only its result, and deleting letters finds the
+    // shorter queries' results here.
+    std::vector<std::pair<std::string, CatalogRows>> m_searches;
 };
 
 } // namespace tiravond

@@ -381,8 +381,9 @@ private slots:
     {
         QTest::addColumn<qsizetype>("slice");
         QTest::addColumn<QStringList>("queries");
-        const QStringList typed{"a",     "am",      "amé", "amél", "AMÉLIE",   "m", "ÉCOLE", "Σ",  "σοφ", "ς",
-                                "straß", "STRASSE", "i",   "İ",    "istanbul", "🎬", "🎬 n",   "zz", "",    "é"};
+        const QStringList typed{"a", "am",    "amé",     "amél", "AMÉLIE", "m",        "ÉCOLE", "Σ",   "σοφ",
+                                "ς", "straß", "STRASSE", "i",    "İ",      "istanbul", "🎬",     "🎬 n", "zz",
+                                "",  "é",     "amél",    "amé",  "am",     "a",        "ist",   "is"};
         QTest::newRow("names folded at once") << qsizetype(5000) << typed;
         QTest::newRow("names folded while searching") << qsizetype(2) << typed;
     }
