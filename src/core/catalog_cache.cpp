@@ -2,6 +2,7 @@
 
 #include "core/catalog_file.h"
 #include "core/platform/app_dirs.h"
+#include "core/platform/file_content.h"
 #include "core/errors.h"
 #include "core/secure_profile_store.h"
 #include "core/section_summary.h"
@@ -117,33 +118,19 @@ QCoro::Task<void> SecureProfileStore::_writeCatalogRecords(QString path, qsizety
 QCoro::Task<std::optional<CatalogPtr>> SecureProfileStore::_readCatalogRows(QString path, MediaKind kind,
                                                                           RowMapper mapper)
 {
-    QFile file(QDir::fromNativeSeparators(path));
-    if (!file.exists())
+    // Whole, and the file closed before the blocks are worked through (FileContent): an open
+    // file cannot be replaced on every platform, and a save may come meanwhile.
+    std::optional<FileContent> file =
+        co_await FileContent::read(QDir::fromNativeSeparators(path), catalog_cache::kReadPieceBytes);
+    if (!file)
         co_return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly))
-        throw StoreException(QStringLiteral("The catalog file cannot be read"));
-    // Read whole and closed before the blocks are worked through, since an open file cannot
-    // be replaced on every platform and a save may come meanwhile; in pieces, with turns for
-    // the event loop, since a large catalog takes a while even to copy.
-    QByteArray content(file.size(), Qt::Uninitialized);
-    qint64 filled = 0;
-    while (filled < content.size()) {
-        const qint64 piece = std::min<qint64>(catalog_cache::kReadPieceBytes, content.size() - filled);
-        const qint64 count = file.read(content.data() + filled, piece);
-        if (count <= 0)
-            break;
-        filled += count;
-        if (filled < content.size())
-            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    }
-    file.close();
-    content.truncate(filled);
+    const QByteArrayView content = file->bytes();
     CompactCatalog::Builder builder(kind);
     if (content.isEmpty())
         co_return builder.finish();
     if (!catalog_file::isProtected(content)) {
         // Unprotected text of an older version: parsed whole; anything but an array holds no items.
-        const QByteArray text = catalog_file::catalogText(content, {});
+        const QByteArray text = catalog_file::catalogText(content.toByteArray(), {});
         simdjson::dom::parser parser;
         const json::Element root = json::parse(parser, text);
         if (json::isArray(root)) {
@@ -161,10 +148,7 @@ QCoro::Task<std::optional<CatalogPtr>> SecureProfileStore::_readCatalogRows(QStr
     // block tells the size of a record: the rows are sized once, never beyond what the file's
     // bytes can hold as records. The blocks this program writes hold whole records, which are
     // parsed where they were decrypted.
-    QBuffer source;
-    source.setData(content);
-    source.open(QIODevice::ReadOnly);
-    catalog_file::SealedBlocks blocks(source, key);
+    catalog_file::SealedBlocks blocks(content, key);
     const qint64 fileSize = content.size();
     CatalogItemsAssembler assembler(kind, std::move(mapper), {fileSize, 1, item_record::mostRecordsIn(fileSize)},
                                     catalog_cache::kReadBusyMs);

@@ -8,6 +8,8 @@
 
 #include <QNetworkReply>
 
+#include <simdjson.h>
+
 #include <QCoroTimer>
 
 #include <chrono>
@@ -87,8 +89,9 @@ QCoro::Task<CatalogPtr> NetworkIptvRepository::_streamObjectCatalog(QUrl url, QS
                                     kRefreshBusyMs);
     // One buffer for the whole body, read in small pieces; once the pieces mapped back to back
     // have taken a while, the event loop gets a turn even when more of the body is waiting.
+    // Room behind the piece lets whole records be parsed where they lie, without a copy.
     QByteArray piece;
-    piece.reserve(kRefreshPieceBytes);
+    piece.reserve(kRefreshPieceBytes + 1 + qsizetype(simdjson::SIMDJSON_PADDING));
     for (;;) {
         const bool waits = reply->bytesAvailable() == 0;
         const bool more = co_await HttpClient::readChunk(reply, m_limits.chunkGap, piece, kRefreshPieceBytes);
@@ -96,7 +99,8 @@ QCoro::Task<CatalogPtr> NetworkIptvRepository::_streamObjectCatalog(QUrl url, QS
             break;
         if (waits)
             assembler.restartBusy();
-        assembler.feed(piece.constData(), static_cast<std::size_t>(piece.size()));
+        assembler.feed(piece.data(), static_cast<std::size_t>(piece.size()),
+                       static_cast<std::size_t>(piece.capacity()));
         if (reply->bytesAvailable() > 0 && assembler.turnDue()) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
             assembler.restartBusy();

@@ -119,6 +119,17 @@ void CatalogStreamScanner::feed(const char *data, std::size_t size)
     throw FormatError(QStringLiteral("Invalid UTF-8 text"));
 }
 
+void CatalogStreamScanner::feed(char *data, std::size_t size, std::size_t room)
+{
+    m_writable = data;
+    m_writableEnd = data + room;
+    struct Forget {
+        CatalogStreamScanner *scanner;
+        ~Forget() { scanner->m_writable = nullptr, scanner->m_writableEnd = nullptr; }
+    } forget{this};
+    feed(static_cast<const char *>(data), size);
+}
+
 void CatalogStreamScanner::finish()
 {
     if (m_utf8.midSequence())
@@ -206,9 +217,53 @@ const char *CatalogStreamScanner::padded(const char *data, std::size_t size)
     return m_batchText.data();
 }
 
+bool CatalogStreamScanner::flushBatchInPlace()
+{
+    // The byte before the first object becomes "[", the one after the last "]", and the parser's
+    // padding follows: all inside the writable piece, and all put back afterwards.
+    char *before = const_cast<char *>(m_batch.front().first) - 1;
+    char *after = const_cast<char *>(m_batch.back().second);
+    if (!m_writable || before < m_writable || after + 1 + simdjson::SIMDJSON_PADDING > m_writableEnd)
+        return false;
+    constexpr std::size_t kChanged = 1 + simdjson::SIMDJSON_PADDING;
+    struct Restore {
+        char *before;
+        char *after;
+        char first;
+        char tail[kChanged];
+        ~Restore()
+        {
+            *before = first;
+            std::memcpy(after, tail, kChanged);
+        }
+    } restore{before, after, *before, {}};
+    std::memcpy(restore.tail, after, kChanged);
+    *before = '[';
+    *after = ']';
+    std::memset(after + 1, 0, simdjson::SIMDJSON_PADDING);
+    const std::size_t size = std::size_t(after + 1 - before);
+
+    simdjson::dom::element element;
+    simdjson::dom::array array;
+    if (m_parser->parse(before, size, false).get(element) || element.get_array().get(array)
+        || array.size() != m_batch.size())
+        return false;
+    m_batch.clear();
+    for (const simdjson::dom::element item : array) {
+        simdjson::dom::object object;
+        if (item.get_object().get(object))
+            continue; // cannot happen: each item began with "{"
+        ++m_objects;
+        m_sink(object);
+    }
+    return true;
+}
+
 void CatalogStreamScanner::flushBatch()
 {
     if (m_batch.empty())
+        return;
+    if (m_batch.size() > 1 && flushBatchInPlace())
         return;
     if (m_batch.size() == 1) {
         const auto [from, to] = m_batch.front();
@@ -403,6 +458,13 @@ CatalogItemsAssembler::CatalogItemsAssembler(MediaKind kind, RowMapper mapper, S
 void CatalogItemsAssembler::feed(const char *data, std::size_t size)
 {
     m_scanner.feed(data, size);
+    m_received += static_cast<std::int64_t>(size);
+    sizeOnce();
+}
+
+void CatalogItemsAssembler::feed(char *data, std::size_t size, std::size_t room)
+{
+    m_scanner.feed(data, size, room);
     m_received += static_cast<std::int64_t>(size);
     sizeOnce();
 }

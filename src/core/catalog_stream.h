@@ -84,6 +84,10 @@ public:
     CatalogStreamScanner &operator=(const CatalogStreamScanner &) = delete;
 
     void feed(const char *data, std::size_t size);
+    // The same for a piece the scanner may write into while it is fed, with room bytes behind
+    // data in all: whole objects in it are parsed where they lie (the bytes around them are
+    // changed for the parse and put back), with no copy, where the room allows.
+    void feed(char *data, std::size_t size, std::size_t room);
     // A piece that holds only whole objects, beginning with the "[" of the catalog or with the
     // "," after an earlier piece's last object and perhaps ending with the closing "]" (how
     // catalog files are written, block by block), is parsed in place as one array: no copy and
@@ -130,6 +134,10 @@ private:
     static constexpr std::size_t kMaxBatchBytes = 256u * 1024u;
     std::vector<std::pair<const char *, const char *>> m_batch;
     std::vector<char> m_batchText; // "[" + the objects + "]" and zeroed padding
+    // The writable piece being fed, when it is one: [m_writable, m_writableEnd) may be changed.
+    char *m_writable = nullptr;
+    const char *m_writableEnd = nullptr;
+    bool flushBatchInPlace();
 };
 
 // The one loop of every catalog that arrives in pieces (a download's body, a protected file's
@@ -154,6 +162,8 @@ public:
     // Scans and maps the records of the next piece. Throws as the scanner does, and whatever
     // the mapper throws.
     void feed(const char *data, std::size_t size);
+    // The same for a writable piece with room bytes behind data (CatalogStreamScanner::feed).
+    void feed(char *data, std::size_t size, std::size_t room);
     // The same for a piece that may be whole objects (CatalogStreamScanner::feedWholeObjects:
     // data needs one more writable byte and the parser's padding past size).
     void feedBlock(char *data, std::size_t size);

@@ -65,6 +65,36 @@ QString scanOfferingWhole(const QList<QByteArray> &pieces, int *wholeCount = nul
     return QStringLiteral("items: ") + objects.join(QLatin1Char(' '));
 }
 
+// The same, each piece fed as a writable one with the parser's room behind it (how downloads
+// are read); a piece must come back as it went in.
+QString scanWritable(const QList<QByteArray> &pieces)
+{
+    QStringList objects;
+    try {
+        CatalogStreamScanner scanner(
+            [&objects](simdjson::dom::object object) { objects << QString::fromStdString(simdjson::minify(object)); });
+        for (const QByteArray &piece : pieces) {
+            QByteArray room = piece + QByteArray(1 + qsizetype(simdjson::SIMDJSON_PADDING), '\x55');
+            const QByteArray before = room;
+            try {
+                scanner.feed(room.data(), std::size_t(piece.size()), std::size_t(room.size()));
+            } catch (...) {
+                if (room != before)
+                    return QStringLiteral("piece changed");
+                throw;
+            }
+            if (room != before)
+                return QStringLiteral("piece changed");
+        }
+        scanner.finish();
+    } catch (const IptvNetworkException &e) {
+        return QStringLiteral("network: ") + e.message();
+    } catch (const FormatError &e) {
+        return QStringLiteral("format: ") + e.message();
+    }
+    return QStringLiteral("items: ") + objects.join(QLatin1Char(' '));
+}
+
 QString scanWhole(const QByteArray &body)
 {
     return scanOutcome({body});
@@ -312,12 +342,15 @@ private slots:
             QCOMPARE(taken, whole);
     }
 
+    // Whole pieces and writable pieces give the plain scan's outcome at every split.
     void wholeObjectPiecesAtEverySplit()
     {
         for (const QByteArray &body : splitBodies()) {
             for (qsizetype at = 0; at <= body.size(); ++at) {
                 const QList<QByteArray> pieces{body.left(at), body.mid(at)};
-                QCOMPARE(scanOfferingWhole(pieces), scanOutcome(pieces));
+                const QString expected = scanOutcome(pieces);
+                QCOMPARE(scanOfferingWhole(pieces), expected);
+                QCOMPARE(scanWritable(pieces), expected);
             }
         }
     }
