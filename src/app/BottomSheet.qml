@@ -11,11 +11,7 @@ Drawer {
     height: column.implicitHeight + 36
     dim: true
 
-    background: Rectangle {
-        color: "white"
-        radius: 22
-        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: parent.radius; color: "white" }
-    }
+    background: SheetBackground {}
 
     Connections {
         target: Navigator
@@ -40,38 +36,16 @@ Drawer {
         Repeater {
             id: entries
             model: Navigator.sheetEntries
-            delegate: RemoteActivatable {
-                id: entry
+            delegate: SheetRow {
                 required property var modelData
                 required property int index
                 width: column.width
-                height: 68
-                activeFocusOnTab: true
+                icon: modelData.icon
+                title: modelData.title
+                subtitle: modelData.subtitle
                 action: () => Navigator.chooseSheetEntry(index)
                 Keys.onUpPressed: if (index > 0) entries.itemAt(index - 1).forceActiveFocus()
                 Keys.onDownPressed: if (index + 1 < entries.count) entries.itemAt(index + 1).forceActiveFocus()
-
-                Rectangle {
-                    anchors.fill: parent
-                    anchors.leftMargin: 12
-                    anchors.rightMargin: 12
-                    radius: 14
-                    color: entry.activeFocus ? QuelmTheme.focusFillSoft : "transparent"
-                    border.width: entry.activeFocus ? 1.5 : 0
-                    border.color: QuelmTheme.secondary
-                }
-                Row {
-                    anchors.verticalCenter: parent.verticalCenter
-                    x: 32
-                    spacing: 20
-                    MaterialIcon { name: entry.modelData.icon; color: QuelmTheme.navy; anchors.verticalCenter: parent.verticalCenter }
-                    Column {
-                        anchors.verticalCenter: parent.verticalCenter
-                        Text { text: entry.modelData.title; color: QuelmTheme.text; font.pixelSize: 16; font.weight: Font.DemiBold }
-                        Text { text: entry.modelData.subtitle; color: QuelmTheme.grey; font.pixelSize: 13 }
-                    }
-                }
-                MouseArea { anchors.fill: parent; onClicked: entry.activate() }
             }
         }
     }

@@ -30,6 +30,7 @@ RemoteActivatable {
     }
 
     Text {
+        objectName: "categoryName"
         anchors.left: parent.left
         anchors.leftMargin: 14
         anchors.right: countText.left
@@ -55,11 +56,12 @@ RemoteActivatable {
         horizontalAlignment: Text.AlignRight
         text: row.count
         maximumLineCount: 1
-        // A long count shrinks to fit instead of being cut.
-        fontSizeMode: Text.HorizontalFit
+        // A long count shrinks to fit instead of being cut or running onto the name: the
+        // shrinking works in pixels, so the size is set in pixels too.
+        fontSizeMode: Text.Fit
         minimumPixelSize: 7
         color: QuelmTheme.text
-        font.pointSize: 13.5 * 0.75 // 13.5 px
+        font.pixelSize: 14
         font.weight: row.selected ? Font.ExtraBold : Font.DemiBold
     }
 

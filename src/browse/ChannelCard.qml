@@ -7,6 +7,9 @@ import Tiravond.Style
 // One tile of a section grid: a channel tile for live channels, a poster otherwise, with the
 // optional corner button and the optional download overlay. Activation opens the entry when
 // it can be opened; a card that cannot still takes the focus.
+// A card with a menu action opens its actions sheet on the Menu key, on Select, Enter or
+// keypad Enter held for 600 ms, on a right click or a long press; a shorter press of those
+// keys opens the card when the key goes up.
 RemoteActivatable {
     id: card
     property string name
@@ -23,10 +26,58 @@ RemoteActivatable {
     property bool downloadPaused: false
     property var pauseResumeAction
     property var deleteDownloadAction
+    property var menuAction
 
     readonly property bool focusLook: activeFocus
+    readonly property int holdMs: 600
+    property bool holding: false
+
+    function holdKey(key) {
+        return key === Qt.Key_Return || key === Qt.Key_Enter || key === Qt.Key_Select
+    }
 
     action: openAction
+    Keys.onPressed: (event) => {
+        if (!card.menuAction)
+            return
+        if (event.key === Qt.Key_Menu) {
+            event.accepted = true
+            if (!event.isAutoRepeat)
+                card.menuAction()
+        } else if (card.holdKey(event.key)) {
+            event.accepted = true
+            if (!event.isAutoRepeat && !card.holding) {
+                card.holding = true
+                holdTimer.restart()
+            }
+        }
+    }
+    Keys.onReleased: (event) => {
+        if (!card.holding || !card.holdKey(event.key))
+            return
+        event.accepted = true
+        if (event.isAutoRepeat)
+            return
+        card.holding = false
+        if (holdTimer.running) {
+            holdTimer.stop()
+            card.activate()
+        }
+    }
+    onActiveFocusChanged: if (!activeFocus) {
+        holdTimer.stop()
+        holding = false
+    }
+
+    Timer {
+        id: holdTimer
+        interval: card.holdMs
+        onTriggered: {
+            card.holding = false
+            if (card.menuAction)
+                card.menuAction()
+        }
+    }
     scale: focusLook ? 1.045 : 1
     z: focusLook ? 2 : 0
     Behavior on scale { NumberAnimation { duration: 140 } }
@@ -151,10 +202,21 @@ RemoteActivatable {
 
     MouseArea {
         anchors.fill: parent
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
         cursorShape: card.openAction ? Qt.PointingHandCursor : Qt.ArrowCursor
-        onClicked: {
+        onClicked: (mouse) => {
             card.forceActiveFocus()
-            card.activate()
+            if (mouse.button === Qt.RightButton) {
+                if (card.menuAction)
+                    card.menuAction()
+            } else {
+                card.activate()
+            }
+        }
+        onPressAndHold: (mouse) => {
+            card.forceActiveFocus()
+            if (card.menuAction)
+                card.menuAction()
         }
     }
 

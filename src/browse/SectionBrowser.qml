@@ -6,8 +6,10 @@ import Tiravond.Style
 
 // The two panels every section page shows: back control, logo, category search and the
 // category list on the left; the header, the optional item search and the grid on the right.
-// Focus starts on the "ALL" row. Right and Tab go from the list to the grid, Left (from the
-// first column) and Shift+Tab come back.
+// Focus starts on the "ALL" row. Right and Tab go from the list to the grid (to the item
+// search while the grid is empty), Left (from the first column) and Shift+Tab come back. The
+// focus always lands on something visible: on a row or card scrolled into view, never on an
+// empty list or grid. A card's actions sheet opens from the card (see ChannelCard).
 FocusScope {
     id: browser
     property Browse.SectionPage vm
@@ -34,12 +36,38 @@ FocusScope {
         categoryList.forceActiveFocus()
     }
 
+    // After the category search changed the list: the selected category's row when it is
+    // listed, otherwise the first row.
+    function settleCategoryRow() {
+        if (!vm)
+            return
+        const selected = vm.categories.rowOf(vm.selectedCategory)
+        categoryList.currentIndex = selected >= 0 ? selected : (categoryList.count > 0 ? 0 : -1)
+    }
+
+    // The focused list or grid shows its current entry (the first when none is current).
+    function showCurrentRow() {
+        if (categoryList.activeFocus && categoryList.currentIndex >= 0)
+            categoryList.positionViewAtIndex(categoryList.currentIndex, ListView.Contain)
+    }
+    function showCurrentCard() {
+        if (!grid.activeFocus || grid.count === 0)
+            return
+        if (grid.currentIndex < 0 || grid.currentIndex >= grid.count)
+            grid.currentIndex = 0
+        grid.positionViewAtIndex(grid.currentIndex, GridView.Contain)
+    }
+
     Connections {
         target: browser.vm
         function onScrollToTopRequested() {
             grid.currentIndex = 0
             grid.positionViewAtBeginning()
         }
+    }
+    Connections {
+        target: browser.vm ? browser.vm.categories : null
+        function onCountChanged() { browser.settleCategoryRow() }
     }
 
     Rectangle {
@@ -88,7 +116,7 @@ FocusScope {
             hint: browser.vm ? browser.vm.categorySearchHint : ""
             text: browser.vm ? browser.vm.categoryQuery : ""
             onEdited: (text) => browser.vm.setCategoryQuery(text)
-            input.KeyNavigation.down: categoryList
+            input.KeyNavigation.down: categoryList.count > 0 ? categoryList : null
             input.KeyNavigation.up: back
         }
 
@@ -111,9 +139,11 @@ FocusScope {
             boundsBehavior: Flickable.StopAtBounds
             model: browser.vm ? browser.vm.categories : null
             KeyNavigation.priority: KeyNavigation.AfterItem
-            KeyNavigation.right: grid
-            KeyNavigation.tab: grid
+            KeyNavigation.right: grid.count > 0 ? grid : (browser.itemSearch ? itemSearchField.input : null)
+            KeyNavigation.tab: grid.count > 0 ? grid : (browser.itemSearch ? itemSearchField.input : null)
             KeyNavigation.up: categorySearch.input
+            // After a click has made its row current.
+            onActiveFocusChanged: if (activeFocus) Qt.callLater(browser.showCurrentRow)
             delegate: CategoryRow {
                 id: categoryRow
                 required property int index
@@ -161,7 +191,7 @@ FocusScope {
             hint: browser.vm ? browser.vm.itemSearchHint : ""
             text: browser.vm ? browser.vm.itemQuery : ""
             onEdited: (text) => browser.vm.setItemQuery(text)
-            input.KeyNavigation.down: grid
+            input.KeyNavigation.down: grid.count > 0 ? grid : null
         }
 
         GridView {
@@ -171,7 +201,7 @@ FocusScope {
             anchors.topMargin: 16
             anchors.left: parent.left
             anchors.right: parent.right
-            anchors.bottom: parent.bottom
+            anchors.bottom: hintBar.top
             anchors.leftMargin: 20 - leftMargin
             anchors.rightMargin: 20 - browser.columnSpacing
             clip: true
@@ -190,6 +220,16 @@ FocusScope {
             KeyNavigation.left: categoryList
             KeyNavigation.backtab: categoryList
             KeyNavigation.up: browser.itemSearch ? itemSearchField.input : null
+            // After a click has made its card current.
+            onActiveFocusChanged: if (activeFocus) Qt.callLater(browser.showCurrentCard)
+            // The last card went (removed from its list): the focus goes back to the list, on
+            // the category shown.
+            onCountChanged: {
+                if (count > 0 || !activeFocus)
+                    return
+                browser.settleCategoryRow()
+                categoryList.forceActiveFocus()
+            }
             delegate: FocusScope {
                 id: cell
                 required property int index
@@ -205,10 +245,13 @@ FocusScope {
                 required property string downloadStatus
                 required property bool downloadFailed
                 required property bool downloadPaused
+                // Play or open, a personal list's removal or a download's controls.
+                readonly property bool hasMenu: canOpen || hasAction || hasDownload
                 width: grid.cellWidth
                 height: grid.cellHeight
 
                 ChannelCard {
+                    id: card
                     objectName: "channelCard"
                     width: browser.tileWidth
                     height: browser.tileHeight
@@ -228,9 +271,44 @@ FocusScope {
                     downloadPaused: cell.downloadPaused
                     pauseResumeAction: cell.hasDownload ? () => browser.vm.pauseOrResume(cell.index) : undefined
                     deleteDownloadAction: cell.hasDownload ? () => browser.vm.deleteDownload(cell.index) : undefined
+                    menuAction: cell.hasMenu ? () => actionsSheet.openFor(cell.index, card, cell.name) : undefined
                     onActiveFocusChanged: if (activeFocus) grid.currentIndex = cell.index
                 }
             }
         }
+
+        // The hint line under the grid: how to reach the focused card's actions.
+        Row {
+            id: hintBar
+            objectName: "cardHint"
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.rightMargin: 20
+            height: 30
+            spacing: 6
+            visible: opacity > 0
+            opacity: grid.activeFocus && grid.currentItem && grid.currentItem.hasMenu ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: QuelmTheme.focusAnimationMs } }
+            MaterialIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "menu"
+                size: 16
+                color: QuelmTheme.grey
+            }
+            Text {
+                objectName: "cardHintText"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Menu or hold Enter: more"
+                color: QuelmTheme.grey
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+            }
+        }
+    }
+
+    CardActionsSheet {
+        id: actionsSheet
+        anchors.fill: parent
+        vm: browser.vm
     }
 }

@@ -5,17 +5,36 @@ import Tiravond.Browse as Browse
 import Tiravond.Style
 
 // The episodes of one series: waiting, failure text, empty text or the list; a card plays
-// its episode.
+// its episode. The back control holds the focus until the episodes arrive, then the first
+// episode takes it.
 FocusScope {
     id: page
     property Browse.SeriesDetailsPage vm
 
     Keys.onEscapePressed: page.vm.close()
     Keys.onBackPressed: page.vm.close()
-    Component.onCompleted: back.forceActiveFocus()
+    Component.onCompleted: {
+        back.forceActiveFocus()
+        Qt.callLater(page.focusFirstEpisode)
+    }
 
     readonly property int stateLoading: 0
     readonly property int stateReady: 3
+
+    // Only while the user has not moved on from where the page started.
+    function focusFirstEpisode() {
+        if (!vm || vm.state !== stateReady || episodeList.count === 0 || !back.activeFocus)
+            return
+        episodeList.currentIndex = 0
+        episodeList.positionViewAtBeginning()
+        episodeList.forceActiveFocus()
+    }
+
+    Connections {
+        target: page.vm
+        // After the list has taken the episodes.
+        function onStateChanged() { Qt.callLater(page.focusFirstEpisode) }
+    }
 
     Rectangle {
         id: titleBar
@@ -44,13 +63,15 @@ FocusScope {
             MaterialIcon { anchors.centerIn: parent; name: "arrow_back"; color: QuelmTheme.text }
             MouseArea { anchors.fill: parent; onClicked: back.activate() }
         }
+        // Centred in the bar like every title; kept clear of the back control on both sides.
         Text {
             objectName: "seriesTitle"
-            anchors.left: back.right
-            anchors.leftMargin: 16
+            anchors.left: parent.left
             anchors.right: parent.right
-            anchors.rightMargin: 16
+            anchors.leftMargin: back.x + back.width + 16
+            anchors.rightMargin: back.x + back.width + 16
             anchors.verticalCenter: parent.verticalCenter
+            horizontalAlignment: Text.AlignHCenter
             text: page.vm ? page.vm.title : ""
             elide: Text.ElideRight
             color: QuelmTheme.text

@@ -115,8 +115,13 @@ void CategoryListModel::update(QList<CategoryEntry> entries, const QString &sele
 
 int CategoryListModel::allRow() const
 {
+    return rowOf(kAllCategory);
+}
+
+int CategoryListModel::rowOf(const QString &name) const
+{
     for (qsizetype row = 0; row < m_entries.size(); ++row) {
-        if (m_entries[row].name == kAllCategory)
+        if (m_entries[row].name == name)
             return int(row);
     }
     return -1;

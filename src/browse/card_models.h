@@ -45,6 +45,8 @@ public:
     int count() const { return int(m_entries.size()); }
     // The row of "ALL", or -1 when the search hides it.
     int allRow() const;
+    // The row of a category, or -1 when it is not listed.
+    Q_INVOKABLE int rowOf(const QString &name) const;
     QStringList names() const;
 
 signals:

@@ -4,10 +4,13 @@
 #include "core/category_ordering_p.h"
 #include "core/downloads/download_manager.h"
 #include "core/personal_lists.h"
+#include "core/personal_lists_p.h"
+#include "core/secure_profile_store.h"
 
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace tiravond {
 
@@ -247,9 +250,40 @@ void SectionPage::_selectCategory(const QString &name)
     emit scrollToTopRequested();
 }
 
+namespace {
+
+// Names an item in the names of running operations.
+QString itemName(const IptvItem &item)
+{
+    return QString::number(int(item.kind)) + QLatin1Char(':') + item.id;
+}
+
+} // namespace
+
+void SectionPage::runOnce(const QString &name, std::function<QCoro::Task<void>()> start)
+{
+    if (m_running.contains(name))
+        return;
+    m_running.insert(name);
+    [](QPointer<SectionPage> self, QString name, std::function<QCoro::Task<void>()> start) -> QCoro::Task<void> {
+        // Also when the operation fails, the name is free again afterwards.
+        struct Release {
+            QPointer<SectionPage> self;
+            QString name;
+            ~Release()
+            {
+                if (self)
+                    self->m_running.remove(name);
+            }
+        } release{self, name};
+        co_await start();
+    }(QPointer<SectionPage>(this), name, std::move(start));
+}
+
 void SectionPage::openCard(int row)
 {
-    if (!m_cards.canOpen(row))
+    // Once a page is opened above this one, a second activation finds the page covered.
+    if (!m_cards.canOpen(row) || !topmost())
         return;
     _openCardItem(m_cards.itemAt(row));
 }
@@ -258,7 +292,8 @@ void SectionPage::cardAction(int row)
 {
     if (!m_cards.hasAction(row))
         return;
-    _removePersonalItem(m_cards.itemAt(row));
+    const IptvItem item = m_cards.itemAt(row);
+    runOnce(QStringLiteral("remove:") + itemName(item), [this, item] { return _removePersonalItem(item); });
 }
 
 void SectionPage::pauseOrResume(int row)
@@ -273,15 +308,126 @@ void SectionPage::deleteDownload(int row)
     const std::optional<ActiveDownload> download = m_cards.downloadAt(row);
     if (!m_services->downloads || !download || !(download->paused || download->error))
         return;
-    [](QPointer<SectionPage> self, DownloadManager *manager, IptvItem item) -> QCoro::Task<void> {
-        try {
-            co_await manager->deleteDownload(std::move(item));
-        } catch (const Failure &) {
-            // The files could not all be removed; the lists below still show what is stored.
-        }
-        if (self && self->alive())
-            co_await self->_loadPersonalLists();
-    }(QPointer<SectionPage>(this), m_services->downloads, m_cards.itemAt(row));
+    const IptvItem item = m_cards.itemAt(row);
+    runOnce(QStringLiteral("delete:") + itemName(item), [this, item]() -> QCoro::Task<void> {
+        return [](QPointer<SectionPage> self, DownloadManager *manager, IptvItem item) -> QCoro::Task<void> {
+            try {
+                co_await manager->deleteDownload(std::move(item));
+            } catch (const Failure &) {
+                // The files could not all be removed; the lists below still show what is stored.
+            }
+            if (self && self->alive())
+                co_await self->_loadPersonalLists();
+        }(QPointer<SectionPage>(this), m_services->downloads, item);
+    });
+}
+
+QList<CardAction> SectionPage::cardActionsFor(int row) const
+{
+    QList<CardAction> actions;
+    if (row < 0 || row >= m_cards.count())
+        return actions;
+    const IptvItem item = m_cards.itemAt(row);
+    if (m_cards.canOpen(row)) {
+        if (item.streamUrl)
+            actions.append({kPlayAction, QStringLiteral("Play"), QStringLiteral("play_arrow")});
+        else
+            actions.append({kOpenAction, QStringLiteral("Open"), QStringLiteral("list")});
+    }
+    // Favourites hold what the player plays, as the player's own favourite button does.
+    if (item.streamUrl && m_services->store) {
+        const bool favourite = std::any_of(m_favorites.cbegin(), m_favorites.cend(),
+                                           [&item](const IptvItem &entry) { return entry.sameItemAs(item); });
+        if (favourite)
+            actions.append(
+                {kRemoveFavouriteAction, QStringLiteral("Remove from favourites"), QStringLiteral("favorite")});
+        else
+            actions.append(
+                {kAddFavouriteAction, QStringLiteral("Add to favourites"), QStringLiteral("favorite_border")});
+    }
+    const bool personal = personalNames().contains(m_selectedCategory);
+    if (personal && m_selectedCategory == kContinueWatchingCategory)
+        actions.append(
+            {kRemoveRecentAction, QStringLiteral("Remove from continue watching"), QStringLiteral("history")});
+    if (const std::optional<ActiveDownload> download = m_cards.downloadAt(row)) {
+        // A download that is pausing offers neither: its run ends at the next chunk.
+        if (download->running && !download->paused)
+            actions.append({kPauseDownloadAction, QStringLiteral("Pause download"), QStringLiteral("pause")});
+        else if (!download->running)
+            actions.append({kResumeDownloadAction, QStringLiteral("Resume download"), QStringLiteral("file_download")});
+        if (download->paused || download->error)
+            actions.append({kDeleteDownloadAction, QStringLiteral("Delete download"), QStringLiteral("delete")});
+    } else if (personal && m_selectedCategory == kDownloadsCategory) {
+        actions.append({kDeleteDownloadAction, QStringLiteral("Delete download"), QStringLiteral("delete")});
+    }
+    return actions;
+}
+
+QVariantList SectionPage::beginCardActions(int row)
+{
+    const QList<CardAction> actions = cardActionsFor(row);
+    m_actionItem.reset();
+    QVariantList rows;
+    if (actions.isEmpty())
+        return rows;
+    m_actionItem = m_cards.itemAt(row);
+    for (const CardAction &action : actions) {
+        rows.append(QVariantMap{{QStringLiteral("key"), action.key},
+                                {QStringLiteral("text"), action.text},
+                                {QStringLiteral("icon"), action.icon}});
+    }
+    return rows;
+}
+
+void SectionPage::runCardAction(const QString &key)
+{
+    if (!m_actionItem)
+        return;
+    const IptvItem item = *std::exchange(m_actionItem, std::nullopt);
+    // The lists may have changed while the sheet was open: act only on what the card
+    // offers now.
+    const int row = m_cards.rowOf(item);
+    const QList<CardAction> offered = cardActionsFor(row);
+    if (std::none_of(offered.cbegin(), offered.cend(), [&key](const CardAction &action) { return action.key == key; }))
+        return;
+    const QString removal = QStringLiteral("remove:") + itemName(item);
+    if (key == kPlayAction || key == kOpenAction) {
+        openCard(row);
+    } else if (key == kAddFavouriteAction) {
+        runOnce(QStringLiteral("favourite:") + itemName(item), [this, item] { return _setFavourite(item, true); });
+    } else if (key == kRemoveFavouriteAction) {
+        // In "FAVOURITES" the page's own removal lets the card go at once.
+        if (m_selectedCategory == kFavouritesCategory)
+            runOnce(removal, [this, item] { return _removePersonalItem(item); });
+        else
+            runOnce(QStringLiteral("favourite:") + itemName(item), [this, item] { return _setFavourite(item, false); });
+    } else if (key == kRemoveRecentAction) {
+        runOnce(removal, [this, item] { return _removePersonalItem(item); });
+    } else if (key == kPauseDownloadAction || key == kResumeDownloadAction) {
+        pauseOrResume(row);
+    } else if (key == kDeleteDownloadAction) {
+        if (m_cards.downloadAt(row))
+            deleteDownload(row);
+        else
+            runOnce(removal, [this, item] { return _removePersonalItem(item); });
+    }
+}
+
+QCoro::Task<void> SectionPage::_setFavourite(IptvItem item, bool favourite)
+{
+    QPointer<SectionPage> self(this);
+    SecureProfileStore *store = m_services->store;
+    try {
+        if (!favourite)
+            co_await store->removeFavorite(item);
+        else if (!co_await store->isFavorite(item))
+            co_await store->toggleFavorite(item);
+    } catch (const Failure &) {
+        // Unchanged: the reload below shows what is stored.
+    }
+    _notifyPersonalLibraryChanged();
+    if (self && self->alive())
+        co_await self->_loadPersonalLists();
 }
 
 void SectionPage::close()

@@ -10,18 +10,31 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include <QCoroTask>
 
 namespace tiravond {
 
 class Screen;
+
+// One row of a card's actions sheet.
+struct CardAction {
+    QString key;  // stable name: "play", "open", "addFavourite", "removeFavourite", ...
+    QString text; // what the row says
+    QString icon; // pictogram name
+
+    friend bool operator==(const CardAction &, const CardAction &) = default;
+};
 
 // What the live, movie and series pages share: the category list beside the item grid,
 // searches, the personal lists, the change signals and the way back from a page opened
@@ -70,6 +83,27 @@ public:
     Q_INVOKABLE void cardAction(int row);
     Q_INVOKABLE void pauseOrResume(int row);
     Q_INVOKABLE void deleteDownload(int row);
+
+    // --- the card actions sheet (Menu key or a held Select on a card)
+    static inline const QString kPlayAction = QStringLiteral("play");
+    static inline const QString kOpenAction = QStringLiteral("open");
+    static inline const QString kAddFavouriteAction = QStringLiteral("addFavourite");
+    static inline const QString kRemoveFavouriteAction = QStringLiteral("removeFavourite");
+    static inline const QString kRemoveRecentAction = QStringLiteral("removeRecent");
+    static inline const QString kPauseDownloadAction = QStringLiteral("pauseDownload");
+    static inline const QString kResumeDownloadAction = QStringLiteral("resumeDownload");
+    static inline const QString kDeleteDownloadAction = QStringLiteral("deleteDownload");
+    // What the card at `row` offers, in order: "Play" (or "Open" for a series entry), then
+    // the favourite, continue-watching and download actions that apply to it.
+    QList<CardAction> cardActionsFor(int row) const;
+    // Starts the sheet of the card at `row`: remembers its item, which runCardAction acts
+    // on, and yields its rows ({key, text, icon}); empty when the card offers nothing.
+    Q_INVOKABLE QVariantList beginCardActions(int row);
+    // Runs one action of the remembered card, if the card still offers it.
+    Q_INVOKABLE void runCardAction(const QString &key);
+    // An action of this name is running (a second activation does nothing meanwhile).
+    bool running(const QString &name) const { return m_running.contains(name); }
+
     // The back control: closes the host.
     Q_INVOKABLE void close();
 
@@ -140,6 +174,9 @@ protected:
     void setBaseGroups(const GroupMap &groups);
     // Removes every entry that is the same item as `item`.
     static void removeSame(QList<IptvItem> &list, const IptvItem &item);
+    // Starts the operation `start` makes under `name` unless one of that name is still
+    // running, so a second activation while it runs does nothing.
+    void runOnce(const QString &name, std::function<QCoro::Task<void>()> start);
 
     QPointer<Screen> m_host;
     BrowseServicesPtr m_services;
@@ -159,6 +196,7 @@ private:
     void _reloadPersonalListsAfterNavigation();
     void _onPersonalLibraryChanged();
     void _onDownloadProgressChanged();
+    QCoro::Task<void> _setFavourite(IptvItem item, bool favourite);
 
     struct Preparation {
         CatalogRows all;
@@ -188,6 +226,9 @@ private:
     // query that holds one of them searches only its result, and deleting letters finds the
     // shorter queries' results here.
     std::vector<std::pair<std::string, CatalogRows>> m_searches;
+    // The card whose actions sheet is open.
+    std::optional<IptvItem> m_actionItem;
+    QSet<QString> m_running;
 };
 
 } // namespace tiravond

@@ -42,6 +42,7 @@ QtObject {
 
     readonly property int cardRadius: 20
     readonly property int fieldRadius: 16
+    readonly property real fieldFocusBorderWidth: 1.5 // violet, around the focused text field
     readonly property int messageRadius: 14
 
     // Material Design icon font, bundled once with the application: every symbol any view
@@ -81,6 +82,9 @@ QtObject {
         "volume_down": "\ue04d",
         "volume_off": "\ue04f",
         "radio_button_checked": "\ue837",
-        "radio_button_unchecked": "\ue836"
+        "radio_button_unchecked": "\ue836",
+        "menu": "\ue5d2",
+        "list": "\ue896",
+        "history": "\ue889"
     })
 }

@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls.Basic
 
-// A one-line search field with a magnifier; `edited` carries what the user typed.
+// A one-line search field with a magnifier; `edited` carries what the user typed. It has the
+// look of every text field of the application: white, the field radius, a thin border that
+// turns violet and a little wider while focused.
 Rectangle {
     id: root
     property alias hint: input.placeholderText
@@ -10,10 +12,12 @@ Rectangle {
     signal edited(string text)
 
     implicitHeight: 44
-    radius: 12
+    radius: QuelmTheme.fieldRadius
     color: "white"
-    border.width: input.activeFocus ? 1.8 : 1
-    border.color: input.activeFocus ? QuelmTheme.secondary : QuelmTheme.border
+    border.width: input.activeFocus ? QuelmTheme.fieldFocusBorderWidth : 1
+    border.color: input.activeFocus ? QuelmTheme.primary : QuelmTheme.border
+    Behavior on border.color { ColorAnimation { duration: QuelmTheme.focusAnimationMs } }
+    Behavior on border.width { NumberAnimation { duration: QuelmTheme.focusAnimationMs } }
 
     MaterialIcon {
         id: magnifier
@@ -22,7 +26,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         name: "search"
         size: 20
-        color: input.activeFocus ? QuelmTheme.secondary : QuelmTheme.primary
+        color: QuelmTheme.primary
     }
 
     TextField {

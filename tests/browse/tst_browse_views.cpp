@@ -3,6 +3,7 @@
 #include "browse/browse_services.h"
 #include "browse/image_cache.h"
 #include "browse/section_page.h"
+#include "browse/series_details_page.h"
 
 #include "browse_fixture.h"
 #include "support/test_http_server.h"
@@ -78,6 +79,54 @@ private:
     {
         const QList<QQuickItem *> found = findAll(name);
         return found.isEmpty() ? nullptr : found.constFirst();
+    }
+
+    // Where the focus is, in words: "row:NAME", "card:NAME", "field:OBJECTNAME", "sheet:KEY",
+    // or the focused item's object name.
+    QString focusText() const
+    {
+        QQuickItem *item = focused();
+        if (!item)
+            return QStringLiteral("none");
+        if (item->objectName() == QStringLiteral("channelCard"))
+            return QStringLiteral("card:") + item->property("name").toString();
+        if (item->objectName().startsWith(QStringLiteral("cardAction_")))
+            return QStringLiteral("sheet:") + item->objectName().mid(11);
+        if (item->inherits("QQuickTextInput") && item->parentItem())
+            return QStringLiteral("field:") + item->parentItem()->objectName();
+        if (item->property("selectAction").isValid())
+            return QStringLiteral("row:") + item->property("name").toString();
+        return item->objectName();
+    }
+
+    // The focused item is drawn, inside the part of its list or grid that is on screen.
+    bool focusOnScreen() const
+    {
+        QQuickItem *item = focused();
+        if (!item || !item->isVisible() || item->width() <= 0 || item->height() <= 0)
+            return false;
+        const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+            if (!up->isVisible())
+                return false;
+            if (up->clip() && !up->mapRectToScene(QRectF(0, 0, up->width(), up->height())).intersects(rect))
+                return false;
+        }
+        return true;
+    }
+
+    void typeInto(const QString &field, const QString &text)
+    {
+        find(field)->property("input").value<QQuickItem *>()->forceActiveFocus();
+        for (const QChar c : text)
+            QTest::keyClick(window, c.toLatin1());
+    }
+
+    // Sends one key event of a held key: a repeat of a press, or the release at the end.
+    void holdKeyEvent(QEvent::Type type, Qt::Key key, bool autoRepeat)
+    {
+        QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+        QCoreApplication::sendEvent(window, &event);
     }
 
     SectionPage *openSection(MediaKind kind, const QList<IptvItem> &items)
@@ -279,6 +328,250 @@ private slots:
         QCOMPARE(g_warnings.size(), 1);
         QVERIFY(g_warnings.constFirst().contains(QStringLiteral("logo.png")));
         g_warnings.clear();
+    }
+
+    // Wherever the keys go, the focus lands on something drawn: a listed row, a card, or the
+    // field the user was in when there is nothing to go to.
+    void focusLandsOnSomethingShown_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("category"); // selected first ("" keeps "ALL")
+        QTest::addColumn<QString>("typed");    // into the category search ("" types nothing)
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("focus");
+        const int live = int(MediaKind::live);
+        const int movie = int(MediaKind::movie);
+        const QString all; // "ALL" stays selected
+        const QString favourites = QStringLiteral("FAVOURITES");
+        const QList<int> down{Qt::Key_Down};
+        const QList<int> right{Qt::Key_Right};
+        QTest::newRow("filtered list, down from the search") << movie << all << "kid" << down << "row:Kids";
+        QTest::newRow("filter keeps the selected row") << movie << QString("Kids") << "s" << down << "row:Kids";
+        QTest::newRow("filter that hides the selection") << movie << all << "d" << down << "row:DOWNLOADS";
+        QTest::newRow("nothing listed, down stays") << movie << all << "zzz" << down << "field:categorySearch";
+        QTest::newRow("empty grid, right goes to the item search")
+            << movie << favourites << QString() << right << "field:itemSearch";
+        QTest::newRow("empty grid, down from the item search stays")
+            << movie << favourites << QString() << (right + down) << "field:itemSearch";
+        QTest::newRow("empty grid, tab goes to the item search")
+            << movie << favourites << QString() << QList<int>{Qt::Key_Tab} << "field:itemSearch";
+        QTest::newRow("empty live grid, right stays on the row")
+            << live << favourites << QString() << right << "row:FAVOURITES";
+        QTest::newRow("grid, right") << live << QString("Kids") << QString() << right << "card:Entry 2";
+    }
+
+    void focusLandsOnSomethingShown()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, category);
+        QFETCH(QString, typed);
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, focus);
+        SectionPage *page = openSection(MediaKind(kind), sectionItems(MediaKind(kind), 9));
+        QTRY_COMPARE(focusedRow(), QStringLiteral("ALL"));
+        if (!category.isEmpty()) {
+            auto *list = find(QStringLiteral("categoryList"));
+            const int row = page->categories()->rowOf(category);
+            QVERIFY(row >= 0);
+            list->setProperty("currentIndex", row);
+            QTRY_COMPARE(focusedRow(), category);
+            QTest::keyClick(window, Qt::Key_Return);
+            QCOMPARE(page->selectedCategory(), category);
+        }
+        if (!typed.isEmpty())
+            typeInto(QStringLiteral("categorySearch"), typed);
+        for (int key : keys)
+            QTest::keyClick(window, Qt::Key(key));
+        QCOMPARE(focusText(), focus);
+        QVERIFY(focusOnScreen());
+        auto *list = find(QStringLiteral("categoryList"));
+        const int current = list->property("currentIndex").toInt();
+        QVERIFY(page->categories()->count() == 0 || (current >= 0 && current < page->categories()->count()));
+    }
+
+    // Down from the search lands on the current row even when the list was scrolled away
+    // from it.
+    void downLandsOnARowScrolledIntoView()
+    {
+        QList<IptvItem> items;
+        for (int i = 1; i <= 40; ++i)
+            items << makeItem(MediaKind::live, QString::number(i), QStringLiteral("Channel %1").arg(i),
+                              QStringLiteral("Group %1").arg(i, 2, 10, QLatin1Char('0')));
+        SectionPage *page = openSection(MediaKind::live, items);
+        QTRY_COMPARE(focusedRow(), QStringLiteral("ALL"));
+        auto *list = find(QStringLiteral("categoryList"));
+        const int last = page->categories()->count() - 1;
+        list->setProperty("currentIndex", last);
+        QTRY_COMPARE(focusedRow(), QStringLiteral("Group 40"));
+        QTest::keyClick(window, Qt::Key_Return);
+        list->setProperty("contentY", 0); // scrolled back to the top, as a mouse wheel would
+        find(QStringLiteral("categorySearch"))->property("input").value<QQuickItem *>()->forceActiveFocus();
+        QVERIFY(!focusText().startsWith(QStringLiteral("row:")));
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(focusText(), QStringLiteral("row:Group 40"));
+        QTRY_VERIFY(focusOnScreen());
+    }
+
+    // The actions sheet of a card, opened by the Menu key or a held Select; Escape closes it
+    // and the card has the focus again; the hint names the way there.
+    void cardActionsSheetByKeys_data()
+    {
+        QTest::addColumn<bool>("hold");
+        QTest::newRow("menu key") << false;
+        QTest::newRow("held enter") << true;
+    }
+
+    void cardActionsSheetByKeys()
+    {
+        QFETCH(bool, hold);
+        SectionPage *page = openSection(MediaKind::movie, sectionItems(MediaKind::movie, 4));
+        QTRY_COMPARE(focusedRow(), QStringLiteral("ALL"));
+        auto *hint = find(QStringLiteral("cardHint"));
+        QVERIFY(hint);
+        QVERIFY(!hint->isVisible());
+        QTest::keyClick(window, Qt::Key_Right);
+        QCOMPARE(focusText(), QStringLiteral("card:Entry 1"));
+        QQuickItem *card = focused();
+        QTRY_VERIFY(hint->isVisible());
+        QVERIFY(find(QStringLiteral("cardHintText"))->property("text").toString().contains(QStringLiteral("Menu")));
+
+        auto *sheet = find(QStringLiteral("cardActionsSheet"));
+        QVERIFY(sheet);
+        QVERIFY(!sheet->isVisible());
+        if (hold) {
+            QTest::keyPress(window, Qt::Key_Return);
+            QTest::qWait(300);
+            QVERIFY(!sheet->isVisible()); // not yet
+            holdKeyEvent(QEvent::KeyPress, Qt::Key_Return, true);
+            QTRY_VERIFY(sheet->isVisible());
+            // The key is still held: its repeats and its release choose nothing.
+            holdKeyEvent(QEvent::KeyRelease, Qt::Key_Return, true);
+            holdKeyEvent(QEvent::KeyPress, Qt::Key_Return, true);
+            QTest::keyRelease(window, Qt::Key_Return);
+        } else {
+            QTest::keyClick(window, Qt::Key_Menu);
+        }
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(focusText(), QStringLiteral("sheet:play"));
+        QVERIFY(f->played.isEmpty());
+        QCOMPARE(find(QStringLiteral("cardActionsTitle"))->property("text").toString(), QStringLiteral("Entry 1"));
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(focusText(), QStringLiteral("sheet:addFavourite"));
+        QCOMPARE(focused()->property("title").toString(), QStringLiteral("Add to favourites"));
+        QTest::keyClick(window, Qt::Key_Down); // the last row: stays
+        QCOMPARE(focusText(), QStringLiteral("sheet:addFavourite"));
+        QTest::keyClick(window, Qt::Key_Left); // keys go nowhere else while the sheet is open
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(!sheet->isVisible());
+        QCOMPARE(focused(), card);
+        QCOMPARE(f->navigator.depth(), 2); // Escape closed the sheet, not the page
+
+        // Again, and the favourite row this time.
+        QTest::keyClick(window, Qt::Key_Menu);
+        QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(!sheet->isVisible());
+        QCOMPARE(focused(), card);
+        QTRY_COMPARE(page->categories()->entries().at(1).count, 1); // FAVOURITES
+        QVERIFY(f->played.isEmpty());
+
+        // A short press still opens the card.
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(f->played.size(), 1);
+        QCOMPARE(f->played[0].id, QStringLiteral("1"));
+    }
+
+    // Removing the focused card through its sheet: the focus goes to the next card, and to the
+    // category list when none is left.
+    void removingCardsKeepsTheFocus()
+    {
+        const QList<IptvItem> items = sectionItems(MediaKind::movie, 2);
+        for (const IptvItem &item : items)
+            QVERIFY(run(f->temp.store->toggleFavorite(item)).ok());
+        SectionPage *page = openSection(MediaKind::movie, items);
+        QTRY_COMPARE(focusedRow(), QStringLiteral("ALL"));
+        page->selectCategory(QStringLiteral("FAVOURITES"));
+        QTRY_COMPARE(page->cards()->count(), 2);
+        QTest::keyClick(window, Qt::Key_Right);
+        QVERIFY(focusText().startsWith(QStringLiteral("card:")));
+        for (int left = 1; left >= 0; --left) {
+            const QString removed = focusText();
+            QTest::keyClick(window, Qt::Key_Menu);
+            QTest::keyClick(window, Qt::Key_Down);
+            QCOMPARE(focusText(), QStringLiteral("sheet:removeFavourite"));
+            QTest::keyClick(window, Qt::Key_Return);
+            QTRY_COMPARE(page->cards()->count(), left);
+            QTRY_VERIFY(focusText() != removed);
+            QVERIFY2(focusOnScreen(), qPrintable(focusText()));
+        }
+        QCOMPARE(focusText(), QStringLiteral("row:FAVOURITES"));
+    }
+
+    // The details page starts on its first episode once they arrive; its title is centred.
+    void seriesDetailsStartOnTheFirstEpisode()
+    {
+        TestHttpServer server;
+        TestReply reply = TestReply::json(q("{'episodes':{'1':[{'id':'101','title':'Pilot','episode_num':1},"
+                                            "{'id':'102','title':'Second','episode_num':2}]}}"));
+        reply.headDelayMs = 150;
+        server.route(QStringLiteral("/player_api.php"), reply);
+        const IptvProfile profile{server.baseUrl() + QStringLiteral("/"), QStringLiteral("user"), QStringLiteral("pw")};
+        auto *details = new SeriesDetailsPage(makeItem(MediaKind::series, "77", "Example Show", "Drama", std::nullopt),
+                                              profile, f->services);
+        [[maybe_unused]] auto shown = f->navigator.push(details);
+        QTRY_COMPARE(focusedName(), QStringLiteral("backButton"));
+        QTRY_COMPARE(focusedName(), QStringLiteral("episodeCard"));
+        QCOMPARE(focused()->property("index").toInt(), 0);
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(f->played.size(), 1);
+        QCOMPARE(f->played[0].id, QStringLiteral("101"));
+        f->player->close();
+
+        auto *title = find(QStringLiteral("seriesTitle"));
+        QCOMPARE(title->property("horizontalAlignment").toInt(), int(Qt::AlignHCenter));
+        const QRectF bar = title->parentItem()->mapRectToScene(QRectF(0, 0, title->parentItem()->width(), 1));
+        const QRectF box = title->mapRectToScene(QRectF(0, 0, title->width(), title->height()));
+        QCOMPARE(box.center().x(), bar.center().x());
+    }
+
+    // A seven-digit count shrinks inside its place and stays off the name.
+    void longCategoryCountFits()
+    {
+        openSection(MediaKind::live, sectionItems(MediaKind::live, 1));
+        QTRY_COMPARE(focusedRow(), QStringLiteral("ALL"));
+        QQuickItem *row = focused();
+        row->setProperty("count", 1234567);
+        QQuickItem *count = nullptr;
+        QQuickItem *name = nullptr;
+        for (QQuickItem *child : row->childItems()) {
+            if (child->objectName() == QStringLiteral("categoryCount"))
+                count = child;
+            if (child->objectName() == QStringLiteral("categoryName"))
+                name = child;
+        }
+        QVERIFY(count && name);
+        QTRY_COMPARE(count->property("text").toString(), QStringLiteral("1234567"));
+        const qreal drawn = count->property("contentWidth").toReal();
+        QVERIFY2(drawn <= count->width() + 0.5, qPrintable(QString::number(drawn)));
+        // The text ends at the right edge of its box: where it starts must lie right of the name.
+        QVERIFY(count->x() + count->width() - drawn >= name->x() + name->width());
+        QVERIFY(count->property("font").value<QFont>().pixelSize() > 0);
+    }
+
+    // Both search fields have the text-field look of the whole application.
+    void searchFieldsHaveTheFieldLook()
+    {
+        openSection(MediaKind::movie, sectionItems(MediaKind::movie, 2));
+        QTRY_COMPARE(focusedRow(), QStringLiteral("ALL"));
+        for (const QString &name : {QStringLiteral("categorySearch"), QStringLiteral("itemSearch")}) {
+            QQuickItem *field = find(name);
+            QCOMPARE(field->property("radius").toReal(), 16.0);
+            QCOMPARE(field->property("border").value<QObject *>()->property("width").toReal(), 1.0);
+            field->property("input").value<QQuickItem *>()->forceActiveFocus();
+            QTRY_COMPARE(field->property("border").value<QObject *>()->property("width").toReal(), 1.5);
+            QTRY_COMPARE(field->property("border").value<QObject *>()->property("color").value<QColor>(),
+                         QColor(QStringLiteral("#6419D8")));
+        }
     }
 };
 

@@ -584,6 +584,189 @@ private slots:
         QVERIFY(reloaded.wait());
         QCOMPARE(countOf(*page, "FAVOURITES"), 1);
     }
+
+    // --- card actions (the sheet that the Menu key or a held Select opens on a card)
+
+    void cardActionsFollowTheCard_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QStringList>("keys");
+        const int live = int(MediaKind::live);
+        const int movie = int(MediaKind::movie);
+        const int series = int(MediaKind::series);
+        const QString all = QStringLiteral("ALL");
+        const QString favourites = QStringLiteral("FAVOURITES");
+        QTest::newRow("movie") << movie << all << "2" << QStringList{"play", "addFavourite"};
+        QTest::newRow("favourite movie") << movie << all << "1" << QStringList{"play", "removeFavourite"};
+        QTest::newRow("in favourites") << movie << favourites << "1" << QStringList{"play", "removeFavourite"};
+        QTest::newRow("in continue watching")
+            << movie << QString("CONTINUE WATCHING") << "2" << QStringList{"play", "addFavourite", "removeRecent"};
+        QTest::newRow("series entry") << series << all << "4" << QStringList{"open"};
+        QTest::newRow("episode in favourites")
+            << series << favourites << "41" << QStringList{"play", "removeFavourite"};
+        QTest::newRow("channel") << live << all << "5" << QStringList{"play", "addFavourite"};
+        QTest::newRow("channel without address") << live << all << "6" << QStringList{};
+    }
+
+    void cardActionsFollowTheCard()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, category);
+        QFETCH(QString, id);
+        QFETCH(QStringList, keys);
+        BrowseFixture f;
+        const QList<IptvItem> items{
+            makeItem(MediaKind::movie, "1", "Liked", "Drama"),
+            makeItem(MediaKind::movie, "2", "Watched", "Drama"),
+            makeItem(MediaKind::series, "4", "Show", "Drama", std::nullopt),
+            makeItem(MediaKind::live, "5", "Channel", "News"),
+            makeItem(MediaKind::live, "6", "Dark", "News", std::nullopt),
+        };
+        f.addFavorite(items[0]);
+        f.addFavorite(makeItem(MediaKind::series, "41", "Show \u2014 Pilot", "Drama"));
+        f.addRecent(items[1]);
+        SectionPage *page = nullptr;
+        if (MediaKind(kind) == MediaKind::live)
+            page = openLive(f, items);
+        else if (MediaKind(kind) == MediaKind::movie)
+            page = openMovies(f, items);
+        else
+            page = openSeries(f, items);
+        page->selectCategory(category);
+        const int row = page->cards()->rowOf(makeItem(MediaKind(kind), id, QString()));
+        QVERIFY(row >= 0);
+        QStringList offered;
+        for (const QVariant &action : page->beginCardActions(row))
+            offered << action.toMap().value(QStringLiteral("key")).toString();
+        QCOMPARE(offered, keys);
+    }
+
+    // Each action through the sheet does what the card's own controls do, and the sheet's
+    // texts are the ones the view shows.
+    void cardActionsRun()
+    {
+        BrowseFixture f;
+        const IptvItem liked = makeItem(MediaKind::movie, "1", "Liked", "Drama");
+        const IptvItem watched = makeItem(MediaKind::movie, "2", "Watched", "Drama");
+        f.addRecent(watched);
+        CatalogPage *page = openMovies(f, {liked, watched});
+        auto keysAndTexts = [page](int row) {
+            QStringList rows;
+            for (const QVariant &action : page->beginCardActions(row))
+                rows << action.toMap().value("key").toString() + '=' + action.toMap().value("text").toString();
+            return rows;
+        };
+
+        const int likedRow = page->cards()->rowOf(liked);
+        QCOMPARE(keysAndTexts(likedRow), (QStringList{"play=Play", "addFavourite=Add to favourites"}));
+        page->runCardAction(SectionPage::kAddFavouriteAction);
+        QTRY_COMPARE(countOf(*page, "FAVOURITES"), 1);
+        QCOMPARE(run(f.temp.store->readFavorites()).value->constFirst().id, QStringLiteral("1"));
+        QCOMPARE(keysAndTexts(likedRow), (QStringList{"play=Play", "removeFavourite=Remove from favourites"}));
+        page->runCardAction(SectionPage::kRemoveFavouriteAction);
+        QTRY_COMPARE(countOf(*page, "FAVOURITES"), 0);
+        QVERIFY(run(f.temp.store->readFavorites()).value->isEmpty());
+
+        // An action the card no longer offers does nothing; each sheet runs one action.
+        page->beginCardActions(likedRow);
+        page->runCardAction(SectionPage::kRemoveRecentAction);
+        page->runCardAction(SectionPage::kPlayAction);
+        QVERIFY(f.played.isEmpty());
+
+        page->selectCategory(QStringLiteral("CONTINUE WATCHING"));
+        const QStringList continueWatching{"play=Play", "addFavourite=Add to favourites",
+                                           "removeRecent=Remove from continue watching"};
+        QCOMPARE(keysAndTexts(0), continueWatching);
+        page->runCardAction(SectionPage::kRemoveRecentAction);
+        QCOMPARE(page->cards()->count(), 0); // at once, as with the corner button
+        QTRY_VERIFY(run(f.temp.store->readRecentlyWatched()).value->isEmpty());
+
+        page->selectCategory(QStringLiteral("ALL"));
+        page->beginCardActions(page->cards()->rowOf(watched));
+        page->runCardAction(SectionPage::kPlayAction);
+        QCOMPARE(f.played.size(), 1);
+        QCOMPARE(f.played[0].id, QStringLiteral("2"));
+    }
+
+    // The sheet acts on the card it was opened for, even when the rows moved meanwhile.
+    void cardActionFollowsItsItemAcrossChanges()
+    {
+        BrowseFixture f;
+        const IptvItem a = makeItem(MediaKind::live, "1", "A", "News");
+        const IptvItem b = makeItem(MediaKind::live, "2", "B", "News");
+        f.addFavorite(a);
+        f.addFavorite(b);
+        LiveTvPage *page = openLive(f, {a, b});
+        page->selectCategory(QStringLiteral("FAVOURITES"));
+        const int rowOfA = page->cards()->rowOf(a);
+        page->beginCardActions(rowOfA);
+        // The other favourite goes first (its row was before or after A's).
+        QVERIFY(run(f.temp.store->removeFavorite(b)).ok());
+        QVERIFY(run(SectionPagePrivate::_loadPersonalLists(*page)).ok());
+        QCOMPARE(cardIds(*page->cards()), (QStringList{"1"}));
+        page->runCardAction(SectionPage::kRemoveFavouriteAction);
+        QTRY_COMPARE(page->cards()->count(), 0);
+        QVERIFY(run(f.temp.store->readFavorites()).value->isEmpty());
+    }
+
+    // Pause, resume and delete of an unfinished download, through the sheet.
+    void downloadControlsThroughCardActions()
+    {
+        TestHttpServer server;
+        server.route(QStringLiteral("/7.mkv"), slowBody(60000, 40));
+        BrowseFixture f(fastDownloads());
+        const IptvItem movie = makeItem(MediaKind::movie, "7", "Seven", "Drama", server.url("/7.mkv").toString());
+        CatalogPage *page = openMovies(f, {movie});
+        page->selectCategory(QStringLiteral("DOWNLOADS"));
+        auto transfer = f.downloads.start(movie);
+        QTRY_COMPARE(page->cards()->count(), 1);
+        auto keys = [page] {
+            QStringList offered;
+            for (const QVariant &action : page->beginCardActions(0))
+                offered << action.toMap().value("key").toString();
+            return offered;
+        };
+        QCOMPARE(keys(), (QStringList{"play", "addFavourite", "pauseDownload"}));
+        page->runCardAction(SectionPage::kPauseDownloadAction);
+        QVERIFY(run(std::move(transfer)).ok());
+        QTRY_VERIFY(cardValue(*page->cards(), 0, CardGridModel::DownloadStatusRole).toString().startsWith("Paused "));
+        QCOMPARE(keys(), (QStringList{"play", "addFavourite", "resumeDownload", "deleteDownload"}));
+
+        page->runCardAction(SectionPage::kResumeDownloadAction);
+        QTRY_COMPARE(keys(), (QStringList{"play", "addFavourite", "pauseDownload"}));
+        page->runCardAction(SectionPage::kPauseDownloadAction);
+        QTRY_VERIFY(cardValue(*page->cards(), 0, CardGridModel::DownloadStatusRole).toString().startsWith("Paused "));
+
+        keys();
+        page->runCardAction(SectionPage::kDeleteDownloadAction);
+        QTRY_COMPARE(page->cards()->count(), 0);
+        QVERIFY(f.downloads.tasks().isEmpty());
+    }
+
+    // A second activation while the first one's action runs does nothing.
+    void secondActivationWhileRunningDoesNothing()
+    {
+        BrowseFixture f;
+        const IptvItem channel = makeItem(MediaKind::live, "1", "One", "News");
+        f.addFavorite(channel);
+        LiveTvPage *page = openLive(f, {channel});
+        page->openCard(0);
+        page->openCard(0); // while the player of the first is open
+        QCOMPARE(f.played.size(), 1);
+        f.player->close();
+        page->openCard(0); // back on top: the card opens again
+        QCOMPARE(f.played.size(), 2);
+        f.player->close();
+
+        page->selectCategory(QStringLiteral("FAVOURITES"));
+        QSignalSpy signal(&PersonalLibrarySignal::instance(), &PersonalLibrarySignal::changed);
+        page->cardAction(0);
+        page->cardAction(0);
+        QTRY_COMPARE(page->cards()->count(), 0);
+        QCOMPARE(signal.size(), 1); // one removal, one change told
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSectionPages)
