@@ -6,15 +6,25 @@ import Tiravond.Shell
 import Tiravond.Style
 
 // Home: brand header with settings, the three section cards, contact line and footer.
+// The cards live as long as the screen (their model changes values in place), so the focus
+// stays on a card through a refresh; coming back from a section focuses the card last used.
 FocusScope {
     id: page
     property HomeScreen vm
+    // The card that last held the focus.
+    property int lastCard: 0
 
     readonly property var accents: [QuelmTheme.gradient[1], QuelmTheme.gradient[0], QuelmTheme.globe]
     readonly property var icons: ["live_tv", "play_circle_outline", "movie_creation"]
 
-    StackView.onActivated: cards.itemAt(0).forceActiveFocus()
-    Component.onCompleted: if (cards.count > 0) cards.itemAt(0).forceActiveFocus()
+    function focusCard(index) {
+        const card = cards.itemAt(index)
+        if (card)
+            card.forceActiveFocus()
+    }
+
+    StackView.onActivated: focusCard(lastCard)
+    Component.onCompleted: focusCard(lastCard)
 
     ColumnLayout {
         anchors.fill: parent
@@ -34,7 +44,7 @@ FocusScope {
                 height: 48
                 activeFocusOnTab: true
                 action: () => page.vm.showSettings()
-                KeyNavigation.down: cards.itemAt(2)
+                Keys.onDownPressed: page.focusCard(page.lastCard)
                 ToolTip.visible: settingsHover.hovered || activeFocus
                 ToolTip.text: "Settings"
                 Rectangle {
@@ -62,24 +72,26 @@ FocusScope {
             spacing: 20
             Repeater {
                 id: cards
-                model: page.vm ? page.vm.cards : []
+                model: page.vm ? page.vm.cards : null
                 delegate: HomeSectionCard {
-                    required property var modelData
+                    id: sectionCard
                     required property int index
+                    required property int kind
+                    required title
+                    required refreshing
+                    required progress
+                    required locked
                     objectName: "card" + index
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     Layout.preferredHeight: 170
-                    title: modelData.title
-                    icon: page.icons[modelData.kind]
-                    accent: page.accents[modelData.kind]
-                    refreshing: modelData.refreshing
-                    progress: modelData.progress
-                    locked: modelData.locked
-                    openAction: () => page.vm.open(modelData.kind)
-                    refreshAction: () => page.vm.refresh(modelData.kind)
-                    KeyNavigation.left: index > 0 ? cards.itemAt(index - 1) : null
-                    KeyNavigation.right: index < 2 ? cards.itemAt(index + 1) : null
+                    icon: page.icons[kind]
+                    accent: page.accents[kind]
+                    openAction: () => page.vm.open(sectionCard.kind)
+                    refreshAction: () => page.vm.refresh(sectionCard.kind)
+                    onActiveFocusChanged: if (activeFocus) page.lastCard = index
+                    Keys.onLeftPressed: page.focusCard(index - 1)
+                    Keys.onRightPressed: page.focusCard(index + 1)
                     KeyNavigation.up: settings
                 }
             }

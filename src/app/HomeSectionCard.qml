@@ -103,7 +103,11 @@ RemoteActivatable {
         anchors.bottom: parent.bottom
         anchors.margins: 8
         activeFocusOnTab: true
-        action: card.refreshAction
+        // The button gives way to the progress while the refresh runs: the card keeps the focus.
+        action: card.refreshAction ? () => {
+            card.forceActiveFocus()
+            card.refreshAction()
+        } : undefined
         ToolTip.visible: refreshHover.hovered || activeFocus
         ToolTip.text: "Refresh " + card.title
 

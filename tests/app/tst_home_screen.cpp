@@ -120,6 +120,8 @@ private slots:
             QVERIFY(HomeScreenPrivate::_sectionLocked(*home, kind));
         QVERIFY(home->cards().at(0).toMap().value(QStringLiteral("locked")).toBool());
 
+        // Activated twice while the refresh runs: one page opens.
+        home->open(int(MediaKind::live));
         home->open(int(MediaKind::live));
         QTRY_COMPARE_WITH_TIMEOUT(f.navigator.depth(), 2, ShellFixture::kWaitMs);
         auto *page = f.topAs<RefreshableContentPage>();

@@ -10,6 +10,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Tiravond_ShellPlugin)
@@ -207,6 +208,58 @@ private slots:
         QTest::keyClick(window, Qt::Key_Escape); // dismissed like any sheet
         QTRY_VERIFY(!f->navigator.sheetOpen());
         QCOMPARE(f->navigator.top(), home);
+    }
+
+    // A card keeps its identity and the focus through its refresh and that refresh's failure;
+    // the arrows go on from it.
+    void cardKeepsFocusThroughRefreshAndFailure()
+    {
+        HomeScreen *home = showHome({MediaKind::movie}); // no portal answers: the refresh fails
+        QVERIFY(home);
+        QTRY_VERIFY(home->reloadStateLoaded());
+        QPointer<QQuickItem> card = find(QStringLiteral("card1"));
+        QVERIFY(card);
+        card->forceActiveFocus();
+        QSignalSpy messages(&f->navigator, &Navigator::messageShown);
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(home->isRefreshing(MediaKind::movie));
+        QTRY_VERIFY_WITH_TIMEOUT(!home->isRefreshing(MediaKind::movie), ShellFixture::kWaitMs);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(f->navigator.depth(), 1);
+        QVERIFY(card);
+        QCOMPARE(find(QStringLiteral("card1")), card.data());
+        QVERIFY(card->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Right);
+        QVERIFY(find(QStringLiteral("card2"))->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Left);
+        QVERIFY(card->hasActiveFocus());
+
+        // The refresh button gives its place to the progress: the card takes the focus.
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(window->activeFocusItem()->objectName(), QStringLiteral("refreshButton"));
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(home->isRefreshing(MediaKind::movie));
+        QVERIFY(card->hasActiveFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(!home->isRefreshing(MediaKind::movie), ShellFixture::kWaitMs);
+        QVERIFY(card->hasActiveFocus());
+    }
+
+    // Back from a section, the card that opened it has the focus.
+    void returnFocusesTheOpeningCard()
+    {
+        HomeScreen *home = showHome();
+        QVERIFY(home);
+        QTRY_VERIFY(home->reloadStateLoaded());
+        QTRY_VERIFY(find(QStringLiteral("card0")) && find(QStringLiteral("card0"))->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Right);
+        QTest::keyClick(window, Qt::Key_Right);
+        QVERIFY(find(QStringLiteral("card2"))->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(f->navigator.depth(), 2);
+        QTRY_VERIFY(find(QStringLiteral("backButton")) && find(QStringLiteral("backButton"))->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QCOMPARE(f->navigator.depth(), 1);
+        QTRY_VERIFY(find(QStringLiteral("card2")) && find(QStringLiteral("card2"))->hasActiveFocus());
     }
 };
 
