@@ -1,14 +1,9 @@
 #include "app/app_services.h"
+#include "app/app_window.h"
 #include "app/gamepad_input.h"
-#include "app/navigator.h"
-#include "app/splash_screen.h"
-#include "browse/image_cache.h"
 
 #include <QGuiApplication>
 #include <QLocale>
-#include <QQmlApplicationEngine>
-#include <QQuickStyle>
-#include <QQuickWindow>
 #include <QTextStream>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -44,25 +39,14 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "TIRAVOND: the media engine (libmpv) could not be started\n";
         return 1;
     }
-    // Video is drawn through mpv's OpenGL render interface.
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    tiravond::AppWindow::prepareProcess();
 
     // 3. The application frame, starting with the splash screen. The store's key setting comes
     //    first: every page shares the one store.
     tiravond::AppServices::configureProcessStore();
-    tiravond::Navigator navigator(nullptr);
-    tiravond::Navigator::setQmlInstance(&navigator);
-    // Posters and logos: one disk cache for the process; outlives the engine.
-    tiravond::ImageCacheFactory imageCache;
-    QQmlApplicationEngine engine;
-    engine.setNetworkAccessManagerFactory(&imageCache);
-    engine.load(QUrl(QStringLiteral("qrc:/Tiravond/App/Main.qml")));
-    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
-    if (!window)
+    tiravond::AppWindow frame(tiravond::AppServices::forProduct());
+    if (!frame.window())
         return 1;
-    navigator.attachWindow(window);
-    navigator.clearAndShow(new tiravond::SplashScreen(tiravond::AppServices::forProduct()));
     // 4. Game-pads: read on this event loop and sent to the focused window as the keys the
     //    screens already answer. Without SDL's controller support the client runs on without.
     tiravond::GamepadInput gamepads;

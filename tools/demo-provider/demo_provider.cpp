@@ -16,6 +16,9 @@ namespace tiravond::demo {
 namespace {
 
 constexpr qint64 kFilePiece = 64 * 1024;
+// With --slow-media: about 320 KB/s, several times a clip's bit rate, so a clip plays at once
+// while its download lasts long enough to be paused.
+constexpr int kSlowMediaPauseMs = 200;
 constexpr qint64 kDay = 24 * 3600;
 
 bool isDemoAccount(const QString &username, const QString &password)
@@ -37,9 +40,14 @@ QByteArray contentTypeFor(const QString &extension)
 } // namespace
 
 DemoProvider::DemoProvider(QByteArray baseUrl, const DemoCatalog &catalog, DemoImages &images, const DemoMedia *media,
-                           FailMode fail, bool slowBody)
-    : m_baseUrl(std::move(baseUrl)), m_catalog(catalog), m_images(images), m_media(media), m_fail(fail),
-      m_slowBody(slowBody)
+                           FailMode fail, bool slowBody, bool slowMedia)
+    : m_baseUrl(std::move(baseUrl))
+    , m_catalog(catalog)
+    , m_images(images)
+    , m_media(media)
+    , m_fail(fail)
+    , m_slowBody(slowBody)
+    , m_slowMedia(slowMedia)
 {
     m_guide = DemoGuide(m_catalog.count(Section::Live));
 }
@@ -209,7 +217,10 @@ loopback::Response DemoProvider::media(const loopback::Request &request) const
     const QString clip = match.hasMatch() && m_media ? m_media->clipFor(match.captured(1)) : QString();
     if (clip.isEmpty())
         return loopback::Response::text(404, "no such stream\n");
-    return serveFile(clip, contentTypeFor(match.captured(1)));
+    loopback::Response response = serveFile(clip, contentTypeFor(match.captured(1)));
+    if (m_slowMedia)
+        response.chunkPauseMs = kSlowMediaPauseMs;
+    return response;
 }
 
 loopback::Response DemoProvider::subtitles(const loopback::Request &request) const

@@ -25,7 +25,7 @@ enum class FailMode {
 class DemoProvider {
 public:
     DemoProvider(QByteArray baseUrl, const DemoCatalog &catalog, DemoImages &images, const DemoMedia *media,
-                 FailMode fail, bool slowBody);
+                 FailMode fail, bool slowBody, bool slowMedia = false);
 
     loopback::Response handle(const loopback::Request &request);
 
@@ -47,6 +47,7 @@ private:
     FailMode m_fail;
     bool m_slowBody;
     DemoGuide m_guide{0};
+    bool m_slowMedia;
 };
 
 // A file answer, read piece by piece while it is sent; the server answers a Range header on it

@@ -76,6 +76,8 @@ int main(int argc, char *argv[])
                                           QStringLiteral("n"), QStringLiteral("200"));
     const QCommandLineOption slowOption(QStringLiteral("slow-body"),
                                         QStringLiteral("Send item lists slowly, in small paced pieces."));
+    const QCommandLineOption slowMediaOption(QStringLiteral("slow-media"),
+                                             QStringLiteral("Send media files slowly (about 320 KB/s)."));
     const QCommandLineOption failOption(QStringLiteral("fail"),
                                         QStringLiteral("Misbehave: broken-json, 500 or expired."),
                                         QStringLiteral("mode"));
@@ -84,8 +86,8 @@ int main(int argc, char *argv[])
                                             QStringLiteral("dir"), DemoMedia::defaultDirectory());
     const QCommandLineOption noMediaOption(QStringLiteral("no-media"),
                                            QStringLiteral("Serve no media and do not run ffmpeg."));
-    parser.addOptions({portOption, liveOption, moviesOption, seriesOption, slowOption, failOption, mediaDirOption,
-                       noMediaOption});
+    parser.addOptions({portOption, liveOption, moviesOption, seriesOption, slowOption, slowMediaOption, failOption,
+                       mediaDirOption, noMediaOption});
     parser.process(app);
 
     bool portOk = false;
@@ -120,7 +122,7 @@ int main(int argc, char *argv[])
     const QByteArray baseUrl = "http://127.0.0.1:" + QByteArray::number(server.port());
     catalog = std::make_unique<DemoCatalog>(baseUrl, sizes);
     provider = std::make_unique<DemoProvider>(baseUrl, *catalog, images, media.get(), *failMode,
-                                              parser.isSet(slowOption));
+                                              parser.isSet(slowOption), parser.isSet(slowMediaOption));
 
     // One write, so a reader sees the banner whole.
     const QString base = QString::fromLatin1(baseUrl);
@@ -136,6 +138,8 @@ int main(int argc, char *argv[])
         banner << QStringLiteral("  failing on purpose: %1").arg(parser.value(failOption));
     if (parser.isSet(slowOption))
         banner << QStringLiteral("  item lists are sent slowly");
+    if (parser.isSet(slowMediaOption))
+        banner << QStringLiteral("  media files are sent slowly");
     say(banner.join(u'\n'));
     return app.exec();
 }

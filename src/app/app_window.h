@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/app_services.h"
+#include "app/navigator.h"
+#include "browse/image_cache.h"
+
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+namespace tiravond {
+
+// The application window: the navigator, the image cache and the QML engine drawing the
+// frame, which starts with the splash screen. The entry builds one for the product; the
+// journey test builds one around its own services, so both run the same window.
+class AppWindow {
+public:
+    // Settings the window needs before any window exists: video is drawn through mpv's
+    // OpenGL render interface, and the controls use the Basic style.
+    static void prepareProcess();
+
+    explicit AppWindow(Services services);
+
+    // Null when the frame could not be loaded.
+    QQuickWindow *window() const { return m_window; }
+    Navigator &navigator() { return m_navigator; }
+
+private:
+    // Declared in this order so the engine goes first: its views still reach the
+    // navigator and the image cache while they are torn down.
+    Navigator m_navigator{nullptr};
+    ImageCacheFactory m_imageCache; // posters and logos: one disk cache for the process
+    QQmlApplicationEngine m_engine;
+    QPointer<QQuickWindow> m_window;
+};
+
+} // namespace tiravond
