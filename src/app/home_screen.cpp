@@ -27,15 +27,6 @@ void reportStartup(const char *event)
     file.write(QByteArray(event) + ' '
                + QByteArray::number(qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count())) + '\n');
 }
-// The items of a section read from the cache, as the screen holds them.
-QList<IptvItem> itemsFrom(const CatalogPtr &catalog)
-{
-    QList<IptvItem> items;
-    items.reserve(qsizetype(catalog->size()));
-    for (CompactCatalog::Row row = 0; row < catalog->size(); ++row)
-        items.append(catalog->item(row));
-    return items;
-}
 } // namespace
 
 HomeScreen::HomeScreen(Services services, QList<IptvItem> items, IptvProfile profile, QObject *parent)
@@ -44,7 +35,7 @@ HomeScreen::HomeScreen(Services services, QList<IptvItem> items, IptvProfile pro
     , m_profile(std::move(profile))
     , m_refreshes(*this, *this, m_services, m_profile)
 {
-    _setItems(std::move(items));
+    _setSections(items);
     connect(&m_refreshes, &RefreshQueue::progressChanged, this, &HomeScreen::refreshProgressChanged);
     connect(&m_refreshes, &RefreshQueue::changed, this, &HomeScreen::rebuild);
     m_now = m_services->now();
@@ -52,7 +43,7 @@ HomeScreen::HomeScreen(Services services, QList<IptvItem> items, IptvProfile pro
     connect(&m_clock, &QTimer::timeout, this, &HomeScreen::tickClock);
     m_clock.start();
     connect(&m_cached, &CachedSections::sectionRead, this, [this](MediaKind kind, const CatalogPtr &catalog) {
-        _setItems(_merged(m_items, kind, itemsFrom(catalog)));
+        m_catalogs[kind] = catalog;
         rebuild();
     });
     connect(&m_cached, &CachedSections::allRead, this, [] { reportStartup("sections_ready"); });
@@ -64,7 +55,6 @@ HomeScreen::HomeScreen(Services services, QList<IptvItem> items, IptvProfile pro
         m_refreshes.close();
         m_clock.stop();
     });
-    m_cardModel.update(cardStates());
 }
 
 HomeScreen::HomeScreen(Services services, IptvProfile profile, CachedSections::Counts counts, QObject *parent)
@@ -95,36 +85,22 @@ QCoro::Task<void> HomeScreen::_loadAfterFirstFrame()
         reportStartup("sections_ready");
 }
 
-void HomeScreen::_setItems(QList<IptvItem> items)
+void HomeScreen::_setSections(const QList<IptvItem> &items)
 {
-    m_items = std::move(items);
-    m_itemsByKind.clear();
     for (MediaKind kind : kSectionKinds) {
         QList<IptvItem> ofKind;
-        for (const IptvItem &item : std::as_const(m_items)) {
+        for (const IptvItem &item : items) {
             if (item.kind == kind)
                 ofKind.append(item);
         }
-        m_itemsByKind[kind] = std::move(ofKind);
+        m_catalogs[kind] = CompactCatalog::fromItems(kind, ofKind);
     }
 }
 
-QList<IptvItem> HomeScreen::_merged(const QList<IptvItem> &items, MediaKind kind, const QList<IptvItem> &fresh)
-{
-    QList<IptvItem> merged;
-    merged.reserve(items.size() + fresh.size());
-    for (const IptvItem &item : items) {
-        if (item.kind != kind)
-            merged.append(item);
-    }
-    merged.append(fresh);
-    return merged;
-}
-
-void HomeScreen::replaceSection(MediaKind kind, const QList<IptvItem> &fresh)
+void HomeScreen::replaceSection(MediaKind kind, CatalogPtr fresh)
 {
     m_cached.settle(kind); // a read of the cached section still under way is dropped
-    _setItems(_merged(m_items, kind, fresh));
+    m_catalogs[kind] = std::move(fresh);
     rebuild();
 }
 
@@ -141,34 +117,19 @@ QString HomeScreen::sectionTitle(MediaKind kind)
     return {};
 }
 
-QList<HomeCard> HomeScreen::cardStates() const
-{
-    QList<HomeCard> cards;
-    for (MediaKind kind : kSectionKinds)
-        cards.append(
-            HomeCard{kind, sectionTitle(kind), isRefreshing(kind), refreshProgress(kind), _sectionLocked(kind)});
-    return cards;
-}
-
 QVariantList HomeScreen::cards() const
 {
     QVariantList cards;
-    for (const HomeCard &card : cardStates()) {
+    for (MediaKind kind : kSectionKinds) {
         cards.append(QVariantMap{
-            {QStringLiteral("kind"), int(card.kind)},
-            {QStringLiteral("title"), card.title},
-            {QStringLiteral("refreshing"), card.refreshing},
-            {QStringLiteral("progress"), card.progress},
-            {QStringLiteral("locked"), card.locked},
+            {QStringLiteral("kind"), int(kind)},
+            {QStringLiteral("title"), sectionTitle(kind)},
+            {QStringLiteral("refreshing"), isRefreshing(kind)},
+            {QStringLiteral("progress"), refreshProgress(kind)},
+            {QStringLiteral("locked"), _sectionLocked(kind)},
         });
     }
     return cards;
-}
-
-void HomeScreen::rebuild()
-{
-    m_cardModel.update(cardStates());
-    emit stateChanged();
 }
 
 QString HomeScreen::userText() const
@@ -242,11 +203,10 @@ QCoro::Task<void> HomeScreen::_open(MediaKind kind)
         if (!stillShown(self) || !refreshed)
             co_return;
     }
-    const QList<IptvItem> items = itemsOf(kind);
-    if (items.isEmpty() || !isShown())
+    const CatalogPtr catalog = catalogOf(kind);
+    if (catalog->empty() || !isShown())
         co_return;
-    co_await navigator()->push(
-        new RefreshableContentPage(kind, CompactCatalog::fromItems(kind, items), m_profile, m_services->browse));
+    co_await navigator()->push(new RefreshableContentPage(kind, catalog, m_profile, m_services->browse));
 }
 
 QCoro::Task<void> HomeScreen::_showSettings()

@@ -2,7 +2,6 @@
 
 #include "app/app_services.h"
 #include "app/cached_sections.h"
-#include "app/home_cards.h"
 #include "app/navigator.h"
 #include "app/refresh_queue.h"
 #include "browse/browse_services.h"
@@ -26,7 +25,7 @@ class HomeScreen : public Screen, private RefreshQueue::Catalog {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the application")
-    Q_PROPERTY(tiravond::HomeCardModel *cards READ cardModel CONSTANT)
+    Q_PROPERTY(QVariantList cards READ cards NOTIFY stateChanged)
     Q_PROPERTY(QString userText READ userText CONSTANT)
     Q_PROPERTY(QString timeText READ timeText NOTIFY stateChanged)
     Q_PROPERTY(QString expiryText READ expiryText CONSTANT)
@@ -40,8 +39,6 @@ public:
     ~HomeScreen() override;
 
     // --- view
-    HomeCardModel *cardModel() { return &m_cardModel; }
-    // The cards' values, one map per card.
     QVariantList cards() const;
     QString userText() const;
     QString timeText() const;
@@ -58,12 +55,8 @@ public:
 
     // --- state, for the view and tests
     const IptvProfile &profile() const { return m_profile; }
-    const QList<IptvItem> &items() const { return m_items; }
-    QList<IptvItem> itemsOf(MediaKind kind) const
-    {
-        const auto it = m_itemsByKind.find(kind);
-        return it == m_itemsByKind.end() ? QList<IptvItem>{} : it->second;
-    }
+    // The section's catalog in memory (empty until it is read or refreshed).
+    const CatalogPtr &catalogOf(MediaKind kind) const { return m_catalogs.at(kind); }
     bool reloadStateLoaded() const { return m_refreshes.loaded(); }
     // False while the section's cached items are still being read.
     bool sectionReady(MediaKind kind) const { return !m_cached.pending(kind); }
@@ -71,7 +64,7 @@ public:
     // none was recorded), then that of the items in memory.
     std::optional<qint64> sectionCount(MediaKind kind) const
     {
-        return m_cached.pending(kind) ? m_cached.storedCount(kind) : std::optional<qint64>(itemsOf(kind).size());
+        return m_cached.pending(kind) ? m_cached.storedCount(kind) : std::optional<qint64>(catalogOf(kind)->size());
     }
     bool isRefreshing(MediaKind kind) const { return m_refreshes.isRefreshing(kind); }
     // The percentage on the card; 0 when none is recorded.
@@ -103,8 +96,8 @@ private:
     QCoro::Task<void> _logout();
 
     // --- catalog
-    void _setItems(QList<IptvItem> items);
-    static QList<IptvItem> _merged(const QList<IptvItem> &items, MediaKind kind, const QList<IptvItem> &fresh);
+    // Each section's catalog from a list of items of any sections.
+    void _setSections(const QList<IptvItem> &items);
 
     // --- refreshes, through the queue
     bool _sectionLocked(MediaKind kind) const { return m_refreshes.locked(kind); }
@@ -114,24 +107,22 @@ private:
     // --- RefreshQueue::Catalog
     bool hasItems(MediaKind kind) const override
     {
-        return m_cached.pending(kind) ? m_cached.mayHaveItems(kind) : !itemsOf(kind).isEmpty();
+        return m_cached.pending(kind) ? m_cached.mayHaveItems(kind) : !catalogOf(kind)->empty();
     }
-    void replaceSection(MediaKind kind, const QList<IptvItem> &fresh) override;
+    void replaceSection(MediaKind kind, CatalogPtr fresh) override;
 
-    void rebuild();
-    QList<HomeCard> cardStates() const;
+    void rebuild() { emit stateChanged(); }
     void tickClock();
 
     Services m_services;
     IptvProfile m_profile;
 
-    QList<IptvItem> m_items;
-    std::map<MediaKind, QList<IptvItem>> m_itemsByKind;
+    // One catalog for each section, shared with the section pages and the cache writer.
+    std::map<MediaKind, CatalogPtr> m_catalogs;
     // The cached sections still being read after the first frame.
     CachedSections m_cached{m_services->store};
     QTimer m_clock;
     QDateTime m_now;
-    HomeCardModel m_cardModel;
     // The sections whose opening runs (a locked one waits for its refresh).
     std::set<MediaKind> m_opening;
 

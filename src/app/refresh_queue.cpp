@@ -30,17 +30,6 @@ QCoro::Task<CatalogPtr> downloadCatalog(NetworkIptvRepository &repository, Media
     }
     co_return CompactCatalog::emptyOf(kind);
 }
-
-// Until the home screen holds compact catalogs, the download is handed over as items.
-QCoro::Task<QList<IptvItem>> downloadSection(NetworkIptvRepository &repository, MediaKind kind, IptvProfile profile)
-{
-    const CatalogPtr catalog = co_await downloadCatalog(repository, kind, std::move(profile));
-    QList<IptvItem> items;
-    items.reserve(qsizetype(catalog->size()));
-    for (CompactCatalog::Row row = 0; row < catalog->size(); ++row)
-        items.append(catalog->item(row));
-    co_return items;
-}
 } // namespace
 
 RefreshQueue::RefreshQueue(Screen &screen, Catalog &catalog, Services services, IptvProfile profile)
@@ -179,8 +168,8 @@ QCoro::Task<bool> RefreshQueue::performRefresh(MediaKind kind)
     const Services services = m_services;
     startProgress(kind);
     try {
-        const QList<IptvItem> fresh = co_await fetchFresh(kind);
-        if (stillShown(self) && !fresh.isEmpty()) {
+        const CatalogPtr fresh = co_await fetchFresh(kind);
+        if (stillShown(self) && !fresh->empty()) {
             setProgress(kind, kProgressDownloaded);
             m_catalog.replaceSection(kind, fresh);
             m_reloadRequired.erase(kind);
@@ -195,7 +184,7 @@ QCoro::Task<bool> RefreshQueue::performRefresh(MediaKind kind)
         }
         if (stillShown(self))
             navigator()->showMessage(QString::fromUtf8(kRefreshFailed));
-        co_return !fresh.isEmpty();
+        co_return !fresh->empty();
     } catch (const Failure &) {
         // Download or write failure: one fixed text, whatever the cause.
     }
@@ -204,7 +193,7 @@ QCoro::Task<bool> RefreshQueue::performRefresh(MediaKind kind)
     co_return false;
 }
 
-QCoro::Task<QList<IptvItem>> RefreshQueue::fetchFresh(MediaKind kind)
+QCoro::Task<CatalogPtr> RefreshQueue::fetchFresh(MediaKind kind)
 {
     QPointer<RefreshQueue> self(this);
     const std::shared_ptr<NetworkIptvRepository> repository = m_repository;
@@ -217,8 +206,8 @@ QCoro::Task<QList<IptvItem>> RefreshQueue::fetchFresh(MediaKind kind)
         if (!stillShown(self))
             throw IptvNetworkException(QStringLiteral("client closed"));
         try {
-            QList<IptvItem> items = co_await downloadSection(*repository, kind, profile);
-            if (!items.isEmpty())
+            CatalogPtr items = co_await downloadCatalog(*repository, kind, profile);
+            if (!items->empty())
                 co_return items;
         } catch (const Failure &) {
             lastFailure = std::current_exception();
@@ -228,7 +217,7 @@ QCoro::Task<QList<IptvItem>> RefreshQueue::fetchFresh(MediaKind kind)
     }
     if (lastFailure)
         std::rethrow_exception(lastFailure);
-    co_return QList<IptvItem>{};
+    co_return CompactCatalog::emptyOf(kind);
 }
 
 void RefreshQueue::setProgress(MediaKind kind, int value)

@@ -2,6 +2,7 @@
 
 #include "app/app_services.h"
 #include "app/pending_result.h"
+#include "core/compact_catalog.h"
 
 #include <QObject>
 #include <QTimer>
@@ -32,8 +33,8 @@ public:
     class Catalog {
     public:
         virtual bool hasItems(MediaKind kind) const = 0;
-        // Puts the fresh items in place of the section's, the other sections kept as they are.
-        virtual void replaceSection(MediaKind kind, const QList<IptvItem> &fresh) = 0;
+        // Puts the fresh catalog in place of the section's, the other sections kept as they are.
+        virtual void replaceSection(MediaKind kind, CatalogPtr fresh) = 0;
 
     protected:
         ~Catalog() = default;
@@ -81,7 +82,7 @@ private:
     QCoro::Task<bool> runQueued(MediaKind kind, std::shared_ptr<PendingResult> previous,
                                 std::shared_ptr<PendingResult> tracked, std::shared_ptr<PendingResult> chainTail);
     QCoro::Task<bool> performRefresh(MediaKind kind);
-    QCoro::Task<QList<IptvItem>> fetchFresh(MediaKind kind);
+    QCoro::Task<CatalogPtr> fetchFresh(MediaKind kind);
     void setProgress(MediaKind kind, int value);
     void startProgress(MediaKind kind);
     void tickProgress(MediaKind kind);

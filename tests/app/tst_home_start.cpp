@@ -101,10 +101,10 @@ private slots:
 
         for (MediaKind kind : kSectionKinds)
             QTRY_VERIFY_WITH_TIMEOUT(home->sectionReady(kind), ShellFixture::kWaitMs);
-        QCOMPARE(home->itemsOf(MediaKind::live).size(), 4);
+        QCOMPARE(int(home->catalogOf(MediaKind::live)->size()), 4);
         QCOMPARE(home->sectionCount(MediaKind::live).value_or(-1), 4);
-        QCOMPARE(home->itemsOf(MediaKind::movie).size(), 2);
-        QCOMPARE(home->itemsOf(MediaKind::series).size(), 1);
+        QCOMPARE(int(home->catalogOf(MediaKind::movie)->size()), 2);
+        QCOMPARE(int(home->catalogOf(MediaKind::series)->size()), 1);
         QVERIFY(!HomeScreenPrivate::_sectionLocked(*home, MediaKind::live));
         QVERIFY(HomeScreenPrivate::_sectionLocked(*home, MediaKind::series));
         QVERIFY(f.server.requests().isEmpty());
@@ -182,13 +182,13 @@ private slots:
 
         QVERIFY(*run(HomeScreenPrivate::_refresh(*home, MediaKind::movie)).value);
         QVERIFY(home->sectionReady(MediaKind::movie));
-        QCOMPARE(home->itemsOf(MediaKind::movie).size(), 3);
+        QCOMPARE(int(home->catalogOf(MediaKind::movie)->size()), 3);
 
         gate->complete(true);
         QTRY_VERIFY_WITH_TIMEOUT(*readEnded, ShellFixture::kWaitMs);
         QTest::qWait(20);
-        QCOMPARE(home->itemsOf(MediaKind::movie).size(), 3);
-        QCOMPARE(home->itemsOf(MediaKind::movie).first().id, QStringLiteral("1"));
+        QCOMPARE(int(home->catalogOf(MediaKind::movie)->size()), 3);
+        QCOMPARE(home->catalogOf(MediaKind::movie)->id(0), QStringLiteral("1"));
 
         f.server.clearRequests();
         home->open(int(MediaKind::movie));

@@ -165,7 +165,8 @@ private slots:
         QVERIFY(!profile.playlistUrl);
         QCOMPARE(profile.expiresAt, std::optional<QDateTime>(QDateTime::fromSecsSinceEpoch(1767225600)));
         QCOMPARE(f.topAs<HomeScreen>()->profile(), profile);
-        QVERIFY(f.topAs<HomeScreen>()->items().isEmpty());
+        for (MediaKind kind : kSectionKinds)
+            QVERIFY(f.topAs<HomeScreen>()->catalogOf(kind)->empty());
         QVERIFY(run(f.temp.store->readCatalog()).value->isEmpty());
         QVERIFY(!run(f.temp.store->readSectionRefresh(MediaKind::live)).value->has_value());
     }

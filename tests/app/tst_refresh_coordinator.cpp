@@ -50,7 +50,7 @@ private slots:
             if (value >= 88)
                 writes << QStringLiteral("%1: memory=%2 file=%3")
                               .arg(value)
-                              .arg(home->itemsOf(MediaKind::movie).size())
+                              .arg(home->catalogOf(MediaKind::movie)->size())
                               .arg(QFile::exists(file));
         });
 
@@ -68,8 +68,8 @@ private slots:
                                       QStringLiteral("100: memory=2 file=1")}));
 
         // Merged: other sections keep their items and order, the section's items follow.
-        QCOMPARE(home->items().size(), 3);
-        QCOMPARE(home->items().first().id, QStringLiteral("l1"));
+        QCOMPARE(int(home->catalogOf(MediaKind::live)->size() + home->catalogOf(MediaKind::movie)->size() + home->catalogOf(MediaKind::series)->size()), 3);
+        QCOMPARE(home->catalogOf(MediaKind::live)->id(0), QStringLiteral("l1"));
         QVERIFY(!HomeScreenPrivate::_sectionLocked(*home, MediaKind::movie));
         QVERIFY(!home->isRefreshing(MediaKind::movie));
         QCOMPARE(home->refreshProgress(MediaKind::movie), 0);
@@ -263,7 +263,7 @@ private slots:
         QCOMPARE(f.navigator.depth(), 1);
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.first().first().toString(), kRefreshFailed);
-        QCOMPARE(home->itemsOf(MediaKind::movie).size(), 3);
+        QCOMPARE(int(home->catalogOf(MediaKind::movie)->size()), 3);
         QVERIFY(!HomeScreenPrivate::_sectionLocked(*home, MediaKind::movie));
         QCOMPARE(run(f.temp.store->readSectionRefresh(MediaKind::movie)).value->has_value(), markerWritten);
         QCOMPARE(run(f.temp.store->readCatalog()).value->size(), fileFails ? 0 : 3);

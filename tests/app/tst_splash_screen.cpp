@@ -80,7 +80,7 @@ private slots:
             QCOMPARE(home->profile(), profile);
             for (MediaKind kind : kSectionKinds)
                 QTRY_VERIFY_WITH_TIMEOUT(home->sectionReady(kind), ShellFixture::kWaitMs);
-            QCOMPARE(home->items().size(), items);
+            QCOMPARE(int(home->catalogOf(MediaKind::live)->size() + home->catalogOf(MediaKind::movie)->size() + home->catalogOf(MediaKind::series)->size()), items);
         }
         QVERIFY(messages.isEmpty());
         QVERIFY(f.server.requests().isEmpty()); // no network request at start
