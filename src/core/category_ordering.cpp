@@ -29,7 +29,9 @@ qsizetype GroupMap::slotFor(const QString &key)
     if (found == m_index.constEnd()) {
         found = m_index.insert(key, qsizetype(m_lists.size()));
         m_keys.append(key);
-        m_lists.push_back(std::make_shared<const std::vector<Row>>());
+        auto fresh = std::make_shared<std::vector<Row>>();
+        m_growing.push_back(fresh.get());
+        m_lists.push_back(std::move(fresh));
     }
     return *found;
 }
@@ -37,10 +39,15 @@ qsizetype GroupMap::slotFor(const QString &key)
 std::vector<GroupMap::Row> &GroupMap::listAt(qsizetype slot)
 {
     std::shared_ptr<const std::vector<Row>> &list = m_lists[size_t(slot)];
-    // Rows handed out stay as they were: a list still shared is copied before it grows.
-    if (list.use_count() > 1)
-        list = std::make_shared<const std::vector<Row>>(*list);
-    return const_cast<std::vector<Row> &>(*list);
+    std::vector<Row> *&growing = m_growing[size_t(slot)];
+    // Rows handed out stay as they were: a list still shared, or not made here, is copied
+    // before it grows.
+    if (!growing || list.use_count() > 1) {
+        auto copy = std::make_shared<std::vector<Row>>(*list);
+        growing = copy.get();
+        list = std::move(copy);
+    }
+    return *growing;
 }
 
 std::vector<GroupMap::Row> &GroupMap::listFor(const QString &key)
@@ -50,7 +57,9 @@ std::vector<GroupMap::Row> &GroupMap::listFor(const QString &key)
 
 void GroupMap::setRows(const QString &key, std::shared_ptr<const std::vector<Row>> rows)
 {
-    m_lists[size_t(slotFor(key))] = rows ? std::move(rows) : std::make_shared<const std::vector<Row>>();
+    const auto slot = size_t(slotFor(key));
+    m_lists[slot] = rows ? std::move(rows) : std::make_shared<const std::vector<Row>>();
+    m_growing[slot] = nullptr;
 }
 
 QList<IptvItem> _onlyKind(const QList<IptvItem> &items, MediaKind kind)

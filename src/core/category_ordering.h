@@ -52,6 +52,9 @@ private:
     QStringList m_keys;
     QHash<QString, qsizetype> m_index;
     std::vector<std::shared_ptr<const std::vector<Row>>> m_lists;
+    // The same lists where this map made them and may still append to them; null for rows
+    // given to setRows, which are copied before they change.
+    std::vector<std::vector<Row> *> m_growing;
     // The entry each of the catalog's group names lands in (kUnknownSlot until first seen,
     // kSkipSlot for a provider category named "ALL"), and the one of items without a group.
     static constexpr qsizetype kUnknownSlot = -2;

@@ -70,8 +70,17 @@ private slots:
         for (qsizetype slice : {1, 3}) {
             GroupMap sliced(all.catalog);
             sliced.setRows(kAllCategory, all.rows);
-            for (qsizetype from = 0; from < all.size(); from += slice)
+            CatalogRows early; // rows handed out while grouping do not change afterwards
+            QStringList earlyIds;
+            for (qsizetype from = 0; from < all.size(); from += slice) {
                 _groupInto(sliced, all, from, std::min(from + slice, all.size()));
+                if (from == 0) {
+                    early = sliced.items("Sports");
+                    earlyIds = ids(early);
+                }
+            }
+            QCOMPARE(ids(early), earlyIds);
+            QCOMPARE(early.size(), slice == 1 ? 1 : 2);
             QCOMPARE(sliced.keys(), groups.keys());
             for (const QString &key : groups.keys())
                 QCOMPARE(ids(sliced.items(key)), ids(groups.items(key)));
