@@ -291,10 +291,14 @@ bool MovieControlBar::handleFullScreenKey(int key)
     case Qt::Key_Right:
         seekBy(kKeySeekShort);
         return true;
+    // A remote's rewind and fast-forward keys (a game-pad's shoulder buttons) seek as far as
+    // J and I, and as far as the same keys do outside full screen.
     case Qt::Key_J:
+    case Qt::Key_AudioRewind:
         seekBy(-kKeySeekLong);
         return true;
     case Qt::Key_I:
+    case Qt::Key_AudioForward:
         seekBy(kKeySeekLong);
         return true;
     case Qt::Key_Up:

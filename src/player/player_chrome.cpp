@@ -62,6 +62,12 @@ std::optional<PlayerAction> playerActionForKey(int key)
     case Qt::Key_Back:
     case Qt::Key_Escape:
         return PlayerAction::Back;
+    case Qt::Key_MediaTogglePlayPause:
+        return PlayerAction::TogglePlayback;
+    case Qt::Key_MediaPlay:
+        return PlayerAction::Play;
+    case Qt::Key_MediaPause:
+        return PlayerAction::Pause;
     case Qt::Key_ChannelUp:
     case Qt::Key_PageUp:
         return PlayerAction::ChannelUp;
@@ -234,6 +240,15 @@ bool PlayerChrome::handleKey(int key, bool autoRepeat)
         break;
     case PlayerAction::ToggleControls:
         toggleControls();
+        break;
+    case PlayerAction::TogglePlayback:
+        // A held key does not flicker between the two.
+        if (!autoRepeat && m_engine)
+            m_hooks.setPlayback(!m_engine->playing());
+        break;
+    case PlayerAction::Play:
+    case PlayerAction::Pause:
+        m_hooks.setPlayback(*action == PlayerAction::Play);
         break;
     case PlayerAction::ChannelUp:
     case PlayerAction::ChannelDown:

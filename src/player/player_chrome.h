@@ -27,6 +27,9 @@ enum class PlayerAction {
     SeekForward,
     Back,
     ToggleControls,
+    TogglePlayback, // a remote's or a game-pad's play/pause key
+    Play,
+    Pause,
     ChannelUp,
     ChannelDown,
     Digit, // the digit is digitForKey

@@ -183,6 +183,9 @@ private slots:
         QTest::newRow("right") << int(Qt::Key_Right) << QList<double>{602} << 100.0 << QList<bool>{};
         QTest::newRow("J") << int(Qt::Key_J) << QList<double>{590} << 100.0 << QList<bool>{};
         QTest::newRow("I") << int(Qt::Key_I) << QList<double>{610} << 100.0 << QList<bool>{};
+        QTest::newRow("media rewind") << int(Qt::Key_AudioRewind) << QList<double>{590} << 100.0 << QList<bool>{};
+        QTest::newRow("media fast forward")
+            << int(Qt::Key_AudioForward) << QList<double>{610} << 100.0 << QList<bool>{};
         QTest::newRow("down") << int(Qt::Key_Down) << QList<double>{} << 95.0 << QList<bool>{};
         QTest::newRow("up stays at 100") << int(Qt::Key_Up) << QList<double>{} << 100.0 << QList<bool>{};
         QTest::newRow("space") << int(Qt::Key_Space) << QList<double>{} << 100.0 << QList<bool>{false};

@@ -558,6 +558,39 @@ private slots:
         QVERIFY(!page->controlsTimerActive());
     }
 
+    // The play/pause keys of a remote (a game-pad's Start sends the first) on the page.
+    void playPauseKeys_data()
+    {
+        QTest::addColumn<bool>("playingBefore");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("autoRepeat");
+        QTest::addColumn<QList<bool>>("pauses");
+        QTest::newRow("toggle while playing")
+            << true << int(Qt::Key_MediaTogglePlayPause) << false << QList<bool>{true};
+        QTest::newRow("toggle while paused")
+            << false << int(Qt::Key_MediaTogglePlayPause) << false << QList<bool>{false};
+        QTest::newRow("toggle held") << true << int(Qt::Key_MediaTogglePlayPause) << true << QList<bool>{};
+        QTest::newRow("play") << false << int(Qt::Key_MediaPlay) << false << QList<bool>{false};
+        QTest::newRow("pause") << true << int(Qt::Key_MediaPause) << false << QList<bool>{true};
+    }
+
+    void playPauseKeys()
+    {
+        QFETCH(bool, playingBefore);
+        QFETCH(int, key);
+        QFETCH(bool, autoRepeat);
+        QFETCH(QList<bool>, pauses);
+        PlayerFixture f;
+        auto *page = f.show(movie());
+        PlayerFixture::settle();
+        f.engine->setBuffering(false);
+        f.engine->setPlaying(playingBefore);
+        f.engine->pauses.clear();
+        QVERIFY(page->handleKey(key, autoRepeat));
+        PlayerFixture::settle();
+        QCOMPARE(f.engine->pauses, pauses);
+    }
+
     void otherKeysPassOn()
     {
         PlayerFixture f;
