@@ -55,6 +55,7 @@ HomeScreen::HomeScreen(Services services, QList<IptvItem> items, IptvProfile pro
         m_refreshes.close();
         m_clock.stop();
     });
+    m_cardModel.update(cardStates());
 }
 
 HomeScreen::HomeScreen(Services services, IptvProfile profile, CachedSections::Counts counts, QObject *parent)
@@ -117,19 +118,34 @@ QString HomeScreen::sectionTitle(MediaKind kind)
     return {};
 }
 
+QList<HomeCard> HomeScreen::cardStates() const
+{
+    QList<HomeCard> cards;
+    for (MediaKind kind : kSectionKinds)
+        cards.append(
+            HomeCard{kind, sectionTitle(kind), isRefreshing(kind), refreshProgress(kind), _sectionLocked(kind)});
+    return cards;
+}
+
 QVariantList HomeScreen::cards() const
 {
     QVariantList cards;
-    for (MediaKind kind : kSectionKinds) {
+    for (const HomeCard &card : cardStates()) {
         cards.append(QVariantMap{
-            {QStringLiteral("kind"), int(kind)},
-            {QStringLiteral("title"), sectionTitle(kind)},
-            {QStringLiteral("refreshing"), isRefreshing(kind)},
-            {QStringLiteral("progress"), refreshProgress(kind)},
-            {QStringLiteral("locked"), _sectionLocked(kind)},
+            {QStringLiteral("kind"), int(card.kind)},
+            {QStringLiteral("title"), card.title},
+            {QStringLiteral("refreshing"), card.refreshing},
+            {QStringLiteral("progress"), card.progress},
+            {QStringLiteral("locked"), card.locked},
         });
     }
     return cards;
+}
+
+void HomeScreen::rebuild()
+{
+    m_cardModel.update(cardStates());
+    emit stateChanged();
 }
 
 QString HomeScreen::userText() const

@@ -2,6 +2,7 @@
 
 #include "app/app_services.h"
 #include "app/cached_sections.h"
+#include "app/home_cards.h"
 #include "app/navigator.h"
 #include "app/refresh_queue.h"
 #include "browse/browse_services.h"
@@ -25,7 +26,7 @@ class HomeScreen : public Screen, private RefreshQueue::Catalog {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the application")
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY stateChanged)
+    Q_PROPERTY(tiravond::HomeCardModel *cards READ cardModel CONSTANT)
     Q_PROPERTY(QString userText READ userText CONSTANT)
     Q_PROPERTY(QString timeText READ timeText NOTIFY stateChanged)
     Q_PROPERTY(QString expiryText READ expiryText CONSTANT)
@@ -39,6 +40,8 @@ public:
     ~HomeScreen() override;
 
     // --- view
+    HomeCardModel *cardModel() { return &m_cardModel; }
+    // The cards' values, one map per card.
     QVariantList cards() const;
     QString userText() const;
     QString timeText() const;
@@ -111,7 +114,8 @@ private:
     }
     void replaceSection(MediaKind kind, CatalogPtr fresh) override;
 
-    void rebuild() { emit stateChanged(); }
+    void rebuild();
+    QList<HomeCard> cardStates() const;
     void tickClock();
 
     Services m_services;
@@ -123,6 +127,7 @@ private:
     CachedSections m_cached{m_services->store};
     QTimer m_clock;
     QDateTime m_now;
+    HomeCardModel m_cardModel;
     // The sections whose opening runs (a locked one waits for its refresh).
     std::set<MediaKind> m_opening;
 
