@@ -3,6 +3,7 @@
 #include "app/login_screen.h"
 #include "browse/live_tv_page.h"
 #include "browse/poster_page.h"
+#include "player/guide_feed.h"
 #include "core/secure_profile_store.h"
 
 #include <QFile>
@@ -222,7 +223,28 @@ QCoro::Task<void> HomeScreen::_open(MediaKind kind)
     const CatalogPtr catalog = catalogOf(kind);
     if (catalog->empty() || !isShown())
         co_return;
-    co_await navigator()->push(new RefreshableContentPage(kind, catalog, m_profile, m_services->browse));
+    co_await navigator()->push(new RefreshableContentPage(kind, catalog, m_profile, browseServices()));
+}
+
+GuideService *HomeScreen::guide()
+{
+    if (!m_guide && m_services->store) {
+        m_guide = std::make_unique<GuideService>(m_profile, *m_services->store);
+        m_guide->load();
+    }
+    return m_guide.get();
+}
+
+BrowseServicesPtr HomeScreen::browseServices()
+{
+    if (!m_services->browse)
+        return nullptr;
+    if (!m_browse) {
+        auto browse = std::make_shared<BrowseServices>(*m_services->browse);
+        browse->guide = new ServiceGuideFeed(guide(), this);
+        m_browse = std::move(browse);
+    }
+    return m_browse;
 }
 
 QCoro::Task<void> HomeScreen::_showSettings()

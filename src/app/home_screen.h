@@ -7,6 +7,7 @@
 #include "app/refresh_queue.h"
 #include "browse/browse_services.h"
 #include "core/compact_catalog.h"
+#include "core/guide.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -58,6 +59,8 @@ public:
 
     // --- state, for the view and tests
     const IptvProfile &profile() const { return m_profile; }
+    // The account's programme guide, made (and its stored copy read) when first needed.
+    GuideService *guide();
     // The section's catalog in memory (empty until it is read or refreshed).
     const CatalogPtr &catalogOf(MediaKind kind) const { return m_catalogs.at(kind); }
     bool reloadStateLoaded() const { return m_refreshes.loaded(); }
@@ -117,6 +120,8 @@ private:
     void rebuild();
     QList<HomeCard> cardStates() const;
     void tickClock();
+    // The browsing services with the account's guide.
+    BrowseServicesPtr browseServices();
 
     Services m_services;
     IptvProfile m_profile;
@@ -130,6 +135,9 @@ private:
     HomeCardModel m_cardModel;
     // The sections whose opening runs (a locked one waits for its refresh).
     std::set<MediaKind> m_opening;
+
+    std::unique_ptr<GuideService> m_guide;
+    BrowseServicesPtr m_browse;
 
     // Last, so that it goes first: no refresh outlives the catalog it writes to.
     RefreshQueue m_refreshes;
