@@ -45,8 +45,8 @@ public:
 
     // Loads one address with the given request header lines ("Name: value") for that file only,
     // then unpauses. Completes once the engine has taken the file; a failure to connect comes
-    // later as error notifications.
-    virtual QCoro::Task<void> open(QString url, QStringList headerLines) = 0;
+    // later as error notifications. A live stream is opened for the quickest first picture.
+    virtual QCoro::Task<void> open(QString url, QStringList headerLines, bool live) = 0;
     virtual QCoro::Task<void> setVolume(double volume) = 0; // 0 to 100
     virtual QCoro::Task<void> seek(double seconds) = 0;     // absolute
     virtual QCoro::Task<void> setPaused(bool paused) = 0;
@@ -91,6 +91,8 @@ signals:
     void subTextChanged();
     void tracksChanged();
     void videoSizeChanged();
+    // The first picture of the file last opened is on screen.
+    void firstPictureShown();
 
 protected:
     // The one place where observed state changes; nothing is announced after release.

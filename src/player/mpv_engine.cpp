@@ -37,9 +37,24 @@ bool isReportedError(const mpv_event_log_message &message)
     if (message.log_level != MPV_LOG_LEVEL_ERROR)
         return false;
     const QByteArray prefix(message.prefix);
+    // With hwdec "auto" a hardware decoder that cannot start (no such device) logs this, and
+    // mpv goes on with software decoding: not a failure of the stream.
+    if (prefix == "vd" && QByteArray(message.text).startsWith("Could not open codec"))
+        return false;
+    // A machine without a sound device plays the picture without sound.
+    if (prefix == "cplayer" && QByteArray(message.text).startsWith("Could not open/initialize audio device"))
+        return false;
     if (prefix == "file" || prefix == "stream" || prefix == "cplayer" || prefix == "vd" || prefix == "ad")
         return true;
     return prefix == "ffmpeg" && QByteArray(message.text).startsWith("tcp:");
+}
+
+// mpv's own line once the first picture of a file (or after a seek) has been drawn: the
+// earliest moment the picture is known to be on screen, which no property or event marks.
+bool isFirstPictureLine(const mpv_event_log_message &message)
+{
+    return qstrcmp(message.prefix, "cplayer") == 0
+        && QByteArray(message.text).startsWith("first video frame after restart shown");
 }
 
 std::optional<QString> nodeText(const mpv_node_list *map, const char *key)
@@ -114,7 +129,9 @@ MpvEngine::MpvEngine(Options options, QObject *parent)
     const int initError = mpv_initialize(h);
     if (initError < 0)
         throw EngineError(initError, QStringLiteral("mpv_initialize failed"));
-    mpv_request_log_messages(h, "error");
+    // Verbose, for the player's own line that a file's first picture is on screen; the error
+    // notification still takes errors only.
+    mpv_request_log_messages(h, "v");
 
     mpv_observe_property(h, kPause, "pause", MPV_FORMAT_FLAG);
     mpv_observe_property(h, kCoreIdle, "core-idle", MPV_FORMAT_FLAG);
@@ -165,13 +182,21 @@ void MpvEngine::handleEvent(const mpv_event &event)
         const auto *message = static_cast<const mpv_event_log_message *>(event.data);
         // Lines that arrive after a newer file was requested belong to the file being
         // replaced: the page has already moved on from it.
-        if (isReportedError(*message) && m_loadsRequested == 0)
+        if (m_loadsRequested > 0)
+            break;
+        if (isReportedError(*message)) {
             reportError(QString::fromUtf8(message->text).trimmed());
+        } else if (m_awaitingPicture && isFirstPictureLine(*message)) {
+            m_awaitingPicture = false;
+            if (!isReleased())
+                emit firstPictureShown();
+        }
         break;
     }
     case MPV_EVENT_START_FILE:
         if (m_loadsRequested > 0)
             --m_loadsRequested;
+        m_awaitingPicture = true;
         m_fileLoaded = false;
         m_eofReached = false;
         recomputePlaying();
@@ -401,6 +426,13 @@ QString headerOption(const QStringList &headerLines)
     return QString::fromLatin1("http-header-fields=\"%1\"").arg(headerLines.join(QLatin1Char(',')));
 }
 
+// For a live stream, per file: a transport stream names its programmes and codecs in its first
+// packets, so the stream analysis stops after a tenth of a second and 64 KiB instead of reading
+// up to five seconds ahead, and the picture starts at the first keyframe. A live edge has
+// little in hand, so a short underrun resumes after 0.3 s of data rather than a full second.
+const QString kLiveOptions =
+    QStringLiteral("demuxer-lavf-analyzeduration=0.1,demuxer-lavf-probesize=65536,cache-pause-wait=0.3");
+
 void throwIfGone(const QPointer<MpvEngine> &engine)
 {
     if (!engine || engine->isReleased())
@@ -409,10 +441,12 @@ void throwIfGone(const QPointer<MpvEngine> &engine)
 
 } // namespace
 
-QCoro::Task<void> MpvEngine::open(QString url, QStringList headerLines)
+QCoro::Task<void> MpvEngine::open(QString url, QStringList headerLines, bool live)
 {
-    const QStringList load{QString::fromLatin1("loadfile"), url, QString::fromLatin1("replace"),
-                           headerOption(headerLines)};
+    QString options = headerOption(headerLines);
+    if (live)
+        options += QLatin1Char(',') + kLiveOptions;
+    const QStringList load{QString::fromLatin1("loadfile"), url, QString::fromLatin1("replace"), options};
     QPointer<MpvEngine> self(this);
     // With vo=libmpv the video output needs the render context before the first frame.
     const int ready = co_await renderReadiness();

@@ -33,7 +33,7 @@ public:
     explicit MpvEngine(QObject *parent = nullptr) : MpvEngine(Options{}, parent) {}
     ~MpvEngine() override;
 
-    QCoro::Task<void> open(QString url, QStringList headerLines) override;
+    QCoro::Task<void> open(QString url, QStringList headerLines, bool live) override;
     QCoro::Task<void> setVolume(double volume) override;
     QCoro::Task<void> seek(double seconds) override;
     QCoro::Task<void> setPaused(bool paused) override;
@@ -95,6 +95,8 @@ private:
     bool m_eofReached = false;
     // loadfile commands sent whose start-file event has not arrived yet
     int m_loadsRequested = 0;
+    // The file being loaded has not shown its first picture yet.
+    bool m_awaitingPicture = false;
 };
 
 } // namespace tiravond

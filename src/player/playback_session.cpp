@@ -156,7 +156,7 @@ QCoro::Task<void> PlaybackSession::openNextCandidate()
             const std::optional<QString> address = playableAddress(candidate);
             if (!address)
                 throw EngineError(-1, QStringLiteral("address refused"));
-            co_await m_engine->open(*address, kRequestHeaders);
+            co_await m_engine->open(*address, kRequestHeaders, isLive());
             if (!self || superseded(generation))
                 co_return;
             if (m_closing || !m_engine)

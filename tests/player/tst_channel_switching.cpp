@@ -65,6 +65,7 @@ private slots:
         QCOMPARE(titles.size(), 1);
         QCOMPARE(engine->opens.size(), 2);
         QCOMPARE(engine->opens.last().url, QStringLiteral("http://h/live/u/p/%1.ts").arg(expected));
+        QVERIFY(engine->opens.last().live); // tuned for a quick first picture
         QCOMPARE(f.enginesMade, 1);
         QCOMPARE(f.engine.data(), engine.data());
         QVERIFY(page->loading()); // the new channel's loading state, until it plays
@@ -118,6 +119,7 @@ private slots:
             QVERIFY(!page->handleKey(key, false));
         QVERIFY(!page->channelSwitcher());
         QCOMPARE(f.engine->opens.size(), 1);
+        QVERIFY(!f.engine->opens.first().live);
     }
 
     void aChannelWithoutAddressIsPassedOver()

@@ -92,9 +92,11 @@ private slots:
     void theFourHeadersArrive()
     {
         auto engine = headless();
+        QSignalSpy pictures(engine.get(), &Engine::firstPictureShown);
         const QString path = QStringLiteral("/movie/u/p/clip.ts");
-        QVERIFY(run(engine->open(m_server.baseUrl() + path, kHeaders)).ok());
+        QVERIFY(run(engine->open(m_server.baseUrl() + path, kHeaders, false)).ok());
         QTRY_VERIFY_WITH_TIMEOUT(engine->playing(), kEngineWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(pictures.size(), 1, kEngineWaitMs); // once per file, not per frame
         QTRY_VERIFY_WITH_TIMEOUT(engine->duration().value_or(0) > 1.5, kEngineWaitMs);
         const auto requests = m_server.requestsFor(path);
         QVERIFY(!requests.isEmpty());
@@ -115,7 +117,7 @@ private slots:
     {
         auto engine = headless();
         QSignalSpy errors(engine.get(), &Engine::errorMessage);
-        QVERIFY(run(engine->open(m_server.baseUrl() + "/nothing/here.ts", kHeaders)).ok());
+        QVERIFY(run(engine->open(m_server.baseUrl() + "/nothing/here.ts", kHeaders, true)).ok());
         QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), kEngineWaitMs);
         QVERIFY(!engine->playing());
     }
@@ -152,7 +154,7 @@ private slots:
     void tracksAreListedAndSelectable()
     {
         auto engine = headless();
-        QVERIFY(run(engine->open(m_server.baseUrl() + "/movie/u/p/multi.mkv", kHeaders)).ok());
+        QVERIFY(run(engine->open(m_server.baseUrl() + "/movie/u/p/multi.mkv", kHeaders, false)).ok());
         QTRY_COMPARE_WITH_TIMEOUT(engine->audioTracks().size(), 2, kEngineWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(engine->subtitleTracks().size(), 1, kEngineWaitMs);
         QCOMPARE(engine->audioTracks().at(0).language, std::optional<QString>("eng"));

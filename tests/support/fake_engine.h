@@ -20,6 +20,7 @@ public:
     struct OpenCall {
         QString url;
         QStringList headers;
+        bool live = false;
     };
     struct SubtitleAdd {
         QString url;
@@ -29,7 +30,7 @@ public:
 
     explicit FakeEngine(QObject *parent = nullptr) : Engine(parent) {}
 
-    QCoro::Task<void> open(QString url, QStringList headerLines) override;
+    QCoro::Task<void> open(QString url, QStringList headerLines, bool live) override;
     QCoro::Task<void> setVolume(double volume) override;
     QCoro::Task<void> seek(double seconds) override;
     QCoro::Task<void> setPaused(bool paused) override;
