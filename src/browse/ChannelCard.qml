@@ -27,6 +27,9 @@ RemoteActivatable {
     property var pauseResumeAction
     property var deleteDownloadAction
     property var menuAction
+    // Live tiles: the page's guide and the card's grid row; no guide line without them.
+    property var guide: null
+    property int guideRow: -1
 
     readonly property bool focusLook: activeFocus
     readonly property int holdMs: 600
@@ -145,21 +148,35 @@ RemoteActivatable {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            height: card.poster ? 0 : Math.max(48, stripText.implicitHeight + 14)
+            height: card.poster ? 0 : Math.max(48, stripColumn.implicitHeight + 14)
             color: QuelmTheme.tileStrip
-            Text {
-                id: stripText
-                anchors.fill: parent
+            Column {
+                id: stripColumn
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
                 anchors.margins: 6
-                text: card.name
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                wrapMode: Text.Wrap
-                maximumLineCount: 2
-                elide: Text.ElideRight
-                color: QuelmTheme.text
-                font.pixelSize: 14
-                font.bold: true
+                spacing: 4
+                Text {
+                    id: stripText
+                    width: parent.width
+                    text: card.name
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    // One line leaves room for the guide line.
+                    maximumLineCount: guideLine.present ? 1 : 2
+                    elide: Text.ElideRight
+                    color: QuelmTheme.text
+                    font.pixelSize: 14
+                    font.bold: true
+                }
+                GuideCardLine {
+                    id: guideLine
+                    objectName: "guideLine"
+                    width: parent.width
+                    guide: card.poster ? null : card.guide
+                    row: card.guideRow
+                }
             }
         }
 

@@ -19,6 +19,10 @@ FocusScope {
     property real columnSpacing: 28
     // Tile width divided by tile height.
     property real tileAspect: 0.7
+    // Controls a page adds at the right of the header (the live page's guide button), and
+    // the one Up reaches from the grid's first row on a page without an item search.
+    property alias headerTools: headerToolRow.data
+    property Item headerFocusItem: null
 
     // The grid reaches one column gap past the panel's margin, so each cell is a tile plus
     // its gap and exactly `columns` cells fit.
@@ -167,12 +171,22 @@ FocusScope {
         anchors.bottom: parent.bottom
         color: QuelmTheme.panel
 
+        Row {
+            id: headerToolRow
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.topMargin: 14
+            anchors.rightMargin: 20
+            spacing: 8
+        }
+
         CategoryHeader {
             id: header
             anchors.top: parent.top
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.margins: 20
+            anchors.rightMargin: headerToolRow.width > 0 ? 20 + headerToolRow.width + 16 : 20
             title: browser.vm ? browser.vm.selectedCategory : ""
             summary: browser.vm ? browser.vm.headerSummary : ""
         }
@@ -219,7 +233,7 @@ FocusScope {
             KeyNavigation.priority: KeyNavigation.AfterItem
             KeyNavigation.left: categoryList
             KeyNavigation.backtab: categoryList
-            KeyNavigation.up: browser.itemSearch ? itemSearchField.input : null
+            KeyNavigation.up: browser.itemSearch ? itemSearchField.input : browser.headerFocusItem
             // After a click has made its card current.
             onActiveFocusChanged: if (activeFocus) Qt.callLater(browser.showCurrentCard)
             // The last card went (removed from its list): the focus goes back to the list, on
@@ -272,6 +286,9 @@ FocusScope {
                     pauseResumeAction: cell.hasDownload ? () => browser.vm.pauseOrResume(cell.index) : undefined
                     deleteDownloadAction: cell.hasDownload ? () => browser.vm.deleteDownload(cell.index) : undefined
                     menuAction: cell.hasMenu ? () => actionsSheet.openFor(cell.index, card, cell.name) : undefined
+                    // The live page's programme guide (other pages have none).
+                    guide: browser.vm && browser.vm.guide ? browser.vm.guide : null
+                    guideRow: cell.index
                     onActiveFocusChanged: if (activeFocus) grid.currentIndex = cell.index
                 }
             }

@@ -2,12 +2,15 @@
 
 #include "core/models.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 
 namespace tiravond {
 
 class DownloadManager;
+class GuideFeed;
 class NetworkIptvRepository;
 class Screen;
 class SecureProfileStore;
@@ -25,6 +28,9 @@ struct BrowseServices {
     // Sections larger than this are grouped this many items per turn of the event loop, so
     // opening 250k movies never holds the loop for long.
     qsizetype preparationSlice = 5000;
+    // The signed-in account's programme guide (the home screen's); the live page shows no
+    // guide without it.
+    QPointer<GuideFeed> guide;
 
     static std::shared_ptr<const BrowseServices> forProduct();
 };

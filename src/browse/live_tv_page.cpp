@@ -1,16 +1,52 @@
 #include "browse/live_tv_page.h"
 
 #include "app/navigator.h"
+#include "browse/guide_view.h"
 #include "core/category_ordering_p.h"
 #include "core/personal_lists_p.h"
 #include "core/secure_profile_store.h"
+#include "player/desktop_player_page.h"
 
 namespace tiravond {
+
+namespace {
+
+// The player of a live channel shows the guide's now and next and schedule.
+void withGuide(Screen *screen, GuideFeed *feed, std::optional<Programme> catchUp = std::nullopt)
+{
+    if (auto *player = qobject_cast<DesktopPlayerPage *>(screen); player && feed)
+        player->setGuide(feed, std::move(catchUp));
+}
+
+} // namespace
 
 LiveTvPage::LiveTvPage(Screen *host, CatalogPtr catalog, IptvProfile profile, BrowseServicesPtr services)
     : SectionPage(MediaKind::live, host, std::move(catalog), std::move(profile), std::move(services))
 {
+    if (m_services->guide)
+        m_guide = new LiveGuide(m_services->guide, cards(), this);
     initialise();
+}
+
+void LiveTvPage::openGuide()
+{
+    if (m_guide)
+        runOnce(QStringLiteral("guide"), [this] { return _openGuide(); });
+}
+
+QCoro::Task<void> LiveTvPage::_openGuide()
+{
+    // A past programme chosen in the guide starts the player as catch-up.
+    const CardList channels = cards()->shown();
+    const BrowseServicesPtr services = m_services;
+    const IptvProfile account = profile();
+    QPointer<GuideFeed> feed = m_services->guide;
+    auto makePlayer = [services, account, feed](IptvItem channel, std::optional<Programme> catchUp) -> Screen * {
+        Screen *player = services->makePlayer(std::move(channel), account);
+        withGuide(player, feed, std::move(catchUp));
+        return player;
+    };
+    co_await _openAbove(new GuideScreen(m_selectedCategory, channels, feed, profile(), std::move(makePlayer)));
 }
 
 void LiveTvPage::setCategoryQuery(const QString &text)
@@ -66,7 +102,9 @@ QString LiveTvPage::summaryFor(qsizetype shown) const
 
 QCoro::Task<void> LiveTvPage::_openPlayer(IptvItem item)
 {
-    co_await _openAbove(m_services->makePlayer(std::move(item), profile()));
+    Screen *player = m_services->makePlayer(std::move(item), profile());
+    withGuide(player, m_services->guide);
+    co_await _openAbove(player);
 }
 
 QCoro::Task<void> LiveTvPage::_removePersonalItem(IptvItem item)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browse/guide_lines.h"
 #include "browse/section_page.h"
 
 namespace tiravond {
@@ -11,6 +12,9 @@ class LiveTvPage : public SectionPage {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the section host")
+    // The programme guide the channel cards read; null without one.
+    Q_PROPERTY(tiravond::LiveGuide *guide READ guide CONSTANT)
+    Q_PROPERTY(bool hasGuide READ hasGuide CONSTANT)
 public:
     static inline const QString kSearchHint = QStringLiteral("Search categories");
     static inline const QString kRemoveFavorite = QStringLiteral("Remove favorite");
@@ -26,6 +30,11 @@ public:
     void setItemQuery(const QString &text) override { setCategoryQuery(text); }
 
     const GroupMap &liveByGroup() const { return m_liveByGroup; }
+
+    LiveGuide *guide() const { return m_guide; }
+    bool hasGuide() const { return m_guide != nullptr; }
+    // Opens the programme guide of the channels shown (the current category or search).
+    Q_INVOKABLE void openGuide();
 
 protected:
     void prepare(const CatalogPtr &catalog) override { _prepareLiveCatalog(catalog); }
@@ -46,8 +55,11 @@ private:
     QCoro::Task<void> _loadPersonalLists() override;
     QCoro::Task<void> _openPlayer(IptvItem item);
 
+    QCoro::Task<void> _openGuide();
+
     QString m_query;
     GroupMap m_liveByGroup;
+    LiveGuide *m_guide = nullptr;
 };
 
 } // namespace tiravond
