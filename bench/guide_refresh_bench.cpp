@@ -259,9 +259,14 @@ void report(const char *name, const QByteArray &doc, bool paced)
     HttpClient client;
     QElapsedTimer clock;
 
+    // The same probe over the raw transfer tells what the machine itself costs the loop (other
+    // processes, the server's thread), which no work of ours can remove.
+    StallProbe rawWatch;
+    rawWatch.start();
     clock.start();
     const auto raw = run(rawTransfer(client, QUrl(server.baseUrl() + QStringLiteral("/xmltv.php"))));
     const double rawMs = double(clock.nsecsElapsed()) / 1e6;
+    const double rawStallMs = rawWatch.stopMs();
     if (!raw.ok() || *raw.value != doc.size())
         std::printf("  raw transfer failed\n");
 
@@ -291,7 +296,22 @@ void report(const char *name, const QByteArray &doc, bool paced)
     std::printf("  stored guide         %9.1f MiB by its own count, %.1f MiB resident after\n", storedMiB, keptMiB);
     std::printf("  peak growth          %9.1f MiB  over the stored guide %.1f MiB (goal <= 20)\n", peakMiB,
                 peakMiB - storedMiB);
-    std::printf("  longest event-loop stretch %.1f ms (goal <= 16)\n", stallMs);
+    std::printf("  longest event-loop stretch %.1f ms (goal <= 16); %.1f ms during the raw transfer alone\n", stallMs,
+                rawStallMs);
+
+    // What a page of channel cards asks when it opens: now and next of 40 channels, from memory.
+    QList<IptvItem> cards;
+    for (int c = 0; c < 40; ++c) {
+        IptvItem item{QString::number(c + 1), QStringLiteral("Channel")};
+        item.epgChannelId = QStringLiteral("ch%1.example").arg(c * 37 % kChannels);
+        cards.append(item);
+    }
+    clock.restart();
+    int shown = 0;
+    for (const IptvItem &card : std::as_const(cards))
+        shown += guide.nowAndNext(card).now ? 1 : 0;
+    std::printf("  now and next of 40 cards %.3f ms, %d with a programme on now (goal: within one frame, 16 ms)\n",
+                double(clock.nsecsElapsed()) / 1e6, shown);
 }
 
 } // namespace
