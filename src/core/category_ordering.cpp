@@ -139,25 +139,37 @@ CountMap _groupCounts(const GroupMap &groups)
     return counts;
 }
 
-int _categoryPriority(const QString &name)
+namespace {
+
+// The band of a lower-cased category name.
+int priorityOfLower(QStringView lower)
 {
-    const QString lower = name.toLower();
-    if (lower == kContinueWatchingCategory.toLower())
+    static const QString continueWatching = kContinueWatchingCategory.toLower();
+    static const QString favourites = kFavouritesCategory.toLower();
+    static const QString downloads = kDownloadsCategory.toLower();
+    if (lower == continueWatching)
         return 0;
-    if (lower == kFavouritesCategory.toLower())
+    if (lower == favourites)
         return 1;
-    if (lower == kDownloadsCategory.toLower())
+    if (lower == downloads)
         return 2;
-    auto has = [&lower](const char *text) { return lower.contains(QLatin1String(text)); };
-    if (has("pakistan") || has("pak ") || lower.startsWith(QLatin1String("pk")) || has("punjabi"))
+    auto has = [lower](QStringView text) { return lower.contains(text); };
+    if (has(u"pakistan") || has(u"pak ") || lower.startsWith(u"pk") || has(u"punjabi"))
         return 3;
-    if (has("bollywood") || has("hindi") || has("indian"))
+    if (has(u"bollywood") || has(u"hindi") || has(u"indian"))
         return 4;
-    if (has("hollywood") || has("english") || has("usa") || has("uk"))
+    if (has(u"hollywood") || has(u"english") || has(u"usa") || has(u"uk"))
         return 5;
-    if (lower == QLatin1String("all"))
+    if (lower == u"all")
         return 6;
     return 20;
+}
+
+} // namespace
+
+int _categoryPriority(const QString &name)
+{
+    return priorityOfLower(name.toLower());
 }
 
 int _categoryYearKey(const QString &name)
@@ -191,8 +203,11 @@ QStringList _sortedCategoryNames(const QStringList &names)
     };
     std::vector<Keyed> keyed;
     keyed.reserve(size_t(names.size()));
-    for (const QString &name : names)
-        keyed.push_back({_categoryPriority(name), _categoryYearKey(name), name.toLower(), name});
+    for (const QString &name : names) {
+        QString lower = name.toLower();
+        const int band = priorityOfLower(lower);
+        keyed.push_back({band, _categoryYearKey(name), std::move(lower), name});
+    }
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
         if (a.band != b.band)
             return a.band < b.band;
