@@ -1,0 +1,216 @@
+// The programme guide end to end: the demo build's window against the demo provider with the
+// real media engine, by keys. The live cards show what the provider's guide says is on, the
+// guide view opens with G, and a past programme of an archive channel plays as catch-up from
+// its /timeshift/ address until "LIVE" returns to the channel. With TIRAVOND_SCREENSHOT_DIR
+// set it keeps a screenshot of each (the README's).
+
+#include "app/app_services.h"
+#include "app/app_window.h"
+#include "app/home_screen.h"
+#include "app/login_screen.h"
+#include "browse/guide_view.h"
+#include "browse/live_tv_page.h"
+#include "player/desktop_player_page.h"
+#include "player/engine.h"
+
+#include "support/demo_provider_process.h"
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+#include <clocale>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Tiravond_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Tiravond_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Tiravond_StylePlugin)
+Q_IMPORT_QML_PLUGIN(Tiravond_BrowsePlugin)
+Q_IMPORT_QML_PLUGIN(Tiravond_PlayerPlugin)
+
+using namespace tiravond;
+using namespace tiravond::test;
+
+namespace {
+constexpr int kNetworkMs = 20000;
+constexpr int kUiMs = 5000;
+} // namespace
+
+class TestGuideJourney : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProviderProcess> m_provider;
+    std::unique_ptr<AppWindow> m_app;
+    QQuickWindow *m_window = nullptr;
+    bool m_failed = false;
+
+    Screen *top() const { return m_app->navigator().top(); }
+    template<typename S>
+    S *topAs() const
+    {
+        return qobject_cast<S *>(top());
+    }
+    QQuickItem *focused() const { return m_window->activeFocusItem(); }
+    bool focusWithin(const QString &name) const
+    {
+        for (QQuickItem *item = focused(); item; item = item->parentItem()) {
+            if (item->objectName() == name)
+                return true;
+        }
+        return false;
+    }
+    void press(Qt::Key key, int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(m_window, key);
+    }
+    void type(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(m_window, c.toLatin1());
+    }
+    // The shown items of that object name whose text is not empty.
+    int shownTexts(QQuickItem *root, const QString &name) const
+    {
+        if (!root || !root->isVisible())
+            return 0;
+        int count = root->objectName() == name && !root->property("text").toString().isEmpty() ? 1 : 0;
+        for (QQuickItem *child : root->childItems())
+            count += shownTexts(child, name);
+        return count;
+    }
+    void grab(const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("TIRAVOND_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QTest::qWait(800);
+        QVERIFY(m_window->grabWindow().save(dir + QLatin1Char('/') + name));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Twelve channels: every fourth keeps three days of archive, some have no guide.
+        m_provider = std::make_unique<ProviderProcess>(QStringList{QStringLiteral("--live"), QStringLiteral("12"),
+                                                                   QStringLiteral("--movies"), QStringLiteral("4"),
+                                                                   QStringLiteral("--series"), QStringLiteral("2")});
+        QVERIFY2(m_provider->started(), qPrintable(m_provider->output()));
+        auto services = std::make_shared<AppServices>(*AppServices::forProduct());
+        services->resolvePortalUrl = m_provider->baseUrl() + QStringLiteral("/api/resolve-portal.php");
+        m_app = std::make_unique<AppWindow>(services);
+        m_window = m_app->window();
+        QVERIFY(m_window);
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+    }
+
+    void init()
+    {
+        if (m_failed)
+            QSKIP("an earlier step failed");
+    }
+
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            m_failed = true;
+    }
+
+    void cleanupTestCase()
+    {
+        m_app.reset();
+        m_provider.reset();
+    }
+
+    void signsInAndOpensLiveTv()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<LoginScreen>(), kUiMs);
+        QTRY_VERIFY_WITH_TIMEOUT(focusWithin(QStringLiteral("usernameField")), kUiMs);
+        type(kUser);
+        press(Qt::Key_Tab);
+        type(kPassword);
+        press(Qt::Key_Down);
+        press(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<HomeScreen>(), kNetworkMs);
+        QTRY_VERIFY_WITH_TIMEOUT(focusWithin(QStringLiteral("card0")), kUiMs);
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<HomeScreen>()->reloadStateLoaded(), kUiMs);
+        press(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<RefreshableContentPage>(), kNetworkMs);
+        QTRY_VERIFY_WITH_TIMEOUT(focusWithin(QStringLiteral("categoryList")), kUiMs);
+    }
+
+    // The short listings arrive in the background: cards fill in with what is on now.
+    void cardsShowWhatIsOn()
+    {
+        auto *page = qobject_cast<LiveTvPage *>(topAs<RefreshableContentPage>()->section());
+        QVERIFY(page && page->hasGuide());
+        QTRY_VERIFY_WITH_TIMEOUT(shownTexts(m_window->contentItem(), QStringLiteral("guideNow")) >= 6, kNetworkMs);
+        grab(QStringLiteral("guide-cards.png"));
+    }
+
+    // G opens the guide; Down to an archive channel, Left to a programme that has ended.
+    void guideOpensOnNow()
+    {
+        press(Qt::Key_G);
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<GuideScreen>(), kUiMs);
+        auto *guide = topAs<GuideScreen>();
+        QTRY_VERIFY_WITH_TIMEOUT(guide->focusedProgramme().has_value(), kNetworkMs);
+        for (int i = 0; i < guide->rows()->rowCount() && guide->rows()->channel(guide->focusRow()).archiveDays == 0;
+             ++i)
+            press(Qt::Key_Down);
+        QVERIFY(guide->rows()->channel(guide->focusRow()).archiveDays > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(guide->focusedProgramme().has_value(), kNetworkMs);
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        for (int i = 0; i < 6 && !(guide->focusedProgramme() && guide->focusedProgramme()->stop <= now); ++i)
+            press(Qt::Key_Left);
+        QVERIFY(guide->focusedProgramme() && guide->focusedProgramme()->stop <= now);
+        grab(QStringLiteral("guide-view.png"));
+    }
+
+    // Enter plays it from its start as catch-up; "LIVE" returns to the channel.
+    void pastProgrammePlaysAsCatchUp()
+    {
+        const QString title = topAs<GuideScreen>()->focusTitle();
+        press(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<DesktopPlayerPage>(), kUiMs);
+        auto *page = topAs<DesktopPlayerPage>();
+        QVERIFY(page->guide()->catchUp());
+        QCOMPARE(page->guide()->catchUpTitle(), title);
+        QVERIFY(page->guide()->catchUpAddress().contains(QStringLiteral("/timeshift/")));
+        QTRY_VERIFY_WITH_TIMEOUT(page->engine()->playing() && page->engine()->positionSeconds() > 0.5, kNetworkMs);
+        QVERIFY(!page->failed());
+        press(Qt::Key_Shift); // any key shows the controls
+        QTRY_VERIFY_WITH_TIMEOUT(page->controlsVisible(), kUiMs);
+        grab(QStringLiteral("catch-up.png"));
+
+        page->guide()->returnToLive();
+        QVERIFY(!page->guide()->catchUp());
+        QTRY_VERIFY_WITH_TIMEOUT(page->engine()->playing() && !page->failed(), kNetworkMs);
+        press(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<GuideScreen>(), kUiMs);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    // A home of its own: the store, its key file and caches stay out of the user's folders.
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    qputenv("HOME", home.path().toUtf8());
+    for (const char *variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(variable, (home.path() + u'/' + QLatin1String(variable)).toUtf8());
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("TIRAVOND-guide-journey"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    std::setlocale(LC_NUMERIC, "C");
+    AppWindow::prepareProcess();
+    AppServices::configureProcessStore();
+    TestGuideJourney test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_guide_journey.moc"
