@@ -164,6 +164,8 @@ GuideService::GuideService(IptvProfile profile, SecureProfileStore &store, QObje
 
 GuideService::~GuideService()
 {
+    // Requests in flight fail at once; nothing waiting may start one meanwhile.
+    m_state->waiting.clear();
     m_state->http.close();
 }
 
