@@ -100,7 +100,7 @@ QCoro::Task<CatalogPtr> NetworkIptvRepository::_streamObjectCatalog(QUrl url, QS
         if (waits)
             assembler.restartBusy();
         assembler.feed(piece.data(), static_cast<std::size_t>(piece.size()),
-                       static_cast<std::size_t>(piece.capacity()));
+                       static_cast<std::size_t>(piece.size() + piece.data_ptr().freeSpaceAtEnd()));
         if (reply->bytesAvailable() > 0 && assembler.turnDue()) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
             assembler.restartBusy();
