@@ -269,6 +269,10 @@ void MpvEngine::handleProperty(quint64 id, const char *, int format, void *data)
     case kVideoWidth:
     case kVideoHeight: {
         const int value = known && format == MPV_FORMAT_INT64 ? int(*static_cast<int64_t *>(data)) : 0;
+        // The last picture stays on screen while the next file opens: it keeps its size until
+        // the next file has one, instead of being stretched over the window meanwhile.
+        if (value == 0 && (id == kVideoWidth ? videoWidth() : videoHeight()) > 0)
+            break;
         if (id == kVideoWidth)
             updateVideoSize(value, videoHeight());
         else

@@ -113,6 +113,22 @@ private slots:
         QVERIFY(!run(engine->seek(0)).ok()); // released: refused, never hangs
     }
 
+    // Opening another file in place keeps the last picture's size until the new one has its
+    // own, so the picture left on screen is not stretched meanwhile.
+    void theLastPictureKeepsItsSizeWhileTheNextFileOpens()
+    {
+        auto engine = headless();
+        QVERIFY(run(engine->open(m_server.baseUrl() + "/movie/u/p/clip.ts", kHeaders, false)).ok());
+        QTRY_VERIFY_WITH_TIMEOUT(engine->videoWidth() > 0 && engine->videoHeight() > 0, kEngineWaitMs);
+        QList<int> widths;
+        connect(engine.get(), &Engine::videoSizeChanged, this, [&] { widths << engine->videoWidth() * engine->videoHeight(); });
+        QSignalSpy pictures(engine.get(), &Engine::firstPictureShown);
+        QVERIFY(run(engine->open(m_server.baseUrl() + "/movie/u/p/multi.mkv", kHeaders, false)).ok());
+        QTRY_VERIFY_WITH_TIMEOUT(!pictures.isEmpty(), kEngineWaitMs);
+        QVERIFY2(!widths.contains(0), qPrintable(QString::number(widths.size())));
+        QVERIFY(engine->videoWidth() > 0);
+    }
+
     void aMissingAddressReportsAnError()
     {
         auto engine = headless();
