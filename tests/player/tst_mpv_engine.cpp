@@ -121,7 +121,8 @@ private slots:
         QVERIFY(run(engine->open(m_server.baseUrl() + "/movie/u/p/clip.ts", kHeaders, false)).ok());
         QTRY_VERIFY_WITH_TIMEOUT(engine->videoWidth() > 0 && engine->videoHeight() > 0, kEngineWaitMs);
         QList<int> widths;
-        connect(engine.get(), &Engine::videoSizeChanged, this, [&] { widths << engine->videoWidth() * engine->videoHeight(); });
+        connect(engine.get(), &Engine::videoSizeChanged, this,
+                [&] { widths << engine->videoWidth() * engine->videoHeight(); });
         QSignalSpy pictures(engine.get(), &Engine::firstPictureShown);
         QVERIFY(run(engine->open(m_server.baseUrl() + "/movie/u/p/multi.mkv", kHeaders, false)).ok());
         QTRY_VERIFY_WITH_TIMEOUT(!pictures.isEmpty(), kEngineWaitMs);
