@@ -83,6 +83,10 @@ Item {
             event.accepted = page.vm.controlBar.handleFullScreenKey(event.key)
             return
         }
+        // A movie's control bar comes back on any key, as on a move of the pointer, so the
+        // arrows can reach its controls again once it has hidden.
+        if (!page.live)
+            page.vm.controlBar.pointerMoved()
         let handled = page.vm.handleKey(event.key, event.isAutoRepeat)
         if (!handled && (event.key === Qt.Key_Up || event.key === Qt.Key_Down)) {
             page.moveFocus(event.key === Qt.Key_Down)

@@ -23,6 +23,30 @@ Item {
                                          || fullScreen.engaged
     onControlInUseChanged: if (root.bar) root.bar.setControlInUse(root.controlInUse)
 
+    // The keyboard on the bar counts as use, as the pointer moving over it does: each move of
+    // the focus between its controls and each activation keeps it up for another while, so
+    // a remote user is not left with the focus on a control that hides.
+    function keyUse() {
+        if (root.bar && root.bar.shown)
+            root.bar.pointerMoved()
+    }
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            const item = root.Window.activeFocusItem
+            for (let i = item; i; i = i.parent) {
+                if (i === controls) {
+                    root.keyUse()
+                    return
+                }
+            }
+        }
+    }
+    Component.onCompleted: {
+        for (const control of [back, favorite, download, tracks, aspect, playPause, volumeButton, fullScreen])
+            control.activated.connect(root.keyUse)
+    }
+
     component BarButton: RemoteActivatable {
         id: button
         property string symbol
