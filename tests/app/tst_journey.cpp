@@ -1,0 +1,423 @@
+// The whole application by keys alone: the real window (the frame, screens and services of the
+// demo build, the real media engine) against the demo provider, driven only by key events sent
+// to the window. Each step checks where the keyboard focus is and what the window shows, so a
+// path that leaves a keyboard or remote user stranded fails here.
+
+#include "app/activation.h"
+#include "app/app_services.h"
+#include "app/app_window.h"
+#include "app/home_screen.h"
+#include "app/login_screen.h"
+#include "browse/series_details_page.h"
+#include "core/category_ordering.h"
+#include "player/desktop_player_page.h"
+#include "player/engine.h"
+
+#include "support/demo_provider_process.h"
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+#include <mpv/client.h>
+
+#include <algorithm>
+#include <clocale>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Tiravond_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Tiravond_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Tiravond_StylePlugin)
+Q_IMPORT_QML_PLUGIN(Tiravond_BrowsePlugin)
+Q_IMPORT_QML_PLUGIN(Tiravond_PlayerPlugin)
+
+using namespace tiravond;
+using namespace tiravond::test;
+
+namespace {
+
+// Network steps (sign-in, a section refresh, the first frames of a clip) on a busy machine.
+constexpr int kNetworkMs = 20000;
+constexpr int kUiMs = 5000;
+
+} // namespace
+
+class TestJourney : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProviderProcess> m_provider;
+    std::unique_ptr<AppWindow> m_app;
+    QQuickWindow *m_window = nullptr;
+    QTemporaryDir m_media;
+    bool m_failed = false;
+
+    Screen *top() const { return m_app->navigator().top(); }
+    template<typename S>
+    S *topAs() const
+    {
+        return qobject_cast<S *>(top());
+    }
+
+    QQuickItem *focused() const { return m_window->activeFocusItem(); }
+
+    // The focused item or the nearest enclosing item named `name`; null when there is none.
+    QQuickItem *focusWithin(const QString &name) const
+    {
+        for (QQuickItem *item = focused(); item; item = item->parentItem()) {
+            if (item->objectName() == name)
+                return item;
+        }
+        return nullptr;
+    }
+
+    // The named items from the focused one outwards, for failure messages.
+    QString focusPath() const
+    {
+        QStringList names;
+        for (QQuickItem *item = focused(); item; item = item->parentItem()) {
+            if (!item->objectName().isEmpty())
+                names << item->objectName();
+        }
+        return focused() ? QStringLiteral("focus: ") + names.join(u" < ") + QStringLiteral(" (")
+                + QString::fromLatin1(focused()->metaObject()->className()) + u')'
+                         : QStringLiteral("focus: none");
+    }
+
+    // A visible item under `root` whose `property` equals `value`.
+    static QQuickItem *findShown(QQuickItem *root, const char *property, const QString &value)
+    {
+        if (!root || !root->isVisible())
+            return nullptr;
+        if (root->property(property).toString() == value)
+            return root;
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *found = findShown(child, property, value))
+                return found;
+        }
+        return nullptr;
+    }
+    bool shows(const QString &text) const { return findShown(m_window->contentItem(), "text", text) != nullptr; }
+    QQuickItem *shownNamed(const QString &objectName) const
+    {
+        return findShown(m_window->contentItem(), "objectName", objectName);
+    }
+
+    void press(Qt::Key key, int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(m_window, key);
+    }
+    void type(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(m_window, c.toLatin1());
+    }
+
+    // Presses `key` until the focus reaches the item named `name`, at most `limit` times.
+    bool pressUntilFocused(Qt::Key key, const QString &name, int limit = 12)
+    {
+        for (int i = 0; i < limit && !focusWithin(name); ++i)
+            press(key);
+        return focusWithin(name) != nullptr;
+    }
+
+    // Every centre message the player shows, in order (each stays for less than a second).
+    void watchMessages(DesktopPlayerPage *page)
+    {
+        m_messages.clear();
+        connect(page, &DesktopPlayerPage::stateChanged, this, [this, page] {
+            const QString message = page->overlayMessage();
+            if (!message.isEmpty() && (m_messages.isEmpty() || m_messages.constLast() != message))
+                m_messages << message;
+        });
+    }
+
+    // The label of the focused row of the audio and subtitle sheet.
+    QString focusedRowLabel() const
+    {
+        return focused() ? focused()->property("modelData").toMap().value(QStringLiteral("label")).toString()
+                         : QString();
+    }
+
+    // The property `name` of the focused delegate (category row, card): what the user sees
+    // highlighted.
+    QString focusedDelegateName() const
+    {
+        for (QQuickItem *item = focused(); item; item = item->parentItem()) {
+            const QVariant name = item->property("name");
+            if (name.isValid())
+                return name.toString();
+        }
+        return {};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_media.isValid());
+        // Media files come slowly enough for a download to be paused before it ends.
+        m_provider = std::make_unique<ProviderProcess>(
+            QStringList{QStringLiteral("--live"), QStringLiteral("12"), QStringLiteral("--movies"),
+                        QStringLiteral("60"), QStringLiteral("--series"), QStringLiteral("8"),
+                        QStringLiteral("--slow-media"), QStringLiteral("--media-dir"), m_media.path()});
+        QVERIFY2(m_provider->started(), qPrintable(m_provider->output()));
+
+        // The demo build's services, pointed at this provider's port.
+        auto services = std::make_shared<AppServices>(*AppServices::forProduct());
+        services->resolvePortalUrl = m_provider->baseUrl() + QStringLiteral("/api/resolve-portal.php");
+        m_app = std::make_unique<AppWindow>(services);
+        m_window = m_app->window();
+        QVERIFY(m_window);
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+    }
+
+    void init()
+    {
+        if (m_failed)
+            QSKIP("an earlier step failed");
+    }
+
+    void cleanup()
+    {
+        if (QTest::currentTestFailed()) {
+            m_failed = true;
+            qWarning("%s; top screen: %s; message: %s", qPrintable(focusPath()),
+                     top() ? top()->metaObject()->className() : "none", qPrintable(m_app->navigator().message()));
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        m_app.reset();
+        m_provider.reset();
+    }
+
+    void signsIn()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<LoginScreen>(), kUiMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(focusWithin(QStringLiteral("usernameField")), qPrintable(focusPath()), kUiMs);
+        type(QStringLiteral("demo"));
+        press(Qt::Key_Tab);
+        QVERIFY2(focusWithin(QStringLiteral("passwordField")), qPrintable(focusPath()));
+        type(QStringLiteral("demo"));
+        press(Qt::Key_Down);
+        QVERIFY2(focusWithin(QStringLiteral("loginButton")), qPrintable(focusPath()));
+        press(Qt::Key_Return);
+
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<HomeScreen>(), kNetworkMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(focusWithin(QStringLiteral("card0")), qPrintable(focusPath()), kUiMs);
+        // The cards take activations once the refresh markers are read, just after the first
+        // frame; an Enter before that is dropped.
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<HomeScreen>()->reloadStateLoaded(), kUiMs);
+        for (const char *title : {"LIVE TV", "MOVIES", "TV SERIES"})
+            QVERIFY2(shows(QString::fromLatin1(title)), title);
+    }
+
+    // Each section is locked after sign-in: Enter refreshes it, then opens it on "ALL"; Escape
+    // comes back to the card that opened it.
+    void opensEachSection()
+    {
+        for (int index = 0; index < 3; ++index) {
+            const QString card = QStringLiteral("card%1").arg(index);
+            QVERIFY2(focusWithin(card), qPrintable(card + u' ' + focusPath()));
+            press(Qt::Key_Return);
+            QTRY_VERIFY2_WITH_TIMEOUT(topAs<RefreshableContentPage>(), qPrintable(card), kNetworkMs);
+            QCOMPARE(topAs<RefreshableContentPage>()->kind(), MediaKind(index));
+            QTRY_VERIFY2_WITH_TIMEOUT(focusWithin(QStringLiteral("categoryList")), qPrintable(focusPath()), kUiMs);
+            QCOMPARE(focusedDelegateName(), kAllCategory);
+            QVERIFY(shownNamed(QStringLiteral("cardGrid")));
+
+            press(Qt::Key_Escape);
+            QTRY_VERIFY_WITH_TIMEOUT(topAs<HomeScreen>(), kUiMs);
+            QTRY_VERIFY2_WITH_TIMEOUT(focusWithin(card), qPrintable(card + u' ' + focusPath()), kUiMs);
+            if (index < 2)
+                press(Qt::Key_Right);
+        }
+    }
+
+    // The refresh button of a loaded card: Tab reaches it, Enter refreshes, and the focus
+    // stays on the card (the button gives way to the progress) through the refresh.
+    void refreshesASection()
+    {
+        press(Qt::Key_Left, 2);
+        QVERIFY2(focusWithin(QStringLiteral("card0")), qPrintable(focusPath()));
+        // (The first Tab after an arrow key leaves the focus where it is; the second moves on.)
+        QVERIFY2(pressUntilFocused(Qt::Key_Tab, QStringLiteral("refreshButton"), 2), qPrintable(focusPath()));
+        QVERIFY2(focusWithin(QStringLiteral("refreshButton")) && focusWithin(QStringLiteral("card0")),
+                 qPrintable(focusPath()));
+        press(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(shownNamed(QStringLiteral("progressText")), kUiMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownNamed(QStringLiteral("progressText")), kNetworkMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(focusWithin(QStringLiteral("card0")), qPrintable(focusPath()), kUiMs);
+        // The arrows still move between the cards.
+        press(Qt::Key_Right);
+        QVERIFY2(focusWithin(QStringLiteral("card1")), qPrintable(focusPath()));
+    }
+
+    // On the movie page: the category search narrows the list, Down lands on a shown row,
+    // Enter selects it, Right moves into its posters.
+    void filtersCategories()
+    {
+        press(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<RefreshableContentPage>(), kUiMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(focusWithin(QStringLiteral("categoryList")), qPrintable(focusPath()), kUiMs);
+        QVERIFY(pressUntilFocused(Qt::Key_Up, QStringLiteral("categorySearch")));
+        type(QStringLiteral("hollywood"));
+        QTRY_VERIFY(!shows(QStringLiteral("Horror")));
+        press(Qt::Key_Down);
+        QVERIFY2(focusWithin(QStringLiteral("categoryList")), qPrintable(focusPath()));
+        QCOMPARE(focusedDelegateName(), QStringLiteral("Hollywood Action"));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(findShown(shownNamed(QStringLiteral("headerTitle")), "text", QStringLiteral("Hollywood Action")));
+        QVERIFY2(focusWithin(QStringLiteral("categoryList")), qPrintable(focusPath()));
+        QCOMPARE(focusedDelegateName(), QStringLiteral("Hollywood Action"));
+        press(Qt::Key_Right);
+        QVERIFY2(focusWithin(QStringLiteral("channelCard")) && focusWithin(QStringLiteral("cardGrid")),
+                 qPrintable(focusPath()));
+        QVERIFY(!focusedDelegateName().isEmpty());
+    }
+
+    // Enter on a poster opens the player; the real engine plays the clip.
+    void playsAMovie()
+    {
+        m_movieName = focusedDelegateName();
+        press(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<DesktopPlayerPage>(), kUiMs);
+        auto *page = topAs<DesktopPlayerPage>();
+        watchMessages(page);
+        QCOMPARE(page->title(), m_movieName);
+        QTRY_VERIFY_WITH_TIMEOUT(page->engine()->playing() && page->engine()->positionSeconds() > 0.5, kNetworkMs);
+        QVERIFY(!page->failed());
+        QTRY_VERIFY2_WITH_TIMEOUT(focusWithin(QStringLiteral("playerPage")), qPrintable(focusPath()), kUiMs);
+        QVERIFY(shows(m_movieName));
+    }
+
+    // The control bar hides while the movie plays; an arrow key brings it back and moves the
+    // focus onto it, and moving through it keeps it up.
+    void keysBringBackTheControlBar()
+    {
+        auto *page = topAs<DesktopPlayerPage>();
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->controlBar()->isShown(), 8000);
+        QTRY_VERIFY2(focusWithin(QStringLiteral("playerPage")), qPrintable(focusPath()));
+        press(Qt::Key_Down);
+        QVERIFY(page->controlBar()->isShown());
+        QVERIFY2(focusWithin(QStringLiteral("movieControlBar")), qPrintable(focusPath()));
+        // Longer than the bar's own timer, one key at a time.
+        for (int i = 0; i < 6; ++i) {
+            QTest::qWait(1000);
+            press(i % 2 ? Qt::Key_Up : Qt::Key_Down);
+            QVERIFY2(page->controlBar()->isShown(), qPrintable(QString::number(i)));
+        }
+        QVERIFY2(focusWithin(QStringLiteral("movieControlBar")), qPrintable(focusPath()));
+    }
+
+    // Down walks through the control bar to "Audio & Subtitles"; the sheet takes the keys.
+    void opensTheAudioAndSubtitleSheet()
+    {
+        auto *page = topAs<DesktopPlayerPage>();
+        QVERIFY(page);
+        QVERIFY2(pressUntilFocused(Qt::Key_Down, QStringLiteral("barAudioSubtitles")), qPrintable(focusPath()));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(page->sheetOpen());
+        // The current audio choice has the focus; Down walks on into the subtitle rows.
+        const auto labelsOf = [](const QVariantList &rows) {
+            QStringList labels;
+            for (const QVariant &row : rows)
+                labels << row.toMap().value(QStringLiteral("label")).toString();
+            return labels;
+        };
+        const QStringList audio = labelsOf(page->audioRows());
+        const QStringList subtitles = labelsOf(page->subtitleRows());
+        QTRY_VERIFY2(audio.contains(focusedRowLabel()), qPrintable(focusPath()));
+        QCOMPARE(focusedRowLabel(), QStringLiteral("Auto"));
+        const auto english = std::find_if(subtitles.begin(), subtitles.end(), [](const QString &label) {
+            return label.contains(QStringLiteral("English"));
+        });
+        QVERIFY2(english != subtitles.end(), qPrintable(subtitles.join(u", ")));
+        const QString subtitle = *english;
+        // The rows run audio first, then subtitles (both groups may hold an "English").
+        press(Qt::Key_Down, int(audio.size() - audio.indexOf(QStringLiteral("Auto")) + subtitles.indexOf(subtitle)));
+        QCOMPARE(focusedRowLabel(), subtitle);
+        QVERIFY(shows(subtitle));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(!page->sheetOpen());
+        QTRY_VERIFY2_WITH_TIMEOUT(m_messages.contains(QStringLiteral("Subtitles: ") + subtitle),
+                                  qPrintable(m_messages.join(u", ")), kUiMs);
+        QTRY_VERIFY2(focusWithin(QStringLiteral("playerPage")), qPrintable(focusPath()));
+    }
+
+    void changesTheScreenMode()
+    {
+        auto *page = topAs<DesktopPlayerPage>();
+        QVERIFY(page);
+        QCOMPARE(page->currentAspectLabel(), QStringLiteral("Auto"));
+        QVERIFY2(pressUntilFocused(Qt::Key_Down, QStringLiteral("barScreenSize")), qPrintable(focusPath()));
+        press(Qt::Key_Return);
+        QCOMPARE(page->currentAspectLabel(), QStringLiteral("Fit"));
+        QTRY_VERIFY(shows(QStringLiteral("Fit")));
+        QVERIFY2(focusWithin(QStringLiteral("barScreenSize")), qPrintable(focusPath()));
+        QVERIFY(page->engine()->playing());
+    }
+
+    // Escape closes the player; the poster that opened it has the focus again.
+    void goesBack()
+    {
+        press(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<RefreshableContentPage>(), kUiMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(focusWithin(QStringLiteral("channelCard")), qPrintable(focusPath()), kUiMs);
+        QCOMPARE(focusedDelegateName(), m_movieName);
+    }
+
+    void signsOut()
+    {
+        // Back to the home screen, whichever page is up.
+        for (int i = 0; i < 4 && !topAs<HomeScreen>(); ++i) {
+            press(Qt::Key_Escape);
+            QTest::qWait(700); // the player ignores a second back key for a moment
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<HomeScreen>(), kUiMs);
+        QVERIFY2(pressUntilFocused(Qt::Key_Up, QStringLiteral("settingsButton"), 2), qPrintable(focusPath()));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(m_app->navigator().sheetOpen());
+        QTRY_VERIFY(shows(QStringLiteral("Logout")));
+        // The row itself, not the sheet still rising around it.
+        QTRY_VERIFY2(qobject_cast<RemoteActivatable *>(focused())
+                         && findShown(focused(), "text", QStringLiteral("Logout")),
+                     qPrintable(focusPath()));
+        press(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<LoginScreen>(), kUiMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(focusWithin(QStringLiteral("usernameField")), qPrintable(focusPath()), kUiMs);
+        QVERIFY(shows(QStringLiteral("Sign in")));
+    }
+
+private:
+    QString m_movieName;
+    QStringList m_messages;
+};
+
+int main(int argc, char *argv[])
+{
+    // A home of its own: the store, its key file, the catalog cache, downloads and the image
+    // cache all stay out of the user's folders.
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    qputenv("HOME", home.path().toUtf8());
+    for (const char *variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(variable, (home.path() + u'/' + QLatin1String(variable)).toUtf8());
+
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("TIRAVOND-journey"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    std::setlocale(LC_NUMERIC, "C");
+    AppWindow::prepareProcess();
+    AppServices::configureProcessStore();
+    TestJourney test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_journey.moc"
