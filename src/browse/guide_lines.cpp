@@ -18,6 +18,12 @@ LiveGuide::LiveGuide(GuideFeed *feed, CardGridModel *cards, QObject *parent)
         connect(cards, &QAbstractItemModel::modelReset, this, &LiveGuide::allChanged);
         connect(cards, &QAbstractItemModel::rowsInserted, this, &LiveGuide::allChanged);
         connect(cards, &QAbstractItemModel::rowsRemoved, this, &LiveGuide::allChanged);
+        // Another category refills the cards in place: a row may now show another channel.
+        connect(cards, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+                    if (roles.isEmpty() || roles.contains(CardGridModel::NameRole))
+                        emit allChanged();
+                });
     }
     m_tick.setInterval(kTickMs);
     connect(&m_tick, &QTimer::timeout, this, &LiveGuide::allChanged);

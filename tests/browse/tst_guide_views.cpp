@@ -207,6 +207,26 @@ private slots:
         grab(QStringLiteral("guide-cards.png"));
     }
 
+    // Another category refills the cards in place: each line follows its card's channel.
+    void cardLineFollowsTheCategory()
+    {
+        IptvItem news = channel(QStringLiteral("1"), QStringLiteral("News"));
+        IptvItem sport = channel(QStringLiteral("2"), QStringLiteral("Sport"));
+        sport.group = QStringLiteral("Sport");
+        feed->set(news, {programme(k18, k18 + 3600, QStringLiteral("Evening News"))});
+        feed->set(sport, {programme(k18, k18 + 3600, QStringLiteral("Match of the Day"))});
+        LiveTvPage *page = openLive({news, sport});
+        QTRY_VERIFY(card(QStringLiteral("Sport")));
+        page->selectCategory(QStringLiteral("News"));
+        QTRY_VERIFY(!card(QStringLiteral("Sport")));
+        QCOMPARE(linePart(QStringLiteral("News"), QStringLiteral("guideNow"))->property("text").toString(),
+                 QStringLiteral("Evening News"));
+        page->selectCategory(QStringLiteral("Sport"));
+        QTRY_VERIFY(card(QStringLiteral("Sport")));
+        QTRY_COMPARE(linePart(QStringLiteral("Sport"), QStringLiteral("guideNow"))->property("text").toString(),
+                     QStringLiteral("Match of the Day"));
+    }
+
     // Listings that make no sense show no guide for that channel, and nothing else breaks.
     void badListingsShowNoGuide_data()
     {
