@@ -104,6 +104,12 @@ void HomeScreen::replaceSection(MediaKind kind, CatalogPtr fresh)
     m_cached.settle(kind); // a read of the cached section still under way is dropped
     m_catalogs[kind] = std::move(fresh);
     rebuild();
+    // The whole programme guide refreshes with the live section, on its own: it keeps the guide
+    // it has when the provider has none or it cannot be read, and tells the user nothing.
+    if (kind == MediaKind::live) {
+        if (GuideService *service = guide())
+            service->refreshFromXmltv();
+    }
 }
 
 QString HomeScreen::sectionTitle(MediaKind kind)
