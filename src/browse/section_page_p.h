@@ -11,6 +11,10 @@ namespace tiravond {
 struct SectionPagePrivate {
     static QCoro::Task<void> _loadPersonalLists(SectionPage &page) { return page._loadPersonalLists(); }
     static void _onDownloadProgressChanged(SectionPage &page) { page._onDownloadProgressChanged(); }
+    static void runOnce(SectionPage &page, const QString &name, std::function<QCoro::Task<void>()> start)
+    {
+        page.runOnce(name, std::move(start));
+    }
 };
 
 } // namespace tiravond

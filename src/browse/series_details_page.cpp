@@ -101,7 +101,8 @@ void SeriesDetailsPage::play(int row)
 
 void SeriesDetailsPage::_play(const SeriesEpisode &episode)
 {
-    if (!isShown())
+    // A second activation while the first episode's player covers the page does nothing.
+    if (!isShown() || !isTopmost())
         return;
     // Not awaited: the list stays as it is while the player runs and after it closes.
     navigator()->push(m_services->makePlayer(_episodeItem(episode), m_profile));

@@ -1,3 +1,4 @@
+#include "app/pending_result.h"
 #include "browse/live_tv_page.h"
 #include "browse/poster_page.h"
 #include "browse/series_details_page.h"
@@ -745,12 +746,35 @@ private slots:
         QVERIFY(f.downloads.tasks().isEmpty());
     }
 
-    // A second activation while the first one's action runs does nothing.
-    void secondActivationWhileRunningDoesNothing()
+    // An operation started under a name that is still running is not started again; once it
+    // has ended the name is free.
+    void runOnceIgnoresASecondStartWhileRunning()
+    {
+        BrowseFixture f;
+        LiveTvPage *page = openLive(f, {});
+        const std::shared_ptr<PendingResult> gate = PendingResult::make();
+        int starts = 0;
+        const auto start = [&]() -> QCoro::Task<void> {
+            ++starts;
+            co_await *gate;
+        };
+        SectionPagePrivate::runOnce(*page, QStringLiteral("remove:1"), start);
+        SectionPagePrivate::runOnce(*page, QStringLiteral("remove:1"), start);
+        QCOMPARE(starts, 1);
+        QVERIFY(page->running(QStringLiteral("remove:1")));
+        SectionPagePrivate::runOnce(*page, QStringLiteral("remove:2"), []() -> QCoro::Task<void> { co_return; });
+        QVERIFY(!page->running(QStringLiteral("remove:2"))); // another name runs, and has ended
+        gate->complete(true);
+        QTRY_VERIFY(!page->running(QStringLiteral("remove:1")));
+        SectionPagePrivate::runOnce(*page, QStringLiteral("remove:1"), start);
+        QCOMPARE(starts, 2);
+    }
+
+    // A card activated again while the page it opened covers its page opens nothing more.
+    void cardCoveredByItsPageDoesNotOpenAgain()
     {
         BrowseFixture f;
         const IptvItem channel = makeItem(MediaKind::live, "1", "One", "News");
-        f.addFavorite(channel);
         LiveTvPage *page = openLive(f, {channel});
         page->openCard(0);
         page->openCard(0); // while the player of the first is open
@@ -758,14 +782,6 @@ private slots:
         f.player->close();
         page->openCard(0); // back on top: the card opens again
         QCOMPARE(f.played.size(), 2);
-        f.player->close();
-
-        page->selectCategory(QStringLiteral("FAVOURITES"));
-        QSignalSpy signal(&PersonalLibrarySignal::instance(), &PersonalLibrarySignal::changed);
-        page->cardAction(0);
-        page->cardAction(0);
-        QTRY_COMPARE(page->cards()->count(), 0);
-        QCOMPARE(signal.size(), 1); // one removal, one change told
     }
 };
 

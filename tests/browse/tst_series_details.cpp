@@ -91,6 +91,7 @@ private slots:
                                      "Return | Season 2  \u2022  Episode "}));
 
         page->play(0);
+        page->play(1); // the player of the first covers the page: nothing more opens
         QCOMPARE(f.played.size(), 1);
         const IptvItem &played = f.played[0];
         QCOMPARE(played.id, QStringLiteral("101"));
