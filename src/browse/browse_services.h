@@ -23,14 +23,17 @@ struct BrowseServices {
     DownloadManager *downloads = nullptr;
     // The player page for an item (playerFor in the product).
     std::function<Screen *(IptvItem, IptvProfile)> makePlayer;
+    // The player page for a live channel that switches within the channels shown beside it,
+    // in their order; makePlayer when absent.
+    std::function<Screen *(IptvItem, IptvProfile, QList<IptvItem>)> makeChannelPlayer;
     // A player API client with an HTTP client of its own (series episodes).
     std::function<std::unique_ptr<NetworkIptvRepository>()> makeRepository;
-    // Sections larger than this are grouped this many items per turn of the event loop, so
-    // opening 250k movies never holds the loop for long.
-    qsizetype preparationSlice = 5000;
     // The signed-in account's programme guide (the home screen's); the live page shows no
     // guide without it.
     QPointer<GuideFeed> guide;
+    // Sections larger than this are grouped this many items per turn of the event loop, so
+    // opening 250k movies never holds the loop for long.
+    qsizetype preparationSlice = 5000;
 
     static std::shared_ptr<const BrowseServices> forProduct();
 };

@@ -11,6 +11,15 @@ namespace tiravond {
 
 namespace {
 
+QList<IptvItem> itemsOf(const CardList &list)
+{
+    QList<IptvItem> items;
+    items.reserve(list.size());
+    for (qsizetype row = 0; row < list.size(); ++row)
+        items.append(list.item(row));
+    return items;
+}
+
 // The player of a live channel shows the guide's now and next and schedule.
 void withGuide(Screen *screen, GuideFeed *feed, std::optional<Programme> catchUp = std::nullopt)
 {
@@ -36,13 +45,16 @@ void LiveTvPage::openGuide()
 
 QCoro::Task<void> LiveTvPage::_openGuide()
 {
-    // A past programme chosen in the guide starts the player as catch-up.
+    // The player opened from the guide switches within the guide's channels, and starts as
+    // catch-up when a past programme was chosen.
     const CardList channels = cards()->shown();
     const BrowseServicesPtr services = m_services;
     const IptvProfile account = profile();
     QPointer<GuideFeed> feed = m_services->guide;
-    auto makePlayer = [services, account, feed](IptvItem channel, std::optional<Programme> catchUp) -> Screen * {
-        Screen *player = services->makePlayer(std::move(channel), account);
+    auto makePlayer = [services, account, channels, feed](IptvItem channel,
+                                                          std::optional<Programme> catchUp) -> Screen * {
+        Screen *player = services->makeChannelPlayer ? services->makeChannelPlayer(channel, account, itemsOf(channels))
+                                                     : services->makePlayer(channel, account);
         withGuide(player, feed, std::move(catchUp));
         return player;
     };
@@ -102,7 +114,11 @@ QString LiveTvPage::summaryFor(qsizetype shown) const
 
 QCoro::Task<void> LiveTvPage::_openPlayer(IptvItem item)
 {
-    Screen *player = m_services->makePlayer(std::move(item), profile());
+    // The player switches within the channels shown: the category in its order, or the
+    // search result.
+    Screen *player = m_services->makeChannelPlayer
+        ? m_services->makeChannelPlayer(std::move(item), profile(), cards()->items())
+        : m_services->makePlayer(std::move(item), profile());
     withGuide(player, m_services->guide);
     co_await _openAbove(player);
 }

@@ -69,6 +69,8 @@ struct BrowseFixture {
     std::shared_ptr<BrowseServices> services = std::make_shared<BrowseServices>();
     Screen *home = new Screen(QUrl());
     QList<IptvItem> played;
+    // The channel list each live player was given (empty for other players).
+    QList<QList<IptvItem>> playedChannels;
     QPointer<Screen> player;
     // The view drawn for the recording player (tests with a window set one).
     QUrl playerView;
@@ -82,6 +84,13 @@ struct BrowseFixture {
         services->downloads = &downloads;
         services->makePlayer = [this](IptvItem item, IptvProfile) -> Screen * {
             played.append(item);
+            playedChannels.append(QList<IptvItem>());
+            player = new Screen(playerView);
+            return player;
+        };
+        services->makeChannelPlayer = [this](IptvItem item, IptvProfile, QList<IptvItem> channels) -> Screen * {
+            played.append(item);
+            playedChannels.append(channels);
             player = new Screen(playerView);
             return player;
         };

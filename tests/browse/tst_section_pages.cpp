@@ -154,6 +154,35 @@ private slots:
         QCOMPARE(f.navigator.top(), f.player.data());
     }
 
+    // The player switches within what the page shows: the category in its order, or the
+    // search result.
+    void livePlayerGetsTheChannelsShown()
+    {
+        BrowseFixture f;
+        LiveTvPage *page = openLive(f,
+                                    {makeItem(MediaKind::live, "1", "Sky News", "News"),
+                                     makeItem(MediaKind::live, "2", "Sports One", "Sport"),
+                                     makeItem(MediaKind::live, "3", "Al News", "News")});
+        const auto ids = [](const QList<IptvItem> &items) {
+            QStringList out;
+            for (const IptvItem &item : items)
+                out.append(item.id);
+            return out;
+        };
+        page->selectCategory(QStringLiteral("News"));
+        page->openCard(1);
+        QTRY_COMPARE(f.playedChannels.size(), 1);
+        QCOMPARE(f.played[0].id, QStringLiteral("3"));
+        QCOMPARE(ids(f.playedChannels[0]), (QStringList{"1", "3"}));
+        f.navigator.pop();
+
+        page->selectCategory(QStringLiteral("ALL"));
+        page->setItemQuery(QStringLiteral("news"));
+        page->openCard(0);
+        QTRY_COMPARE(f.playedChannels.size(), 2);
+        QCOMPARE(ids(f.playedChannels[1]), (QStringList{"1", "3"}));
+    }
+
     // While the player covers the page, change signals are ignored; closing the player
     // reloads the lists after the next frame.
     void livePageCoveredIgnoresSignalsAndReloadsOnReturn()
