@@ -23,3 +23,8 @@ endif()
 if(BUILD_TESTING)
   find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
 endif()
+
+# The guide benchmark measures the guide's XMLTV reader against expat.
+if(TIRAVOND_BENCH AND BUILD_TESTING AND NOT TIRAVOND_CORE_ONLY)
+  find_package(EXPAT REQUIRED)
+endif()
