@@ -401,12 +401,20 @@ private slots:
             {QStringLiteral("barFullScreen"), [&] { return bar->isFullScreen(); }},
         };
         QVERIFY(effect.contains(button));
-        QQuickItem *control = find(button);
-        QVERIFY(control);
+        // The bar shown on opening may already have idled away on a busy machine: the pointer
+        // brings it back, as clickAt does before it clicks.
+        QQuickItem *control = nullptr;
+        const auto shownControl = [&] {
+            QTest::mouseMove(window, QPoint(window->width() / 2, window->height() / 4));
+            control = find(button);
+            return control != nullptr;
+        };
+        QTRY_VERIFY(shownControl());
         QSignalSpy ran(control, SIGNAL(activated()));
         QSignalSpy pictureToggles(bar, &MovieControlBar::fullScreenChanged);
 
-        clickAt(centreOf(button), Gesture(gesture), f->timings.barHide);
+        const QPoint at = control->mapToScene(QPointF(control->width() / 2, control->height() / 2)).toPoint();
+        clickAt(at, Gesture(gesture), f->timings.barHide);
         QTRY_VERIFY(effect[button]());
         QCOMPARE(ran.size(), 1);
         if (button != QStringLiteral("barFullScreen"))
