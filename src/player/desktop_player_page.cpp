@@ -5,6 +5,7 @@
 
 #include <QCoroTimer>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace tiravond {
@@ -240,6 +241,14 @@ QCoro::Task<void> DesktopPlayerPage::loadFavoriteState()
 QCoro::Task<void> DesktopPlayerPage::_toggleFavorite()
 {
     QPointer<DesktopPlayerPage> self(this);
+    // A second press while the first is written would toggle back.
+    if (m_favoriteRunning)
+        co_return;
+    m_favoriteRunning = true;
+    const auto done = qScopeGuard([self] {
+        if (self)
+            self->m_favoriteRunning = false;
+    });
     const IptvItem item = m_item;
     bool favorite = false;
     try {

@@ -175,6 +175,8 @@ private:
     bool m_released = false;
     bool m_closed = false;
     bool m_isFavorite = false;
+    // A favourite change is being written: the button does nothing meanwhile.
+    bool m_favoriteRunning = false;
     bool m_downloadStarting = false;
 };
 

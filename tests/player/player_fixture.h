@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/navigator.h"
+#include "app/pending_result.h"
 #include "core/platform/wake_lock.h"
 #include "player/desktop_player_page_p.h"
 #include "player/playback_address_p.h"
@@ -28,6 +29,8 @@ struct FakeLibrary {
     int movieSubtitleRequests = 0;
     qint64 now = 100000; // the injected clock, in ms
     int wakeLocksHeld = 0;
+    // When set, a favourite change waits for it before it is written.
+    std::shared_ptr<PendingResult> favoriteGate;
 };
 
 inline QCoro::Task<std::optional<Millis>> fakeReadResume(std::shared_ptr<FakeLibrary> library, IptvItem)
@@ -49,6 +52,8 @@ inline QCoro::Task<bool> fakeIsFavorite(std::shared_ptr<FakeLibrary> library, Ip
 
 inline QCoro::Task<bool> fakeToggleFavorite(std::shared_ptr<FakeLibrary> library, IptvItem)
 {
+    if (library->favoriteGate)
+        co_await *library->favoriteGate;
     library->favorite = !library->favorite;
     co_return library->favorite;
 }

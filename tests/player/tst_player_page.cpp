@@ -446,6 +446,24 @@ private slots:
         QCOMPARE(f.library->notifications, 2);
     }
 
+    // Pressed again while the first change is written: one change.
+    void favoriteToggleWhileRunningDoesNothing()
+    {
+        PlayerFixture f;
+        auto *page = f.show(movie());
+        PlayerFixture::settle();
+        f.library->favoriteGate = PendingResult::make();
+        DesktopPlayerPagePrivate::_toggleFavorite(*page);
+        DesktopPlayerPagePrivate::_toggleFavorite(*page);
+        f.library->favoriteGate->complete(true);
+        QTRY_VERIFY(page->isFavorite());
+        PlayerFixture::settle();
+        QVERIFY(f.library->favorite);
+        QCOMPARE(f.library->notifications, 1);
+        DesktopPlayerPagePrivate::_toggleFavorite(*page); // done: the button works again
+        QTRY_VERIFY(!page->isFavorite());
+    }
+
     void downloadTwiceWithinTheCooldownStartsOnce()
     {
         PlayerFixture f;
