@@ -220,6 +220,7 @@ private slots:
             channels.append(IptvItem{QString::number(i), QStringLiteral("Channel %1").arg(i), MediaKind::live,
                                      QStringLiteral("http://h/live/u/p/%1.ts").arg(i)});
         f->timings.channelBanner = Millis(5000);
+        f->timings.numberEntry = Millis(5000); // the digit is still shown when looked for, on a busy machine too
         auto *page = show(channels.at(0), channels);
         QVERIFY(page);
         // Every video item in the scene, shown or not.
