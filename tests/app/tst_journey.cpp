@@ -15,6 +15,7 @@
 
 #include "support/demo_provider_process.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -363,6 +364,23 @@ private slots:
         QVERIFY(page->engine()->playing());
     }
 
+    // The bar's own favourite and download buttons.
+    void addsAFavouriteAndStartsADownloadInThePlayer()
+    {
+        auto *page = topAs<DesktopPlayerPage>();
+        QVERIFY(page);
+        QVERIFY(!page->isFavorite());
+        QVERIFY2(pressUntilFocused(Qt::Key_Up, QStringLiteral("barFavorite")), qPrintable(focusPath()));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(page->isFavorite());
+        QVERIFY2(focusWithin(QStringLiteral("barFavorite")), qPrintable(focusPath()));
+        press(Qt::Key_Down);
+        QVERIFY2(focusWithin(QStringLiteral("barDownload")), qPrintable(focusPath()));
+        press(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->downloadStarting() && m_messages.size() > 0, kNetworkMs);
+        QVERIFY(page->engine()->playing());
+    }
+
     // Escape closes the player; the poster that opened it has the focus again.
     void goesBack()
     {
@@ -372,14 +390,149 @@ private slots:
         QCOMPARE(focusedDelegateName(), m_movieName);
     }
 
+    // The category search emptied again by keys, then the list walked to `category`, which
+    // Enter opens; Right moves into its cards.
+    void openCategory(const QString &category)
+    {
+        if (!focusWithin(QStringLiteral("categoryList")))
+            press(Qt::Key_Left);
+        QVERIFY2(focusWithin(QStringLiteral("categoryList")), qPrintable(focusPath()));
+        QVERIFY(pressUntilFocused(Qt::Key_Up, QStringLiteral("categorySearch"), 40));
+        while (!focused()->property("text").toString().isEmpty())
+            press(Qt::Key_Backspace);
+        press(Qt::Key_Down);
+        QVERIFY2(focusWithin(QStringLiteral("categoryList")), qPrintable(focusPath()));
+        // Up to the top of the list, then down, until the row is reached.
+        for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Down}) {
+            for (int i = 0; i < 40 && focusedDelegateName() != category; ++i) {
+                const QString before = focusedDelegateName();
+                press(key);
+                if (focusedDelegateName() == before || !focusWithin(QStringLiteral("categoryList")))
+                    break;
+            }
+        }
+        QVERIFY2(focusWithin(QStringLiteral("categoryList")), qPrintable(focusPath()));
+        QCOMPARE(focusedDelegateName(), category);
+        press(Qt::Key_Return);
+        QTRY_VERIFY(findShown(shownNamed(QStringLiteral("headerTitle")), "text", category));
+        press(Qt::Key_Right);
+    }
+
+    // The Menu key on the focused card opens its actions; `action` is walked to and run.
+    void runCardAction(const QString &action)
+    {
+        QVERIFY2(focusWithin(QStringLiteral("channelCard")), qPrintable(focusPath()));
+        press(Qt::Key_Menu);
+        QTRY_VERIFY2(focusWithin(QStringLiteral("cardActionsSheet")), qPrintable(focusPath()));
+        const QString row = QStringLiteral("cardAction_") + action;
+        QStringList offered;
+        for (const QVariant &entry : focusWithin(QStringLiteral("cardActionsSheet"))->property("actions").toList())
+            offered << entry.toMap().value(QStringLiteral("key")).toString();
+        QVERIFY2(pressUntilFocused(Qt::Key_Down, row, 8),
+                 qPrintable(focusPath() + QStringLiteral("; offered: ") + offered.join(u", ")));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(!shownNamed(QStringLiteral("cardActionsSheet")));
+    }
+
+    // The movie is under "FAVOURITES"; its card's actions remove it, and the focus stays
+    // visible on the page.
+    void removesTheFavourite()
+    {
+        openCategory(kFavouritesCategory);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(focusWithin(QStringLiteral("channelCard")), qPrintable(focusPath()));
+        QCOMPARE(focusedDelegateName(), m_movieName);
+        runCardAction(QStringLiteral("removeFavourite"));
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(!findShown(shownNamed(QStringLiteral("cardGrid")), "name", m_movieName));
+        QVERIFY2(focused() && focused()->isVisible() && focusWithin(QStringLiteral("playerPage")) == nullptr,
+                 qPrintable(focusPath()));
+    }
+
+    // The download started in the player runs under "DOWNLOADS": its card's actions pause,
+    // resume, pause again and (once paused) delete it, and the file goes.
+    void pausesResumesAndDeletesTheDownload()
+    {
+        openCategory(kDownloadsCategory);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(focusWithin(QStringLiteral("channelCard")), qPrintable(focusPath()));
+        QQuickItem *card = focusWithin(QStringLiteral("channelCard"));
+        QCOMPARE(card->property("name").toString(), m_movieName);
+        QVERIFY(card->property("hasDownload").toBool());
+        QVERIFY(!card->property("downloadPaused").toBool());
+        QVERIFY(shownNamed(QStringLiteral("downloadOverlay")));
+
+        for (const bool pause : {true, false, true}) {
+            runCardAction(pause ? QStringLiteral("pauseDownload") : QStringLiteral("resumeDownload"));
+            if (QTest::currentTestFailed())
+                return;
+            card = focusWithin(QStringLiteral("channelCard"));
+            QVERIFY2(card, qPrintable(focusPath()));
+            QCOMPARE(card->property("name").toString(), m_movieName);
+            QTRY_COMPARE(card->property("downloadPaused").toBool(), pause);
+            // A pausing download's run ends with the piece under way, and the page hears of
+            // it with the next progress notice; until then its actions offer no resume.
+            if (pause)
+                QTest::qWait(1500);
+        }
+
+        const QDir offline(qEnvironmentVariable("HOME") + QStringLiteral("/Documents/tiravond_offline"));
+        QVERIFY2(!offline.entryList(QDir::Files).isEmpty(), qPrintable(offline.path()));
+        runCardAction(QStringLiteral("deleteDownload"));
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(!findShown(shownNamed(QStringLiteral("cardGrid")), "name", m_movieName));
+        QTRY_VERIFY2(offline.entryList(QDir::Files).isEmpty(), qPrintable(offline.entryList(QDir::Files).join(u", ")));
+        QVERIFY2(focused() && focused()->isVisible(), qPrintable(focusPath()));
+    }
+
+    // Series: a series card opens its details on the first episode, which plays; back comes
+    // to the episode, then to the series page and home.
+    void playsAnEpisode()
+    {
+        press(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<HomeScreen>(), kUiMs);
+        QTRY_VERIFY2(focusWithin(QStringLiteral("card1")), qPrintable(focusPath()));
+        press(Qt::Key_Right);
+        QVERIFY2(focusWithin(QStringLiteral("card2")), qPrintable(focusPath()));
+        press(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<RefreshableContentPage>(), kUiMs);
+        QTRY_VERIFY2(focusWithin(QStringLiteral("categoryList")), qPrintable(focusPath()));
+        press(Qt::Key_Right);
+        QVERIFY2(focusWithin(QStringLiteral("channelCard")), qPrintable(focusPath()));
+        const QString series = focusedDelegateName();
+        press(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<SeriesDetailsPage>(), kUiMs);
+        QTRY_VERIFY(shows(series));
+        QTRY_VERIFY2_WITH_TIMEOUT(focusWithin(QStringLiteral("episodeCard")), qPrintable(focusPath()), kNetworkMs);
+        const int first = focusWithin(QStringLiteral("episodeCard"))->property("index").toInt();
+        QCOMPARE(first, 0);
+
+        press(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<DesktopPlayerPage>(), kUiMs);
+        auto *page = topAs<DesktopPlayerPage>();
+        QTRY_VERIFY_WITH_TIMEOUT(page->engine()->playing() && page->engine()->positionSeconds() > 0.5, kNetworkMs);
+        QTRY_VERIFY2(focusWithin(QStringLiteral("playerPage")), qPrintable(focusPath()));
+
+        press(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<SeriesDetailsPage>(), kUiMs);
+        QTRY_VERIFY2(focusWithin(QStringLiteral("episodeCard")), qPrintable(focusPath()));
+        QTest::qWait(700); // the player ignores a second back key for a moment
+        press(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<RefreshableContentPage>(), kUiMs);
+        QTRY_VERIFY2(focusWithin(QStringLiteral("channelCard")), qPrintable(focusPath()));
+        QCOMPARE(focusedDelegateName(), series);
+        press(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<HomeScreen>(), kUiMs);
+        QTRY_VERIFY2(focusWithin(QStringLiteral("card2")), qPrintable(focusPath()));
+    }
+
     void signsOut()
     {
-        // Back to the home screen, whichever page is up.
-        for (int i = 0; i < 4 && !topAs<HomeScreen>(); ++i) {
-            press(Qt::Key_Escape);
-            QTest::qWait(700); // the player ignores a second back key for a moment
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(topAs<HomeScreen>(), kUiMs);
+        QVERIFY(topAs<HomeScreen>());
         QVERIFY2(pressUntilFocused(Qt::Key_Up, QStringLiteral("settingsButton"), 2), qPrintable(focusPath()));
         press(Qt::Key_Return);
         QTRY_VERIFY(m_app->navigator().sheetOpen());
