@@ -303,6 +303,18 @@ private:
                 builder.set(Text::epgChannelId, id);
         }
         builder.setArchiveDays(archiveDaysOf(fields));
+        setChannelNumber(fields, builder);
+    }
+
+    // The provider's number of the channel, as a number or as text; a boolean says nothing here.
+    void setChannelNumber(const RecordFields &fields, CompactCatalog::Builder &builder)
+    {
+        const auto num = fields.present(Num);
+        if (!num || num->type() == simdjson::dom::element_type::BOOL)
+            return;
+        const std::string_view number = m_utf8.trimmed(m_utf8.of(*num));
+        if (!number.empty())
+            builder.set(Text::channelNumber, number);
     }
 
     void movie(json::Object record, const RecordFields &fields, CompactCatalog::Builder &builder)

@@ -207,10 +207,14 @@ private:
 };
 
 // One item. Its texts lie back to back in the arena from start, in the order of Text; ends
-// holds where each ends, counted from start.
+// holds where each ends, counted from start. The last text (the channel number, absent for
+// most items) is a few bytes long: its size sits in what would be padding, so it costs the
+// record no room.
+static_assert(Text::channelNumber == Text(kTexts - 1));
+constexpr std::size_t kLastText = kTexts - 1;
 struct Record {
     std::uint32_t start;
-    std::array<std::uint32_t, kTexts> ends;
+    std::array<std::uint32_t, kLastText> ends;
     std::uint32_t group;
     std::uint32_t subtitles; // 0 for none, else the index in the subtitle lists + 1
     std::uint16_t present;   // one bit per Text: the optional text is there (id and name always are)
@@ -218,7 +222,9 @@ struct Record {
     std::uint16_t rating;    // shared text, or kNotShared: then in the row
     std::uint16_t extension; // shared text of a patterned stream address
     std::uint16_t prefix;    // prefix of a patterned stream address, or kNoPrefix
+    std::uint16_t lastSize;  // bytes of the last text, after ends.back()
 };
+static_assert(sizeof(Record) == 52);
 
 } // namespace
 
@@ -243,7 +249,8 @@ struct CompactCatalog::Data {
     {
         const std::size_t i = slot(field);
         const std::uint32_t from = i == 0 ? 0 : r.ends[i - 1];
-        return {arena.at(r.start) + from, r.ends[i] - from};
+        const std::uint32_t to = i == kLastText ? from + r.lastSize : r.ends[i];
+        return {arena.at(r.start) + from, to - from};
     }
     bool has(const Record &r, Text field) const { return (r.present >> slot(field)) & 1u; }
     std::optional<QString> optional(Row row, Text field) const
@@ -333,6 +340,11 @@ std::optional<QString> CompactCatalog::epgChannelId(Row row) const
     return d->optional(row, Text::epgChannelId);
 }
 
+std::optional<QString> CompactCatalog::channelNumber(Row row) const
+{
+    return d->optional(row, Text::channelNumber);
+}
+
 int CompactCatalog::archiveDays(Row row) const
 {
     return d->record(row).archiveDays;
@@ -390,6 +402,7 @@ IptvItem CompactCatalog::item(Row row) const
     item.subtitles = subtitles(row);
     item.epgChannelId = epgChannelId(row);
     item.archiveDays = archiveDays(row);
+    item.channelNumber = channelNumber(row);
     return item;
 }
 
@@ -678,6 +691,9 @@ CompactCatalog::Row CompactCatalog::Builder::commit()
             s->fields[slot(Text::rating)].size = 0;
     }
 
+    // A channel number is a few characters; one that is not is no number and stays out.
+    if (s->fields[kLastText].size > 0xFFFF)
+        s->fields[kLastText] = {};
     std::size_t total = 0;
     for (const State::Field &f : s->fields)
         total += f.size;
@@ -690,7 +706,10 @@ CompactCatalog::Row CompactCatalog::Builder::commit()
         if (f.size > 0)
             std::memcpy(out + end, s->scratch.data() + f.from, f.size);
         end += f.size;
-        record.ends[i] = end;
+        if (i < kLastText)
+            record.ends[i] = end;
+        else
+            record.lastSize = static_cast<std::uint16_t>(f.size);
         if (f.set)
             record.present |= std::uint16_t(1u << i);
     }
@@ -727,6 +746,8 @@ CompactCatalog::Row CompactCatalog::Builder::append(const IptvItem &item)
     if (item.epgChannelId)
         set(Text::epgChannelId, *item.epgChannelId);
     setArchiveDays(item.archiveDays);
+    if (item.channelNumber)
+        set(Text::channelNumber, *item.channelNumber);
     return commit();
 }
 

@@ -35,8 +35,19 @@ public:
     // groupOf() of an item without a group.
     static constexpr std::uint32_t kNoGroup = ~std::uint32_t(0);
 
-    // The texts of an item.
-    enum class Text : std::uint8_t { id, name, logoUrl, streamUrl, description, rating, epgChannelId, count };
+    // The texts of an item. channelNumber stays last: it is short and has no end of its own in
+    // the record (see Record).
+    enum class Text : std::uint8_t {
+        id,
+        name,
+        logoUrl,
+        streamUrl,
+        description,
+        rating,
+        epgChannelId,
+        channelNumber,
+        count
+    };
 
     // --- reading (all O(1) unless said otherwise)
     MediaKind kind() const;
@@ -55,6 +66,7 @@ public:
     std::optional<QString> description(Row row) const;
     std::optional<QString> rating(Row row) const;
     std::optional<QString> epgChannelId(Row row) const;
+    std::optional<QString> channelNumber(Row row) const;
     int archiveDays(Row row) const;
     const QList<SubtitleTrack> &subtitles(Row row) const;
 

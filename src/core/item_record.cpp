@@ -100,6 +100,10 @@ void write(Writer &writer, const IptvItem &item)
         writer.Key("archiveDays");
         writer.Int(item.archiveDays);
     }
+    if (item.channelNumber) {
+        writer.Key("channelNumber");
+        writeText(writer, *item.channelNumber);
+    }
     writer.EndObject();
 }
 
@@ -165,6 +169,10 @@ void write(Writer &writer, const CompactCatalog &catalog, CompactCatalog::Row ro
         writer.Key("archiveDays");
         writer.Int(days);
     }
+    if (const auto number = catalog.textUtf8(row, Text::channelNumber, buffer)) {
+        writer.Key("channelNumber");
+        writeUtf8(writer, *number);
+    }
     writer.EndObject();
 }
 
@@ -183,12 +191,26 @@ IptvItem read(json::Object object, json::TextPool *pool)
 {
     // One pass over the members; the first of duplicate keys counts, as with a lookup.
     enum Field {
-        Id, Name, Kind, StreamUrl, LogoUrl, Group, Description, Rating, Position, Duration, Subtitles, GuideId,
-        ArchiveDays, Count
+        Id,
+        Name,
+        Kind,
+        StreamUrl,
+        LogoUrl,
+        Group,
+        Description,
+        Rating,
+        Position,
+        Duration,
+        Subtitles,
+        GuideId,
+        ArchiveDays,
+        Number,
+        Count
     };
     static constexpr std::array<std::string_view, Count> kKeys{
-        "id", "name", "kind", "streamUrl", "logoUrl", "group", "description", "rating",
-        "resumePositionMs", "resumeDurationMs", "subtitles", "epgChannelId", "archiveDays"};
+        "id",        "name",         "kind",        "streamUrl",        "logoUrl",
+        "group",     "description",  "rating",      "resumePositionMs", "resumeDurationMs",
+        "subtitles", "epgChannelId", "archiveDays", "channelNumber"};
     std::array<std::optional<json::Element>, Count> fields;
     for (const auto field : object) {
         for (int i = 0; i < Count; ++i) {
@@ -246,6 +268,7 @@ IptvItem read(json::Object object, json::TextPool *pool)
     item.epgChannelId = optional(GuideId);
     if (const auto value = present(ArchiveDays); value && value->type() == simdjson::dom::element_type::INT64)
         item.archiveDays = static_cast<int>(std::clamp<int64_t>(value->get_int64().value_unsafe(), 0, 365));
+    item.channelNumber = optional(Number);
     return item;
 }
 
@@ -266,12 +289,13 @@ bool readRow(json::Object object, CompactCatalog::Builder &builder)
         Subtitles,
         GuideId,
         ArchiveDays,
+        Number,
         Count
     };
     static constexpr std::array<std::string_view, Count> kKeys{
-        "id",        "name",         "kind",       "streamUrl",        "logoUrl",
-        "group",     "description",  "rating",     "resumePositionMs", "resumeDurationMs",
-        "subtitles", "epgChannelId", "archiveDays"};
+        "id",        "name",         "kind",        "streamUrl",        "logoUrl",
+        "group",     "description",  "rating",      "resumePositionMs", "resumeDurationMs",
+        "subtitles", "epgChannelId", "archiveDays", "channelNumber"};
     // One pass over the members; the first of duplicate keys counts, as with a lookup. Records
     // written by this program have the keys in this order, so the expected key is tried first.
     std::array<json::Element, Count> values;
@@ -336,11 +360,9 @@ bool readRow(json::Object object, CompactCatalog::Builder &builder)
         builder.set(Text::name, textOf(*value));
     else
         builder.set(Text::name, std::string_view("Untitled"));
-    static constexpr std::pair<Field, Text> kTexts[] = {{StreamUrl, Text::streamUrl},
-                                                        {LogoUrl, Text::logoUrl},
-                                                        {Description, Text::description},
-                                                        {Rating, Text::rating},
-                                                        {GuideId, Text::epgChannelId}};
+    static constexpr std::pair<Field, Text> kTexts[] = {
+        {StreamUrl, Text::streamUrl}, {LogoUrl, Text::logoUrl},      {Description, Text::description},
+        {Rating, Text::rating},       {GuideId, Text::epgChannelId}, {Number, Text::channelNumber}};
     for (const auto &[field, text] : kTexts) {
         if (const auto value = strict(field))
             builder.set(text, *value);

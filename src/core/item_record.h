@@ -13,9 +13,10 @@
 namespace tiravond::item_record {
 
 // The stored form of one item: eleven keys, always in this order, absent values as null, then the
-// guide keys "epgChannelId" and "archiveDays" only when the item has them. It is the record of
-// the catalog files and of the store's item lists: keys are only ever added, and a reader passes
-// over keys it does not know, so older and newer records read both ways.
+// guide keys "epgChannelId" and "archiveDays" and the channel's "channelNumber" only when the
+// item has them. It is the record of the catalog files and of the store's item lists: keys are
+// only ever added, and a reader passes over keys it does not know, so older and newer records
+// read both ways.
 void write(json::Writer &writer, const IptvItem &item);
 // The record of a catalog row: the same text as write() of the row's item, made without one.
 // buffer is scratch room for addresses kept as their parts.

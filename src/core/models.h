@@ -47,6 +47,9 @@ struct IptvItem {
     // past programmes the provider keeps for catch-up (0: none).
     std::optional<QString> epgChannelId;
     int archiveDays = 0;
+    // Live channels: the number the provider gives the channel ("7", "101A"), shown and dialled in
+    // the player.
+    std::optional<QString> channelNumber;
 
     // Sets the given fields; an absent argument keeps the existing value (never clears).
     [[nodiscard]] IptvItem copyWith(std::optional<QString> newGroup = std::nullopt,

@@ -114,6 +114,20 @@ private slots:
         QCOMPARE(parseRecord(q("{'id':'9','name':'News','archiveDays':'3'}")).archiveDays, 0);
     }
 
+    void channelNumberReadsBothWays()
+    {
+        IptvItem channel{QStringLiteral("9"), QStringLiteral("News")};
+        channel.channelNumber = QStringLiteral("007");
+        const QByteArray record = SecureProfileStorePrivate::_itemToJson(channel);
+        QVERIFY(record.endsWith(",\"subtitles\":[],\"channelNumber\":\"007\"}"));
+        QCOMPARE(parseRecord(record), channel);
+        // Written only when there is one; an older record reads without it.
+        channel.channelNumber.reset();
+        QVERIFY(!SecureProfileStorePrivate::_itemToJson(channel).contains("channelNumber"));
+        QCOMPARE(parseRecord(record.left(record.indexOf(",\"channelNumber\"")) + "}"), channel);
+        QCOMPARE(parseRecord(q("{'id':'9','name':'News','channelNumber':null}")), channel);
+    }
+
     void itemRecordReadRules_data()
     {
         QTest::addColumn<QByteArray>("record");
@@ -395,6 +409,9 @@ private slots:
         list[5].subtitles = {SubtitleTrack{QStringLiteral("English"), QStringLiteral("http://s/en.srt")}};
         list[6].epgChannelId = QStringLiteral("ch.six");
         list[6].archiveDays = 3;
+        list[6].channelNumber = QStringLiteral("6");
+        list[7].channelNumber = QString();
+        list[8].channelNumber = QStringLiteral("0 8 «b»");
         list[299].id = QString();
         const QString path = SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::live);
         const SecretKey key = *run(m_env->protection->fileKey()).value;

@@ -419,6 +419,36 @@ private slots:
         QCOMPARE(item.archiveDays, archiveDays);
     }
 
+    // The provider's channel number, as it stands: a number or text; anything else is no number.
+    void liveChannelNumber_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QString>("number"); // "<none>" when absent
+        QTest::newRow("number") << q("{'stream_id':5,'num':7}") << "7";
+        QTest::newRow("text, trimmed") << q("{'stream_id':5,'num':' 101A '}") << "101A";
+        QTest::newRow("leading zeros kept") << q("{'stream_id':5,'num':'007'}") << "007";
+        QTest::newRow("whole double") << q("{'stream_id':5,'num':12.0}") << "12";
+        QTest::newRow("absent") << q("{'stream_id':5}") << "<none>";
+        QTest::newRow("null") << q("{'stream_id':5,'num':null}") << "<none>";
+        QTest::newRow("blank") << q("{'stream_id':5,'num':'  '}") << "<none>";
+        QTest::newRow("boolean") << q("{'stream_id':5,'num':true}") << "<none>";
+        QTest::newRow("object") << q("{'stream_id':5,'num':{'n':1}}") << "<none>";
+        QTest::newRow("array") << q("{'stream_id':5,'num':[3]}") << "<none>";
+    }
+
+    void liveChannelNumber()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(QString, number);
+        const Record parsed(record);
+        const IptvItem item = NetworkIptvRepositoryPrivate::_liveItem(
+            parsed.object, IptvProfile{QStringLiteral("http://h"), QStringLiteral("u"), QStringLiteral("p")}, {});
+        QCOMPARE(item.channelNumber.value_or(QStringLiteral("<none>")), number);
+        // The stream id still names the channel and its address, whatever the number.
+        QCOMPARE(item.id, QStringLiteral("5"));
+        QCOMPARE(item.streamUrl, std::optional<QString>(QStringLiteral("http://h/live/u/p/5.ts")));
+    }
+
     void categoryMap_data()
     {
         QTest::addColumn<int>("status");

@@ -42,6 +42,7 @@ private slots:
         full.rating = QStringLiteral("7.5");
         full.epgChannelId = QStringLiteral("film.test");
         full.archiveDays = 2;
+        full.channelNumber = QStringLiteral("101A");
         full.subtitles = {SubtitleTrack{QStringLiteral("en"), QStringLiteral("http://s.test/en.srt")},
                           SubtitleTrack{QStringLiteral("Subtitle 2"), QStringLiteral("http://s.test/fr.vtt")}};
         QTest::newRow("every field") << full;
@@ -52,6 +53,7 @@ private slots:
         empties.description = QString();
         empties.rating = QString();
         empties.streamUrl = QString();
+        empties.channelNumber = QString();
         QTest::newRow("empty texts, not absent") << empties;
         IptvItem longRating = movie(QStringLiteral("8"), QStringLiteral("Long rating"));
         longRating.rating = QStringLiteral("a rating far longer than any short shared value");
@@ -89,8 +91,9 @@ private slots:
         QCOMPARE(catalog->idUtf8(1), std::string_view(item.id.toStdString()));
         QCOMPARE(catalog->nameUtf8(1), std::string_view(item.name.toStdString()));
         // The writers' UTF-8 view of every text says the same as the item.
-        const std::optional<QString> texts[] = {item.id,          item.name,   item.logoUrl,     item.streamUrl,
-                                                item.description, item.rating, item.epgChannelId};
+        const std::optional<QString> texts[] = {item.id,          item.name,   item.logoUrl,      item.streamUrl,
+                                                item.description, item.rating, item.epgChannelId, item.channelNumber};
+        static_assert(std::size(texts) == std::size_t(CompactCatalog::Text::count));
         std::string buffer;
         for (int field = 0; field < int(CompactCatalog::Text::count); ++field) {
             const auto utf8 = catalog->textUtf8(1, CompactCatalog::Text(field), buffer);
@@ -147,6 +150,7 @@ private slots:
         builder.set(Text::logoUrl, std::string_view(""));
         builder.set(Text::epgChannelId, std::string_view("news.test"));
         builder.setArchiveDays(3);
+        builder.set(Text::channelNumber, std::string_view("42"));
         QCOMPARE(builder.commit(), 0u);
 
         // A row that fails half-way leaves nothing behind.
@@ -167,6 +171,7 @@ private slots:
         QCOMPARE(catalog->logoUrl(0), std::optional<QString>(QString()));
         QCOMPARE(catalog->epgChannelId(0), std::optional<QString>(QStringLiteral("news.test")));
         QCOMPARE(catalog->archiveDays(0), 3);
+        QCOMPARE(catalog->channelNumber(0), std::optional<QString>(QStringLiteral("42")));
         QVERIFY(!catalog->description(0).has_value());
         QCOMPARE(catalog->groups(), QStringList{QStringLiteral("News")});
 
@@ -175,6 +180,7 @@ private slots:
         QCOMPARE(catalog->streamUrl(1), std::optional<QString>(QStringLiteral("rtmp://other/2")));
         QCOMPARE(catalog->groupOf(1), CompactCatalog::kNoGroup);
         QVERIFY(!catalog->epgChannelId(1).has_value());
+        QVERIFY(!catalog->channelNumber(1).has_value());
         QCOMPARE(catalog->archiveDays(1), 0);
 
         // The builder starts over after finish().
