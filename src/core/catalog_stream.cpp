@@ -427,8 +427,11 @@ bool CatalogStreamScanner::feedWholeObjects(char *data, std::size_t size)
     // Objects only: the scan finds objects at any depth of arrays and does not look into values
     // between objects (a "{" in a string there starts an object for it), so any other element
     // leaves the piece to the scan.
-    for (auto it = array.begin(); whole && it != array.end(); ++it)
-        whole = (*it).type() == simdjson::dom::element_type::OBJECT;
+    // A failed parse leaves the array empty-handed: it must not be walked.
+    if (whole) {
+        for (auto it = array.begin(); whole && it != array.end(); ++it)
+            whole = (*it).type() == simdjson::dom::element_type::OBJECT;
+    }
     if (!whole) {
         data[0] = first;
         data[size] = after;
