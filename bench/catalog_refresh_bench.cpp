@@ -173,8 +173,9 @@ Figures measure(const QByteArray &body, bool paced)
     return figures;
 }
 
-// The longest time spent on one piece (scan, parse, map), measured without the network.
-double longestPieceMs(const QByteArray &body, qsizetype pieceSize)
+// The longest time spent on one piece (scan, parse, map), measured without the network; the
+// whole body's time goes to totalMs when given.
+double longestPieceMs(const QByteArray &body, qsizetype pieceSize, double *totalMs = nullptr)
 {
     const IptvProfile profile{QStringLiteral("http://127.0.0.1:1"), QStringLiteral("user"), QStringLiteral("pass")};
     const CategoryMap categories;
@@ -184,14 +185,18 @@ double longestPieceMs(const QByteArray &body, qsizetype pieceSize)
         {body.size(), NetworkIptvRepository::kRefreshSizingRecords, NetworkIptvRepository::kRefreshMostReserved},
         NetworkIptvRepository::kRefreshBusyMs);
     double longest = 0;
+    double total = 0;
     for (qsizetype at = 0; at < body.size(); at += pieceSize) {
         const QByteArray piece = body.mid(at, pieceSize);
         QElapsedTimer clock;
         clock.start();
         assembler.feed(piece.constData(), std::size_t(piece.size()));
         longest = std::max(longest, double(clock.nsecsElapsed()) / 1e6);
+        total += double(clock.nsecsElapsed()) / 1e6;
     }
     assembler.finish();
+    if (totalMs)
+        *totalMs = total;
     return longest;
 }
 
@@ -220,9 +225,14 @@ int main(int argc, char **argv)
         report(name + " (loopback)", body, false);
         std::printf("  longest single 512 KiB piece (scan + parse + map) %.1f ms\n",
                     longestPieceMs(body, HttpClient::kReadBufferSize));
+        std::vector<double> totals(kRuns);
+        double longest = 0;
+        for (double &total : totals)
+            longest = std::max(longest, longestPieceMs(body, NetworkIptvRepository::kRefreshPieceBytes, &total));
         std::printf("  longest single %lld KiB piece, as the refresh feeds them, %.1f ms\n",
-                    static_cast<long long>(NetworkIptvRepository::kRefreshPieceBytes / 1024),
-                    longestPieceMs(body, NetworkIptvRepository::kRefreshPieceBytes));
+                    static_cast<long long>(NetworkIptvRepository::kRefreshPieceBytes / 1024), longest);
+        std::printf("  scan + parse + map of the whole body without the network %.1f ms (median of %d)\n",
+                    median(totals), kRuns);
         report(name + " (paced 25 MB/s)", body, true);
     }
     return 0;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -313,7 +314,45 @@ const char *CatalogStreamScanner::scanObject(const char *p, const char *end)
     const __m128i backslash = _mm_set1_epi8('\\');
     const __m128i open = _mm_set1_epi8('{');
     const __m128i close = _mm_set1_epi8('}');
+    const auto maskOf = [](const char *at, __m128i wanted) {
+        return std::uint64_t(static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at)), wanted))));
+    };
+    const auto blockMask = [&maskOf](const char *at, __m128i wanted) {
+        return maskOf(at, wanted) | maskOf(at + 16, wanted) << 16 | maskOf(at + 32, wanted) << 32
+            | maskOf(at + 48, wanted) << 48;
+    };
     while (end - p >= 16) {
+        // Sixty-four bytes at a time where no backslash can change what a quote means: the
+        // quotes' running parity marks the bytes inside strings, and only the braces outside
+        // them are walked, a few per record instead of every quote. Sixteen bytes with a
+        // backslash, or whose first byte is escaped, go the exact way below.
+        if (end - p >= 64 && !m_escaped && blockMask(p, backslash) == 0) {
+            std::uint64_t inside = blockMask(p, quote);
+            inside ^= inside << 1;
+            inside ^= inside << 2;
+            inside ^= inside << 4;
+            inside ^= inside << 8;
+            inside ^= inside << 16;
+            inside ^= inside << 32;
+            if (m_inString)
+                inside = ~inside;
+            const std::uint64_t opens = blockMask(p, open) & ~inside;
+            std::uint64_t braces = (opens | blockMask(p, close)) & ~inside;
+            while (braces != 0) {
+                const int i = std::countr_zero(braces);
+                braces &= braces - 1;
+                if (opens >> i & 1) {
+                    ++m_depth;
+                } else if (--m_depth == 0) {
+                    m_inString = false;
+                    return p + i + 1;
+                }
+            }
+            m_inString = inside >> 63;
+            p += 64;
+            continue;
+        }
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
         const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)),
                                           _mm_or_si128(_mm_cmpeq_epi8(block, open), _mm_cmpeq_epi8(block, close)));
