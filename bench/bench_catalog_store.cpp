@@ -53,6 +53,27 @@ QList<IptvItem> generateMovies(int count)
     return items;
 }
 
+// Channels as a provider sends them: addresses on the provider's pattern, a guide id each.
+QList<IptvItem> generateChannels(int count)
+{
+    QList<IptvItem> items;
+    items.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        IptvItem item;
+        item.id = QString::number(100000 + i);
+        item.name = QStringLiteral("UK: Channel %1 HD").arg(i);
+        item.kind = MediaKind::live;
+        item.streamUrl =
+            QStringLiteral("http://provider.example.test:8080/live/customer_name/s3cretPass/%1.ts").arg(100000 + i);
+        item.logoUrl = QStringLiteral("http://logos.example.test/channels/%1.png").arg(i);
+        item.group = QStringLiteral("UK | News %1").arg(i % 40);
+        item.epgChannelId = QStringLiteral("channel%1.uk").arg(i);
+        item.archiveDays = i % 3 == 0 ? 7 : 0;
+        items.append(std::move(item));
+    }
+    return items;
+}
+
 // The time this thread has run: unlike the clock on the wall, not stretched by other processes
 // on a busy machine.
 double threadCpuMs()
@@ -182,6 +203,16 @@ void runSize(SecureProfileStore &store, DataProtection &protection, int count)
                 "freeing it %.1f ms\n",
                 perItem, ownCount, freeMs);
 }
+
+// The protected read of a channel section beside the movie one: the same count should take about
+// the same time.
+void runChannels(SecureProfileStore &store, int count)
+{
+    QCoro::waitFor(store.saveCatalogSection(MediaKind::live, generateChannels(count)));
+    const Timing readMs = medianMs([&] { return QCoro::waitFor(store.readCatalogSection(MediaKind::live)); });
+    std::printf("%d channels: protected read, file to catalog %8.1f ms wall, %8.1f ms CPU\n", count, readMs.wallMs,
+                readMs.cpuMs);
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -196,5 +227,6 @@ int main(int argc, char **argv)
     SecureProfileStore store(std::make_shared<KeyValueStore>(protection));
     for (int count : {100000, 250000})
         runSize(store, *protection, count);
+    runChannels(store, 250000);
     return 0;
 }
