@@ -15,7 +15,7 @@ std::shared_ptr<const BrowseServices> BrowseServices::forProduct()
     services->makePlayer = [](IptvItem item, IptvProfile profile) -> Screen * {
         return playerFor(std::move(item), std::move(profile));
     };
-    services->makeChannelPlayer = [](IptvItem item, IptvProfile profile, QList<IptvItem> channels) -> Screen * {
+    services->makeChannelPlayer = [](IptvItem item, IptvProfile profile, ChannelList channels) -> Screen * {
         return playerFor(std::move(item), std::move(profile), std::move(channels));
     };
     services->makeRepository = [] { return std::make_unique<NetworkIptvRepository>(); };

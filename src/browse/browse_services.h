@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/channel_list.h"
 #include "core/models.h"
 
 #include <QPointer>
@@ -25,7 +26,7 @@ struct BrowseServices {
     std::function<Screen *(IptvItem, IptvProfile)> makePlayer;
     // The player page for a live channel that switches within the channels shown beside it,
     // in their order; makePlayer when absent.
-    std::function<Screen *(IptvItem, IptvProfile, QList<IptvItem>)> makeChannelPlayer;
+    std::function<Screen *(IptvItem, IptvProfile, ChannelList)> makeChannelPlayer;
     // A player API client with an HTTP client of its own (series episodes).
     std::function<std::unique_ptr<NetworkIptvRepository>()> makeRepository;
     // The signed-in account's programme guide (the home screen's); the live page shows no

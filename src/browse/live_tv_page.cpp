@@ -11,13 +11,10 @@ namespace tiravond {
 
 namespace {
 
-QList<IptvItem> itemsOf(const CardList &list)
+// The shown rows as they are (shared, no value per channel), or the personal list's items.
+ChannelList channelsOf(const CardList &list)
 {
-    QList<IptvItem> items;
-    items.reserve(list.size());
-    for (qsizetype row = 0; row < list.size(); ++row)
-        items.append(list.item(row));
-    return items;
+    return list.fromCatalog() ? ChannelList(list.rows) : ChannelList(list.items);
 }
 
 // The player of a live channel shows the guide's now and next and schedule.
@@ -53,8 +50,9 @@ QCoro::Task<void> LiveTvPage::_openGuide()
     QPointer<GuideFeed> feed = m_services->guide;
     auto makePlayer = [services, account, channels, feed](IptvItem channel,
                                                           std::optional<Programme> catchUp) -> Screen * {
-        Screen *player = services->makeChannelPlayer ? services->makeChannelPlayer(channel, account, itemsOf(channels))
-                                                     : services->makePlayer(channel, account);
+        Screen *player = services->makeChannelPlayer
+            ? services->makeChannelPlayer(channel, account, channelsOf(channels))
+            : services->makePlayer(channel, account);
         withGuide(player, feed, std::move(catchUp));
         return player;
     };
@@ -117,7 +115,7 @@ QCoro::Task<void> LiveTvPage::_openPlayer(IptvItem item)
     // The player switches within the channels shown: the category in its order, or the
     // search result.
     Screen *player = m_services->makeChannelPlayer
-        ? m_services->makeChannelPlayer(std::move(item), profile(), cards()->items())
+        ? m_services->makeChannelPlayer(std::move(item), profile(), channelsOf(cards()->shown()))
         : m_services->makePlayer(std::move(item), profile());
     withGuide(player, m_services->guide);
     co_await _openAbove(player);

@@ -2,16 +2,13 @@
 
 namespace tiravond {
 
-ChannelSwitcher::ChannelSwitcher(QList<IptvItem> channels, const IptvItem &current, PlayerTimings timings, Hooks hooks,
+ChannelSwitcher::ChannelSwitcher(ChannelList channels, const IptvItem &current, PlayerTimings timings, Hooks hooks,
                                  QObject *parent)
-    : QObject(parent), m_channels(std::move(channels)), m_hooks(std::move(hooks))
+    : QObject(parent)
+    , m_channels(std::move(channels))
+    , m_hooks(std::move(hooks))
+    , m_current(int(m_channels.indexOf(current)))
 {
-    for (int i = 0; i < m_channels.size(); ++i) {
-        if (m_channels.at(i).sameItemAs(current)) {
-            m_current = i;
-            break;
-        }
-    }
     m_numberTimer.setSingleShot(true);
     m_numberTimer.setInterval(timings.numberEntry);
     connect(&m_numberTimer, &QTimer::timeout, this, &ChannelSwitcher::commitNumber);
@@ -65,8 +62,7 @@ bool ChannelSwitcher::takeKey(PlayerAction action, int key)
 
 bool ChannelSwitcher::playable(int index) const
 {
-    const std::optional<QString> &url = m_channels.at(index).streamUrl;
-    return url && !url->isEmpty();
+    return m_channels.hasStream(index);
 }
 
 void ChannelSwitcher::step(int delta)
@@ -125,31 +121,20 @@ void ChannelSwitcher::stop()
     m_bannerTimer.stop();
 }
 
-QString ChannelSwitcher::numberAt(int index) const
-{
-    return QString::number(index + 1);
-}
-
 QString ChannelSwitcher::bannerLogo() const
 {
-    return m_current >= 0 ? m_channels.at(m_current).logoUrl.value_or(QString()) : QString();
+    return m_current >= 0 ? m_channels.logoUrl(m_current).value_or(QString()) : QString();
 }
 
 std::optional<int> ChannelSwitcher::indexOfNumber(const QString &digits) const
 {
-    bool typedNumeric = false;
-    const qlonglong typed = digits.toLongLong(&typedNumeric);
-    for (int i = 0; i < m_channels.size(); ++i) {
-        if (!playable(i))
-            continue;
-        const QString number = numberAt(i);
-        bool numeric = false;
-        const qlonglong value = number.toLongLong(&numeric);
-        // "7", "07" and "007" are one number.
-        if (numeric && typedNumeric ? value == typed : number == digits)
-            return i;
-    }
-    return std::nullopt;
+    // "7", "07" and "007" are one number.
+    bool numeric = false;
+    const qlonglong typed = digits.toLongLong(&numeric);
+    const qsizetype index = numeric ? m_channels.indexOfNumber(typed) : -1;
+    if (index < 0 || !playable(int(index)))
+        return std::nullopt;
+    return int(index);
 }
 
 void ChannelSwitcher::switchToIndex(int index)
@@ -166,7 +151,7 @@ void ChannelSwitcher::switchToIndex(int index)
     m_bannerTimer.start();
     emit changed();
     if (moved)
-        m_hooks.switchTo(m_channels.at(index));
+        m_hooks.switchTo(m_channels.item(index));
 }
 
 } // namespace tiravond

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/channel_list.h"
 #include "core/models.h"
 #include "player/player_chrome.h"
 #include "player/player_services.h"
@@ -41,7 +42,7 @@ public:
     };
 
     // `current` is the channel the player opened with; it need not be in the list.
-    ChannelSwitcher(QList<IptvItem> channels, const IptvItem &current, PlayerTimings timings, Hooks hooks,
+    ChannelSwitcher(ChannelList channels, const IptvItem &current, PlayerTimings timings, Hooks hooks,
                     QObject *parent = nullptr);
 
     // A key's action; true when it was a switching key (or ended a number entry) and is done.
@@ -54,15 +55,15 @@ public:
     void lastChannel();
     void stop();
 
-    const QList<IptvItem> &channels() const { return m_channels; }
+    const ChannelList &channels() const { return m_channels; }
     // Index in channels() of the channel playing; -1 when it is not in the list.
     int currentIndex() const { return m_current; }
-    // The number a channel goes by: the provider's, else its position in the list from 1.
-    QString numberAt(int index) const;
+    // The number a channel goes by: its position in the list from 1.
+    QString numberAt(int index) const { return m_channels.numberAt(index); }
 
     bool bannerVisible() const { return m_bannerVisible; }
     QString bannerNumber() const { return m_current >= 0 ? numberAt(m_current) : QString(); }
-    QString bannerName() const { return m_current >= 0 ? m_channels.at(m_current).name : QString(); }
+    QString bannerName() const { return m_current >= 0 ? m_channels.name(m_current) : QString(); }
     QString bannerLogo() const;
     QString bannerGuide() const { return m_bannerGuide; }
     QString numberEntry() const { return m_digits; }
@@ -76,7 +77,7 @@ private:
     std::optional<int> indexOfNumber(const QString &digits) const;
     bool playable(int index) const;
 
-    const QList<IptvItem> m_channels;
+    const ChannelList m_channels;
     const Hooks m_hooks;
     int m_current = -1;
     int m_previous = -1;

@@ -11,7 +11,7 @@
 namespace tiravond {
 
 DesktopPlayerPage::DesktopPlayerPage(IptvItem item, IptvProfile profile, PlayerServicesPtr services,
-                                     QList<IptvItem> channels, QObject *parent)
+                                     ChannelList channels, QObject *parent)
     : Screen(QUrl(QStringLiteral("qrc:/Tiravond/Player/DesktopPlayerPage.qml")), parent)
     , m_item(std::move(item))
     , m_profile(std::move(profile))
@@ -289,7 +289,7 @@ void DesktopPlayerPage::_downloadCurrentItem()
     m_chrome->hideMessageSoon();
 }
 
-DesktopPlayerPage *playerFor(IptvItem item, IptvProfile profile, QList<IptvItem> channels)
+DesktopPlayerPage *playerFor(IptvItem item, IptvProfile profile, ChannelList channels)
 {
     return new DesktopPlayerPage(std::move(item), std::move(profile), PlayerServices::forProduct(),
                                  std::move(channels));

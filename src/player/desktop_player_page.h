@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/navigator.h"
+#include "core/channel_list.h"
 #include "core/models.h"
 #include "player/channel_switcher.h"
 #include "player/movie_control_bar.h"
@@ -61,7 +62,7 @@ public:
     static inline const QString kFailedText = QStringLiteral("Unable to play this stream.");
 
     // `channels`: for a live channel, the list it was opened from, in the order shown.
-    DesktopPlayerPage(IptvItem item, IptvProfile profile, PlayerServicesPtr services, QList<IptvItem> channels = {},
+    DesktopPlayerPage(IptvItem item, IptvProfile profile, PlayerServicesPtr services, ChannelList channels = {},
                       QObject *parent = nullptr);
     ~DesktopPlayerPage() override;
 
@@ -182,6 +183,6 @@ private:
 
 // The one way to create the player page: nothing is started until the page is shown. A live
 // channel switches within `channels`, the list it was opened from.
-DesktopPlayerPage *playerFor(IptvItem item, IptvProfile profile, QList<IptvItem> channels = {});
+DesktopPlayerPage *playerFor(IptvItem item, IptvProfile profile, ChannelList channels = {});
 
 } // namespace tiravond

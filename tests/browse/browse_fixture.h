@@ -70,7 +70,7 @@ struct BrowseFixture {
     Screen *home = new Screen(QUrl());
     QList<IptvItem> played;
     // The channel list each live player was given (empty for other players).
-    QList<QList<IptvItem>> playedChannels;
+    QList<ChannelList> playedChannels;
     QPointer<Screen> player;
     // The view drawn for the recording player (tests with a window set one).
     QUrl playerView;
@@ -84,11 +84,11 @@ struct BrowseFixture {
         services->downloads = &downloads;
         services->makePlayer = [this](IptvItem item, IptvProfile) -> Screen * {
             played.append(item);
-            playedChannels.append(QList<IptvItem>());
+            playedChannels.append(ChannelList());
             player = new Screen(playerView);
             return player;
         };
-        services->makeChannelPlayer = [this](IptvItem item, IptvProfile, QList<IptvItem> channels) -> Screen * {
+        services->makeChannelPlayer = [this](IptvItem item, IptvProfile, ChannelList channels) -> Screen * {
             played.append(item);
             playedChannels.append(channels);
             player = new Screen(playerView);

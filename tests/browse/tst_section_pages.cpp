@@ -163,10 +163,10 @@ private slots:
                                     {makeItem(MediaKind::live, "1", "Sky News", "News"),
                                      makeItem(MediaKind::live, "2", "Sports One", "Sport"),
                                      makeItem(MediaKind::live, "3", "Al News", "News")});
-        const auto ids = [](const QList<IptvItem> &items) {
+        const auto ids = [](const ChannelList &channels) {
             QStringList out;
-            for (const IptvItem &item : items)
-                out.append(item.id);
+            for (qsizetype index = 0; index < channels.size(); ++index)
+                out.append(channels.item(index).id);
             return out;
         };
         page->selectCategory(QStringLiteral("News"));
@@ -181,6 +181,41 @@ private slots:
         page->openCard(0);
         QTRY_COMPARE(f.playedChannels.size(), 2);
         QCOMPARE(ids(f.playedChannels[1]), (QStringList{"1", "3"}));
+    }
+
+    // A category of 250k channels reaches the player as the rows shown, shared: no value is
+    // made per channel, and the opened one is found among them.
+    void livePlayerSharesTheRowsOfALargeCategory()
+    {
+        BrowseFixture f;
+        constexpr int count = 250000;
+        CompactCatalog::Builder builder(MediaKind::live);
+        builder.reserve(count);
+        const std::uint32_t prefix = builder.streamPrefix(QStringLiteral("http://h/live/u/p/"));
+        for (int i = 1; i <= count; ++i) {
+            const std::string id = std::to_string(i);
+            builder.set(CompactCatalog::Text::id, id);
+            builder.set(CompactCatalog::Text::name, "Channel " + id);
+            builder.setGroup(i % 2 ? std::string_view("News") : std::string_view("Sport"));
+            builder.setStreamPattern(prefix, "ts");
+            builder.commit();
+        }
+        const CatalogPtr catalog = builder.finish();
+        auto *page =
+            f.open<LiveTvPage>([&](Screen *host) { return new LiveTvPage(host, catalog, kProfile, f.services); });
+        page->selectCategory(QStringLiteral("ALL"));
+        QTRY_COMPARE(page->cards()->count(), count);
+        const int opened = 123456;
+        page->openCard(opened);
+        QTRY_COMPARE(f.playedChannels.size(), 1);
+
+        const ChannelList &channels = f.playedChannels[0];
+        QCOMPARE(channels.size(), qsizetype(count));
+        QVERIFY(channels.fromCatalog());
+        QCOMPARE(channels.rows().rows.get(), page->cards()->shown().rows.rows.get()); // the same vector
+        QCOMPARE(f.played[0].id, page->cards()->idAt(opened));
+        QCOMPARE(channels.indexOf(f.played[0]), qsizetype(opened));
+        QCOMPARE(channels.item(opened).id, f.played[0].id);
     }
 
     // While the player covers the page, change signals are ignored; closing the player

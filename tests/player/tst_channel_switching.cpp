@@ -266,6 +266,56 @@ private slots:
         QTRY_VERIFY(!engine || engine->releaseCount == 1);
     }
 
+    // The rows of a 250k catalog category, shown in the reverse of the catalog's order: the
+    // opened channel is found among them and the keys, numbers and wrap go by the position
+    // shown; a row without an address is passed over.
+    void switchingWithinCatalogRows()
+    {
+        constexpr int count = 250000;
+        CompactCatalog::Builder builder(MediaKind::live);
+        builder.reserve(count);
+        const std::uint32_t prefix = builder.streamPrefix(QStringLiteral("http://h/live/u/p/"));
+        for (int i = 1; i <= count; ++i) {
+            const std::string id = std::to_string(i);
+            builder.set(CompactCatalog::Text::id, id);
+            builder.set(CompactCatalog::Text::name, "Channel " + id);
+            if (i != 2)
+                builder.setStreamPattern(prefix, "ts");
+            builder.commit();
+        }
+        auto rows = std::make_shared<std::vector<CompactCatalog::Row>>(count);
+        for (int index = 0; index < count; ++index)
+            (*rows)[std::size_t(index)] = CompactCatalog::Row(count - 1 - index);
+        const ChannelList list(CatalogRows{builder.finish(), rows});
+
+        PlayerFixture f;
+        f.page = new DesktopPlayerPage(channel(1), IptvProfile{"http://portal", "u", "p"}, f.services(), list);
+        f.navigator->push(f.page);
+        DesktopPlayerPage *page = f.page;
+        PlayerFixture::settle();
+        ChannelSwitcher *channels = page->channelSwitcher();
+        QCOMPARE(channels->currentIndex(), count - 1);
+
+        QVERIFY(page->handleKey(Qt::Key_ChannelUp, false)); // from the last position to the first
+        QCOMPARE(page->item().id, QStringLiteral("250000"));
+        QCOMPARE(f.engine->opens.last().url, QStringLiteral("http://h/live/u/p/250000.ts"));
+        QCOMPARE(channels->bannerNumber(), QStringLiteral("1"));
+        QCOMPARE(channels->bannerName(), QStringLiteral("Channel 250000"));
+
+        for (const int key : {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5, Qt::Key_Return})
+            QVERIFY(page->handleKey(key, false));
+        QCOMPARE(page->item().id, QString::number(count + 1 - 12345));
+        QCOMPARE(channels->bannerNumber(), QStringLiteral("12345"));
+
+        QVERIFY(page->handleKey(Qt::Key_Backspace, false));
+        QCOMPARE(page->item().id, QStringLiteral("250000"));
+        QVERIFY(page->handleKey(Qt::Key_PageDown, false)); // wraps to the last position, "1"
+        QCOMPARE(page->item().id, QStringLiteral("1"));
+        QVERIFY(page->handleKey(Qt::Key_PageDown, false)); // "2" has no address
+        QCOMPARE(page->item().id, QStringLiteral("3"));
+        QCOMPARE(f.engine->opens.size(), 6);
+    }
+
     // A switch after closing has begun does nothing.
     void noSwitchWhileClosing()
     {
