@@ -87,8 +87,10 @@ private:
         for (const auto &[name, field] : byLength[key.size()]) {
             if (name.empty())
                 break;
-            // The first and last letters tell most names of one length apart without a compare.
-            if (name.front() == key.front() && name.back() == key.back() && name == key)
+            // The first and last letters tell most names of one length apart without a compare;
+            // the rest is compared in place, keys being too short to be worth a memcmp call.
+            if (name.front() == key.front() && name.back() == key.back()
+                && std::equal(name.begin() + 1, name.end() - 1, key.begin() + 1))
                 return field;
         }
         return FieldCount;
