@@ -54,6 +54,20 @@ std::optional<Millis> millisOf(json::Element value)
     }
 }
 
+void writeSubtitles(Writer &writer, const QList<SubtitleTrack> &subtitles)
+{
+    writer.Key("subtitles");
+    writer.StartArray();
+    for (const SubtitleTrack &track : subtitles) {
+        writer.StartObject();
+        writer.Key("label");
+        writeText(writer, track.label);
+        writer.Key("url");
+        writeText(writer, track.url);
+        writer.EndObject();
+    }
+    writer.EndArray();
+}
 } // namespace
 
 void write(Writer &writer, const IptvItem &item)
@@ -79,17 +93,7 @@ void write(Writer &writer, const IptvItem &item)
     writeOptionalMillis(writer, item.resumePosition);
     writer.Key("resumeDurationMs");
     writeOptionalMillis(writer, item.resumeDuration);
-    writer.Key("subtitles");
-    writer.StartArray();
-    for (const SubtitleTrack &track : item.subtitles) {
-        writer.StartObject();
-        writer.Key("label");
-        writeText(writer, track.label);
-        writer.Key("url");
-        writeText(writer, track.url);
-        writer.EndObject();
-    }
-    writer.EndArray();
+    writeSubtitles(writer, item.subtitles);
     // Guide fields only where they say something: records of other items keep their older form,
     // and readers that do not know these keys pass over them.
     if (item.epgChannelId) {
@@ -150,17 +154,7 @@ void write(Writer &writer, const CompactCatalog &catalog, CompactCatalog::Row ro
     writer.Null();
     writer.Key("resumeDurationMs");
     writer.Null();
-    writer.Key("subtitles");
-    writer.StartArray();
-    for (const SubtitleTrack &track : catalog.subtitles(row)) {
-        writer.StartObject();
-        writer.Key("label");
-        writeText(writer, track.label);
-        writer.Key("url");
-        writeText(writer, track.url);
-        writer.EndObject();
-    }
-    writer.EndArray();
+    writeSubtitles(writer, catalog.subtitles(row));
     if (const auto guideId = catalog.textUtf8(row, Text::epgChannelId, buffer)) {
         writer.Key("epgChannelId");
         writeUtf8(writer, *guideId);
