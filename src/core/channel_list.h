@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace tiravond {
 
@@ -35,16 +37,22 @@ public:
     // The index of the same item (same kind and id), or -1; the first of equal ids.
     qsizetype indexOf(const IptvItem &item) const;
 
-    // The number a channel goes by, its position from 1, and the index of a number (-1).
-    QString numberAt(qsizetype index) const { return QString::number(index + 1); }
-    qsizetype indexOfNumber(qlonglong number) const
-    {
-        return number >= 1 && number <= size() ? qsizetype(number - 1) : -1;
-    }
+    // The number a channel goes by: the provider's number where it has one, else its position
+    // from 1.
+    QString numberAt(qsizetype index) const;
+    // The first channel a typed number names, or -1. When any channel of the list has a provider
+    // number the typed one is matched against those, otherwise against the positions, so one
+    // number never names two channels by different rules. Leading zeros do not count.
+    qsizetype indexOfNumber(QStringView digits) const;
 
 private:
+    // The provider's number as UTF-8: for rows a view into the catalog, for items into buffer.
+    std::optional<std::string_view> providerNumber(qsizetype index, std::string &buffer) const;
+    bool anyProviderNumber() const;
+
     CatalogRows m_rows;
     QList<IptvItem> m_items;
+    mutable std::optional<bool> m_numbered; // anyProviderNumber(), found on first use
 };
 
 } // namespace tiravond

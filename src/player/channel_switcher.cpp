@@ -128,10 +128,7 @@ QString ChannelSwitcher::bannerLogo() const
 
 std::optional<int> ChannelSwitcher::indexOfNumber(const QString &digits) const
 {
-    // "7", "07" and "007" are one number.
-    bool numeric = false;
-    const qlonglong typed = digits.toLongLong(&numeric);
-    const qsizetype index = numeric ? m_channels.indexOfNumber(typed) : -1;
+    const qsizetype index = m_channels.indexOfNumber(digits);
     if (index < 0 || !playable(int(index)))
         return std::nullopt;
     return int(index);

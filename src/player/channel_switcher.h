@@ -58,7 +58,7 @@ public:
     const ChannelList &channels() const { return m_channels; }
     // Index in channels() of the channel playing; -1 when it is not in the list.
     int currentIndex() const { return m_current; }
-    // The number a channel goes by: its position in the list from 1.
+    // The number a channel goes by: the provider's, else its position in the list from 1.
     QString numberAt(int index) const { return m_channels.numberAt(index); }
 
     bool bannerVisible() const { return m_bannerVisible; }

@@ -193,6 +193,81 @@ private slots:
         QCOMPARE(channels->bannerVisible(), message.isEmpty());
     }
 
+    // Channels the provider numbers "12", "40", none, "007": the banner shows the provider's
+    // number (the position for the channel without one) and typed numbers are matched against
+    // the provider's only, as catalog rows and as a list of items.
+    void providerNumbers_data()
+    {
+        QTest::addColumn<bool>("fromCatalog");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("expected"); // channel id then playing
+        QTest::addColumn<QString>("banner");
+        QTest::addColumn<QString>("message"); // centre message
+        for (const bool rows : {true, false}) {
+            const char *source = rows ? "rows: " : "items: ";
+            const auto row = [&](const char *name) {
+                return &(QTest::newRow(qPrintable(QString::fromLatin1(source) + QLatin1String(name))) << rows);
+            };
+            *row("next has no number: its position") << QList<int>{Qt::Key_ChannelUp} << "3"
+                                                     << "3"
+                                                     << "";
+            *row("previous shows its number") << QList<int>{Qt::Key_PageDown} << "1"
+                                              << "12"
+                                              << "";
+            *row("typed number") << QList<int>{Qt::Key_1, Qt::Key_2, Qt::Key_Return} << "1"
+                                 << "12"
+                                 << "";
+            *row("typed without the leading zeros") << QList<int>{Qt::Key_7, Qt::Key_Return} << "4"
+                                                    << "007"
+                                                    << "";
+            *row("typed with more zeros")
+                << QList<int>{Qt::Key_0, Qt::Key_0, Qt::Key_0, Qt::Key_7, Qt::Key_Return} << "4"
+                << "007"
+                << "";
+            *row("a position is no number") << QList<int>{Qt::Key_3, Qt::Key_Return} << "2"
+                                            << "40"
+                                            << "No channel 3";
+            *row("unknown number") << QList<int>{Qt::Key_9, Qt::Key_9, Qt::Key_Return} << "2"
+                                   << "40"
+                                   << "No channel 99";
+        }
+    }
+
+    void providerNumbers()
+    {
+        QFETCH(bool, fromCatalog);
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, expected);
+        QFETCH(QString, banner);
+        QFETCH(QString, message);
+        QList<IptvItem> items = fourChannels();
+        items[0].channelNumber = QStringLiteral("12");
+        items[1].channelNumber = QStringLiteral("40");
+        items[3].channelNumber = QStringLiteral("007");
+        ChannelList list(items);
+        if (fromCatalog) {
+            auto rows =
+                std::make_shared<std::vector<CompactCatalog::Row>>(std::vector<CompactCatalog::Row>{0, 1, 2, 3});
+            list = ChannelList(CatalogRows{CompactCatalog::fromItems(MediaKind::live, items), rows});
+        }
+        PlayerFixture f;
+        f.timings.overlayMessage = Millis(5000); // read before it goes
+        f.page = new DesktopPlayerPage(channel(2), IptvProfile{"http://portal", "u", "p"}, f.services(), list);
+        f.navigator->push(f.page);
+        DesktopPlayerPage *page = f.page;
+        PlayerFixture::settle();
+        ChannelSwitcher *channels = page->channelSwitcher();
+        QCOMPARE(channels->bannerNumber(), QStringLiteral("40"));
+
+        for (const int key : keys)
+            QVERIFY(page->handleKey(key, false));
+        QTRY_VERIFY(channels->numberEntry().isEmpty());
+        QCOMPARE(page->item().id, expected);
+        QCOMPARE(channels->bannerNumber(), banner);
+        QCOMPARE(page->overlayMessage(), message);
+        QCOMPARE(f.engine->opens.size(), expected == QLatin1String("2") ? 1 : 2);
+    }
+
     void lastChannel_data()
     {
         QTest::addColumn<int>("key");
