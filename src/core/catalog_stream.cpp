@@ -17,6 +17,24 @@
 
 namespace tiravond {
 
+namespace {
+// Hands the objects of a batch parsed as one array to the sink, in order; yields how many.
+// Elements other than objects are passed over (the batches are made of objects only).
+template<typename Sink>
+std::size_t handOverObjects(simdjson::dom::array array, const Sink &sink)
+{
+    std::size_t count = 0;
+    for (const simdjson::dom::element item : array) {
+        simdjson::dom::object object;
+        if (item.get_object().get(object))
+            continue;
+        ++count;
+        sink(object);
+    }
+    return count;
+}
+} // namespace
+
 // ---- UTF-8 ----
 
 bool Utf8StreamValidator::step(unsigned char byte, std::int64_t offset)
@@ -250,13 +268,7 @@ bool CatalogStreamScanner::flushBatchInPlace()
         || array.size() != m_batch.size())
         return false;
     m_batch.clear();
-    for (const simdjson::dom::element item : array) {
-        simdjson::dom::object object;
-        if (item.get_object().get(object))
-            continue; // cannot happen: each item began with "{"
-        ++m_objects;
-        m_sink(object);
-    }
+    m_objects += handOverObjects(array, m_sink);
     return true;
 }
 
@@ -288,13 +300,7 @@ void CatalogStreamScanner::flushBatch()
     if (!m_parser->parse(text, size, false).get(element) && !element.get_array().get(array)
         && array.size() == m_batch.size()) {
         m_batch.clear();
-        for (const simdjson::dom::element item : array) {
-            simdjson::dom::object object;
-            if (item.get_object().get(object))
-                continue; // cannot happen: each item began with "{"
-            ++m_objects;
-            m_sink(object);
-        }
+        m_objects += handOverObjects(array, m_sink);
         return;
     }
     // Some object is broken: parse them one by one so the earlier ones are handed over and
@@ -477,10 +483,7 @@ bool CatalogStreamScanner::feedWholeObjects(char *data, std::size_t size)
         return false;
     }
     m_started = true; // a closing "]" leaves the state as it finds it: between objects
-    for (const simdjson::dom::element item : array) {
-        ++m_objects;
-        m_sink(item.get_object().value_unsafe());
-    }
+    m_objects += handOverObjects(array, m_sink);
     return true;
 }
 
