@@ -19,6 +19,7 @@ class BackKeyGuard : public QObject {
 public:
     BackKeyGuard(QQuickWindow *window, Millis period) : QObject(window)
     {
+        setObjectName(QStringLiteral("backKeyGuard")); // tests wait for its period to end
         window->installEventFilter(this);
         QTimer::singleShot(period, this, [this] { deleteLater(); });
     }

@@ -520,7 +520,8 @@ private slots:
         press(Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(topAs<SeriesDetailsPage>(), kUiMs);
         QTRY_VERIFY2(focusWithin(QStringLiteral("episodeCard")), qPrintable(focusPath()));
-        QTest::qWait(700); // the player ignores a second back key for a moment
+        // The player ignores a second back key for a moment (longer on a busy machine).
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<QObject *>(QStringLiteral("backKeyGuard")), kUiMs);
         press(Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(topAs<RefreshableContentPage>(), kUiMs);
         QTRY_VERIFY2(focusWithin(QStringLiteral("channelCard")), qPrintable(focusPath()));
