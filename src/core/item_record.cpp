@@ -181,30 +181,34 @@ QByteArray encodeList(const QList<IptvItem> &items)
     return QByteArray(buffer.GetString(), static_cast<qsizetype>(buffer.GetSize()));
 }
 
+namespace {
+// The keys of a stored record, in the order the writers put them; both readers look them up here.
+enum Field {
+    Id,
+    Name,
+    Kind,
+    StreamUrl,
+    LogoUrl,
+    Group,
+    Description,
+    Rating,
+    Position,
+    Duration,
+    Subtitles,
+    GuideId,
+    ArchiveDays,
+    Number,
+    Count
+};
+constexpr std::array<std::string_view, Count> kKeys{
+    "id",        "name",         "kind",        "streamUrl",        "logoUrl",
+    "group",     "description",  "rating",      "resumePositionMs", "resumeDurationMs",
+    "subtitles", "epgChannelId", "archiveDays", "channelNumber"};
+} // namespace
+
 IptvItem read(json::Object object, json::TextPool *pool)
 {
     // One pass over the members; the first of duplicate keys counts, as with a lookup.
-    enum Field {
-        Id,
-        Name,
-        Kind,
-        StreamUrl,
-        LogoUrl,
-        Group,
-        Description,
-        Rating,
-        Position,
-        Duration,
-        Subtitles,
-        GuideId,
-        ArchiveDays,
-        Number,
-        Count
-    };
-    static constexpr std::array<std::string_view, Count> kKeys{
-        "id",        "name",         "kind",        "streamUrl",        "logoUrl",
-        "group",     "description",  "rating",      "resumePositionMs", "resumeDurationMs",
-        "subtitles", "epgChannelId", "archiveDays", "channelNumber"};
     std::array<std::optional<json::Element>, Count> fields;
     for (const auto field : object) {
         for (int i = 0; i < Count; ++i) {
@@ -269,27 +273,6 @@ IptvItem read(json::Object object, json::TextPool *pool)
 bool readRow(json::Object object, CompactCatalog::Builder &builder)
 {
     using Text = CompactCatalog::Text;
-    enum Field {
-        Id,
-        Name,
-        Kind,
-        StreamUrl,
-        LogoUrl,
-        Group,
-        Description,
-        Rating,
-        Position,
-        Duration,
-        Subtitles,
-        GuideId,
-        ArchiveDays,
-        Number,
-        Count
-    };
-    static constexpr std::array<std::string_view, Count> kKeys{
-        "id",        "name",         "kind",        "streamUrl",        "logoUrl",
-        "group",     "description",  "rating",      "resumePositionMs", "resumeDurationMs",
-        "subtitles", "epgChannelId", "archiveDays", "channelNumber"};
     // One pass over the members; the first of duplicate keys counts, as with a lookup. Records
     // written by this program have the keys in this order, so the expected key is tried first.
     std::array<json::Element, Count> values;
