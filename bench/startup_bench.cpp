@@ -11,7 +11,7 @@
 // frame <= 2.0; resident memory of the cached home over the empty home <= 200 MB.
 //
 // Run under xvfb-run (the window's OpenGL needs a display); without DISPLAY the children use the
-// offscreen platform. Arguments: [runs] (default 7).
+// offscreen platform. Arguments: [runs] (default 7). STARTUP_BENCH_KEEP=1 keeps the two homes.
 
 #include "core/platform/app_dirs.h"
 #include "core/platform/data_protection.h"
@@ -272,6 +272,11 @@ int main(int argc, char *argv[])
     QTemporaryDir root;
     if (!root.isValid())
         return 1;
+    // STARTUP_BENCH_KEEP=1 keeps both homes, to start the window by hand against them.
+    if (qEnvironmentVariableIsSet("STARTUP_BENCH_KEEP")) {
+        root.setAutoRemove(false);
+        std::printf("homes kept in %s\n", qPrintable(root.path()));
+    }
     const Home empty{root.path() + QStringLiteral("/empty")};
     const Home cached{root.path() + QStringLiteral("/cached")};
     QElapsedTimer preparing;

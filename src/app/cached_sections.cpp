@@ -12,7 +12,7 @@
 namespace tiravond {
 
 CachedSections::CachedSections(SecureProfileStore *store, QObject *parent)
-    : QObject(parent), m_read([store](MediaKind kind) { return store->readCatalogSection(kind); })
+    : QObject(parent), m_reader([store](MediaKind kind) { return store->readCatalogSection(kind); })
 {
 }
 
@@ -24,8 +24,10 @@ CachedSections::~CachedSections()
 
 void CachedSections::expect(Counts counts)
 {
-    for (auto &[kind, count] : counts)
-        m_pending[kind].count = count;
+    for (auto &[kind, count] : counts) {
+        if (!m_read.contains(kind))
+            m_pending[kind].count = count;
+    }
 }
 
 void CachedSections::start()
@@ -66,8 +68,10 @@ void CachedSections::finish(MediaKind kind, const CatalogPtr &read)
     const std::shared_ptr<PendingResult> done = it->second.done;
     m_pending.erase(it);
     QPointer<CachedSections> self(this);
-    if (read)
-        emit sectionRead(kind, read);
+    if (read) {
+        m_read[kind] = read;
+        emit sectionRead(kind);
+    }
     done->complete(true); // the waiters resume on the next turn, with the items in place
     if (self && m_pending.empty())
         emit allRead();
@@ -93,7 +97,6 @@ MediaKind CachedSections::nextKind() const
 QCoro::Task<void> CachedSections::readAll()
 {
     QPointer<CachedSections> self(this);
-    const Reader read = m_read;
     while (self && !m_pending.empty()) {
         // A turn for the event loop before each section: the frames and input in between
         // come first, and a section someone waits for is taken next.
@@ -102,6 +105,7 @@ QCoro::Task<void> CachedSections::readAll()
             co_return;
         const MediaKind kind = nextKind();
         const std::shared_ptr<PendingResult> reading = m_pending.at(kind).done;
+        const Reader read = m_reader; // taken per section: a test may replace it after start()
         CatalogPtr catalog;
         try {
             catalog = co_await read(kind);

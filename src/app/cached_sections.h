@@ -12,15 +12,19 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace tiravond {
 
 class SecureProfileStore;
 
-// The cached sections a home screen opened with, read after its first frame instead of
-// before it: one section after another (a section someone waits for goes next), each read
-// in the store's slices. Until a section is read, its stored item count stands in for it.
-// A section replaced meanwhile (a refresh) is settled: its read, when it ends, is dropped.
+// The cached sections a home screen opened with, read in the store's slices so that they
+// never hold up its first frame: one section after another (a section someone waits for goes
+// next). The splash screen starts the reads while it waits before looking for the saved
+// session (the loop is idle then) and hands them to the home screen, which takes the sections
+// read so far and gets the rest as they arrive. Until a section is read, its stored item count
+// stands in for it. A section replaced meanwhile (a refresh) is settled: its read, when it
+// ends, is dropped.
 class CachedSections : public QObject {
     Q_OBJECT
 public:
@@ -35,12 +39,16 @@ public:
     // Waiters of sections never read go on (and find their screen gone).
     ~CachedSections() override;
 
-    // The sections to read, with their stored counts.
+    // The sections to read, with their stored counts (a section already read stays read; one
+    // still pending takes the count).
     void expect(Counts counts);
     // Tests hold a read back with their own reader.
-    void setReader(Reader reader) { m_read = std::move(reader); }
-    // Starts reading the expected sections; each read section arrives through sectionRead.
+    void setReader(Reader reader) { m_reader = std::move(reader); }
+    // Starts reading the expected sections; each read section arrives through sectionRead and
+    // is kept for takeRead() as well.
     void start();
+    // The sections read so far, no longer kept here.
+    std::map<MediaKind, CatalogPtr> takeRead() { return std::exchange(m_read, {}); }
 
     bool pending(MediaKind kind) const { return m_pending.contains(kind); }
     bool anyPending() const { return !m_pending.empty(); }
@@ -59,8 +67,8 @@ public:
     QCoro::Task<void> waitFor(MediaKind kind);
 
 signals:
-    // A section was read; a section that cannot be read arrives empty.
-    void sectionRead(tiravond::MediaKind kind, tiravond::CatalogPtr catalog);
+    // A section was read (takeRead() gives it); a section that cannot be read arrives empty.
+    void sectionRead(tiravond::MediaKind kind);
     // Nothing is pending any more.
     void allRead();
 
@@ -75,8 +83,10 @@ private:
     void finish(MediaKind kind, const CatalogPtr &read);
     MediaKind nextKind() const;
 
-    Reader m_read;
+    Reader m_reader;
     std::map<MediaKind, Pending> m_pending;
+    // Read and not yet taken: the splash screen's reads wait here for the home screen.
+    std::map<MediaKind, CatalogPtr> m_read;
     std::optional<MediaKind> m_preferred;
     bool m_started = false;
 };

@@ -31,28 +31,39 @@ void reportStartup(const char *event)
 } // namespace
 
 HomeScreen::HomeScreen(Services services, QList<IptvItem> items, IptvProfile profile, QObject *parent)
+    : HomeScreen(std::move(services), std::move(items), std::move(profile), nullptr, parent)
+{
+}
+
+HomeScreen::HomeScreen(Services services, QList<IptvItem> items, IptvProfile profile, CachedSections *cached,
+                       QObject *parent)
     : Screen(QUrl(QStringLiteral("qrc:/Tiravond/App/HomeScreen.qml")), parent)
     , m_services(std::move(services))
     , m_profile(std::move(profile))
     , m_refreshes(*this, *this, m_services, m_profile)
 {
     _setSections(items);
+    m_cached = cached ? cached : new CachedSections(m_services->store);
+    m_cached->setParent(this);
+    for (auto &[kind, catalog] : m_cached->takeRead())
+        m_catalogs[kind] = std::move(catalog);
     connect(&m_refreshes, &RefreshQueue::progressChanged, this, &HomeScreen::refreshProgressChanged);
     connect(&m_refreshes, &RefreshQueue::changed, this, &HomeScreen::rebuild);
     m_now = m_services->now();
     m_clock.setInterval(m_services->timings.clockPeriod);
     connect(&m_clock, &QTimer::timeout, this, &HomeScreen::tickClock);
     m_clock.start();
-    connect(&m_cached, &CachedSections::sectionRead, this, [this](MediaKind kind, const CatalogPtr &catalog) {
-        m_catalogs[kind] = catalog;
+    connect(m_cached, &CachedSections::sectionRead, this, [this] {
+        for (auto &[kind, catalog] : m_cached->takeRead())
+            m_catalogs[kind] = std::move(catalog);
         rebuild();
     });
-    connect(&m_cached, &CachedSections::allRead, this, [] { reportStartup("sections_ready"); });
+    connect(m_cached, &CachedSections::allRead, this, [] { reportStartup("sections_ready"); });
     // Leaving the stack (sign-out) stops the clock and the progress animations, and ends the
     // section downloads at once, so that none holds memory or overlaps the next account's
     // refresh; refreshes still in the queue find the screen gone and touch nothing.
     connect(this, &Screen::closed, this, [this] {
-        m_cached.stop();
+        m_cached->stop();
         m_refreshes.close();
         m_clock.stop();
     });
@@ -62,7 +73,12 @@ HomeScreen::HomeScreen(Services services, QList<IptvItem> items, IptvProfile pro
 HomeScreen::HomeScreen(Services services, IptvProfile profile, CachedSections::Counts counts, QObject *parent)
     : HomeScreen(std::move(services), QList<IptvItem>{}, std::move(profile), parent)
 {
-    m_cached.expect(std::move(counts));
+    m_cached->expect(std::move(counts));
+}
+
+HomeScreen::HomeScreen(Services services, IptvProfile profile, CachedSections *cached, QObject *parent)
+    : HomeScreen(std::move(services), QList<IptvItem>{}, std::move(profile), cached, parent)
+{
 }
 
 HomeScreen::~HomeScreen() = default;
@@ -81,8 +97,8 @@ QCoro::Task<void> HomeScreen::_loadAfterFirstFrame()
     // hold up the first frame.
     if (!stillShown(self))
         co_return;
-    if (m_cached.anyPending())
-        m_cached.start();
+    if (m_cached->anyPending())
+        m_cached->start();
     else
         reportStartup("sections_ready");
 }
@@ -101,7 +117,7 @@ void HomeScreen::_setSections(const QList<IptvItem> &items)
 
 void HomeScreen::replaceSection(MediaKind kind, CatalogPtr fresh)
 {
-    m_cached.settle(kind); // a read of the cached section still under way is dropped
+    m_cached->settle(kind); // a read of the cached section still under way is dropped
     m_catalogs[kind] = std::move(fresh);
     rebuild();
     // The whole programme guide refreshes with the live section, on its own: it keeps the guide
@@ -206,9 +222,9 @@ QCoro::Task<void> HomeScreen::_open(MediaKind kind)
         co_return;
     // A section whose cached items are still being read opens once they are in (or are found
     // missing, which locks it); a second activation meanwhile finds it in m_opening.
-    if (!_sectionLocked(kind) && m_cached.pending(kind)) {
+    if (!_sectionLocked(kind) && m_cached->pending(kind)) {
         m_opening.insert(kind);
-        co_await m_cached.waitFor(kind);
+        co_await m_cached->waitFor(kind);
         if (!self)
             co_return;
         m_opening.erase(kind);

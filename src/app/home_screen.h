@@ -38,6 +38,9 @@ public:
     // With the cached catalog: each section shows its state from its refresh marker and its
     // stored item count, and its items are read after the first frame, section by section.
     HomeScreen(Services services, IptvProfile profile, CachedSections::Counts counts, QObject *parent = nullptr);
+    // The same with reads already under way (the splash screen's), which this screen takes
+    // over: the sections read so far are in place from the start.
+    HomeScreen(Services services, IptvProfile profile, CachedSections *cached, QObject *parent = nullptr);
     ~HomeScreen() override;
 
     // --- view
@@ -65,12 +68,12 @@ public:
     const CatalogPtr &catalogOf(MediaKind kind) const { return m_catalogs.at(kind); }
     bool reloadStateLoaded() const { return m_refreshes.loaded(); }
     // False while the section's cached items are still being read.
-    bool sectionReady(MediaKind kind) const { return !m_cached.pending(kind); }
+    bool sectionReady(MediaKind kind) const { return !m_cached->pending(kind); }
     // The section's item count: the stored one while its items are being read (nullopt when
     // none was recorded), then that of the items in memory.
     std::optional<qint64> sectionCount(MediaKind kind) const
     {
-        return m_cached.pending(kind) ? m_cached.storedCount(kind) : std::optional<qint64>(catalogOf(kind)->size());
+        return m_cached->pending(kind) ? m_cached->storedCount(kind) : std::optional<qint64>(catalogOf(kind)->size());
     }
     bool isRefreshing(MediaKind kind) const { return m_refreshes.isRefreshing(kind); }
     // The percentage on the card; 0 when none is recorded.
@@ -87,6 +90,7 @@ protected:
     void afterFirstFrame() override;
 
 private:
+    HomeScreen(Services services, QList<IptvItem> items, IptvProfile profile, CachedSections *cached, QObject *parent);
     friend struct HomeScreenPrivate;
 
     // --- footer texts
@@ -113,7 +117,7 @@ private:
     // --- RefreshQueue::Catalog
     bool hasItems(MediaKind kind) const override
     {
-        return m_cached.pending(kind) ? m_cached.mayHaveItems(kind) : !catalogOf(kind)->empty();
+        return m_cached->pending(kind) ? m_cached->mayHaveItems(kind) : !catalogOf(kind)->empty();
     }
     void replaceSection(MediaKind kind, CatalogPtr fresh) override;
 
@@ -128,8 +132,8 @@ private:
 
     // One catalog for each section, shared with the section pages and the cache writer.
     std::map<MediaKind, CatalogPtr> m_catalogs;
-    // The cached sections still being read after the first frame.
-    CachedSections m_cached{m_services->store};
+    // The cached sections still being read (owned by this screen).
+    CachedSections *m_cached = nullptr;
     QTimer m_clock;
     QDateTime m_now;
     HomeCardModel m_cardModel;

@@ -16,7 +16,7 @@ struct HomeScreenPrivate {
     static bool _sectionLocked(const HomeScreen &home, MediaKind kind) { return home._sectionLocked(kind); }
     static QCoro::Task<bool> _refresh(HomeScreen &home, MediaKind kind) { return home._refresh(kind); }
     // The cached sections still being read; tests hold a read back through its reader.
-    static CachedSections &_cachedSections(HomeScreen &home) { return home.m_cached; }
+    static CachedSections &_cachedSections(HomeScreen &home) { return *home.m_cached; }
 };
 
 } // namespace tiravond

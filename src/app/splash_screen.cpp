@@ -15,6 +15,10 @@ SplashScreen::SplashScreen(Services services, QObject *parent)
     m_start.setInterval(m_services->timings.splashDelay);
     connect(&m_start, &QTimer::timeout, this, [this] { _openSavedSession(); });
     m_start.start();
+    m_cached = new CachedSections(m_services->store, this);
+    m_cached->expect(
+        {{MediaKind::live, std::nullopt}, {MediaKind::movie, std::nullopt}, {MediaKind::series, std::nullopt}});
+    m_cached->start();
 }
 
 QCoro::Task<void> SplashScreen::_openSavedSession()
@@ -41,18 +45,24 @@ QCoro::Task<void> SplashScreen::_openSavedSession()
         co_return;
     }
 
-    // The home screen opens on the sections' stored counts; their items are read after its
-    // first frame, so a large cached catalog never holds up the start.
+    // The home screen opens on the sections' stored counts and whatever was read meanwhile;
+    // the rest of the items arrive after its first frame, so a large cached catalog never
+    // holds up the start.
     CachedSections::Counts counts;
     for (MediaKind kind : kSectionKinds)
         counts[kind] = co_await section_summary::readCount(*services->store, kind);
     if (!stillShown(self))
         co_return;
-    navigator()->replace(this, new HomeScreen(services, *stored, std::move(counts)));
+    CachedSections *cached = m_cached ? m_cached.data() : new CachedSections(services->store);
+    m_cached.clear();
+    cached->expect(std::move(counts));
+    navigator()->replace(this, new HomeScreen(services, *stored, cached));
 }
 
 void SplashScreen::_showLogin(const QString &message)
 {
+    if (m_cached)
+        m_cached->stop(); // no account: the reads end after the section under way
     if (!isShown())
         return;
     Navigator *frame = navigator();

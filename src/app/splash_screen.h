@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/app_services.h"
+#include "app/cached_sections.h"
 #include "app/navigator.h"
 
+#include <QPointer>
 #include <QTimer>
 
 namespace tiravond {
@@ -17,6 +19,8 @@ public:
     explicit SplashScreen(Services services, QObject *parent = nullptr);
 
 private:
+    friend struct SplashScreenPrivate;
+
     // Reads the stored profile and the sections' item counts and replaces this screen.
     QCoro::Task<void> _openSavedSession();
     // Replaces this screen with the sign-in screen, then shows `message` when not empty.
@@ -24,6 +28,9 @@ private:
 
     Services m_services;
     QTimer m_start;
+    // The cached sections, read from the start: the splash's wait leaves the loop idle. The
+    // home screen takes them over; the sign-in screen needs none of them.
+    QPointer<CachedSections> m_cached;
 };
 
 } // namespace tiravond

@@ -1,9 +1,10 @@
 // The home screen opened on a cached catalog: the cards take their states from the refresh
-// markers and the stored counts, the items are read after the first frame, an open waits for
-// them, and a refresh that lands during the read wins.
+// markers and the stored counts, the items are read from the splash screen on and arrive after
+// the first frame when they take longer, an open waits for them, and a refresh that lands
+// during the read wins.
 
 #include "app/home_screen_p.h"
-#include "app/splash_screen.h"
+#include "app/splash_screen_p.h"
 #include "core/secure_profile_store_p.h"
 #include "core/section_summary.h"
 
@@ -61,8 +62,8 @@ class TestHomeStart : public QObject {
     Q_OBJECT
 private slots:
     // Live: a file of an earlier version (no count) with a fresh marker; movie: cached and
-    // fresh; series: cached but 8 days old. When the markers have been read, no section's items
-    // have been: the cards show the counts and states; then the items arrive.
+    // fresh; series: cached but 8 days old. The reads are held back until the markers have been
+    // read: the cards show the counts and states; then the items arrive.
     void cardsShowCountsBeforeItemsAreRead()
     {
         ShellFixture f;
@@ -87,8 +88,17 @@ private slots:
                                        home->sectionCount(kind)};
             });
         });
-        f.navigator.clearAndShow(new SplashScreen(f.services));
+        auto *splash = new SplashScreen(f.services);
+        const auto gate = PendingResult::make();
+        SecureProfileStore *store = f.temp.store.get();
+        SplashScreenPrivate::_cachedSections(*splash).setReader(
+            [store, gate](MediaKind kind) -> QCoro::Task<CatalogPtr> {
+                co_await *gate;
+                co_return co_await store->readCatalogSection(kind);
+            });
+        f.navigator.clearAndShow(splash);
         QTRY_VERIFY_WITH_TIMEOUT(!atMarkers.empty(), ShellFixture::kWaitMs);
+        gate->complete(true);
 
         for (MediaKind kind : kSectionKinds)
             QVERIFY(!atMarkers[kind].ready);
@@ -108,6 +118,34 @@ private slots:
         QVERIFY(!HomeScreenPrivate::_sectionLocked(*home, MediaKind::live));
         QVERIFY(HomeScreenPrivate::_sectionLocked(*home, MediaKind::series));
         QVERIFY(f.server.requests().isEmpty());
+    }
+
+    // The splash screen reads the cached sections while it waits: when the reads end first, the
+    // home screen has every section's items from its first state on.
+    void splashReadsSectionsWhileItWaits()
+    {
+        ShellFixture f;
+        f.services->timings.splashDelay = Millis(300);
+        QVERIFY(run(f.temp.store->save(f.profileFor(QStringLiteral("p1")))).ok());
+        cache(f, MediaKind::live, 4);
+        cache(f, MediaKind::movie, 2);
+        std::map<MediaKind, qsizetype> atStart;
+        HomeScreen *home = nullptr;
+        connect(&f.navigator, &Navigator::screenReplaced, this, [&](int, Screen *screen) {
+            home = qobject_cast<HomeScreen *>(screen);
+            for (MediaKind kind : kSectionKinds) {
+                if (home && home->sectionReady(kind))
+                    atStart[kind] = home->catalogOf(kind)->size();
+            }
+        });
+        f.navigator.clearAndShow(new SplashScreen(f.services));
+        QTRY_VERIFY_WITH_TIMEOUT(home, ShellFixture::kWaitMs);
+        const std::map<MediaKind, qsizetype> expected{
+            {MediaKind::live, 4}, {MediaKind::movie, 2}, {MediaKind::series, 0}};
+        QCOMPARE(atStart, expected);
+        QCOMPARE(home->sectionCount(MediaKind::movie).value_or(-1), 2);
+        QTRY_VERIFY(home->reloadStateLoaded());
+        QVERIFY(!HomeScreenPrivate::_sectionLocked(*home, MediaKind::movie));
     }
 
     void openBeforeItemsAreReadWaitsForThem_data()
