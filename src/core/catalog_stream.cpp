@@ -126,6 +126,115 @@ CatalogStreamScanner::~CatalogStreamScanner() = default;
 
 void CatalogStreamScanner::feed(const char *data, std::size_t size)
 {
+    // Most of a piece is whole objects. The run between the end of its first object and its
+    // last "}" is parsed as one array, and when that gives objects only they are exactly the
+    // objects the scan would find: the byte-wise scan and the UTF-8 pass (the parser checks
+    // UTF-8 as strictly) are spared. The outcome never depends on where a piece is split, so
+    // taking it in three parts (lead, run, rest) gives what the piece gives whole.
+    const char *p = data;
+    const char *const end = data + size;
+    if (const char *lead = firstObjectEnd(p, end)) {
+        scanChecked(p, std::size_t(lead - p));
+        p = lead;
+        while (const char *after = parseRun(p, end))
+            p = after;
+    }
+    scanChecked(p, std::size_t(end - p));
+}
+
+const char *CatalogStreamScanner::firstObjectEnd(const char *p, const char *end)
+{
+    struct Saved {
+        CatalogStreamScanner *scanner;
+        int depth;
+        bool inString, escaped;
+        ~Saved() { scanner->m_depth = depth, scanner->m_inString = inString, scanner->m_escaped = escaped; }
+    } saved{this, m_depth, m_inString, m_escaped};
+    if (!m_started) {
+        while (p < end && static_cast<unsigned char>(*p) <= 0x20)
+            ++p;
+        if (p == end || *p != '[')
+            return nullptr;
+        ++p;
+    }
+    if (m_depth == 0) {
+        const void *brace = std::memchr(p, '{', static_cast<std::size_t>(end - p));
+        if (!brace)
+            return nullptr;
+        p = static_cast<const char *>(brace) + 1;
+        m_depth = 1;
+        m_inString = false;
+        m_escaped = false;
+    }
+    const char *objectEnd = scanObject(p, end);
+    return m_depth == 0 ? objectEnd : nullptr;
+}
+
+const char *CatalogStreamScanner::parseRun(const char *p, const char *end)
+{
+    if (!m_started || m_depth != 0 || m_utf8.midSequence() || !m_batch.empty())
+        return nullptr;
+    while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t'))
+        ++p;
+    if (p == end || *p != ',')
+        return nullptr;
+    const char *comma = p;
+    // A run is at most a batch long, so a large piece takes a few runs.
+    const char *runEnd = end - comma > std::ptrdiff_t(kMaxBatchBytes) ? comma + kMaxBatchBytes : end;
+    while (runEnd > comma && runEnd[-1] != '}')
+        --runEnd;
+    // No object of the run can be larger than the run.
+    if (runEnd == comma || std::size_t(runEnd - comma) > m_maxObjectBytes)
+        return nullptr;
+
+    // "[" in place of the comma, "]" after the last "}", and the parser's padding: in the
+    // writable piece when it has the room (put back afterwards), else in a copy.
+    constexpr std::size_t kChanged = 1 + simdjson::SIMDJSON_PADDING;
+    const std::size_t size = std::size_t(runEnd - comma) + 1;
+    char *text = nullptr;
+    struct Restore {
+        char *first = nullptr;
+        char *after = nullptr;
+        char firstByte = 0;
+        char tail[kChanged] = {};
+        ~Restore()
+        {
+            if (first) {
+                *first = firstByte;
+                std::memcpy(after, tail, kChanged);
+            }
+        }
+    } restore;
+    if (m_writable && comma >= m_writable && runEnd + kChanged <= m_writableEnd) {
+        text = const_cast<char *>(comma);
+        restore.after = const_cast<char *>(runEnd);
+        restore.firstByte = *text;
+        std::memcpy(restore.tail, runEnd, kChanged);
+        restore.first = text;
+    } else {
+        if (m_batchText.size() < size + simdjson::SIMDJSON_PADDING)
+            m_batchText.resize(size + simdjson::SIMDJSON_PADDING);
+        text = m_batchText.data();
+        std::memcpy(text, comma, size - 1);
+    }
+    text[0] = '[';
+    text[size - 1] = ']';
+    std::memset(text + size, 0, simdjson::SIMDJSON_PADDING);
+
+    simdjson::dom::element element;
+    simdjson::dom::array array;
+    if (m_parser->parse(text, size, false).get(element) || element.get_array().get(array))
+        return nullptr;
+    for (const simdjson::dom::element item : array) {
+        if (item.type() != simdjson::dom::element_type::OBJECT)
+            return nullptr;
+    }
+    m_objects += handOverObjects(array, m_sink);
+    return runEnd;
+}
+
+void CatalogStreamScanner::scanChecked(const char *data, std::size_t size)
+{
     const auto malformedAt = m_utf8.check(data, size);
     if (!malformedAt) {
         scan(data, data + size);

@@ -103,6 +103,15 @@ public:
     std::size_t objectCount() const { return m_objects; }
 
 private:
+    // The plain way: the piece checked as UTF-8, then scanned byte by byte.
+    void scanChecked(const char *data, std::size_t size);
+    // Where the first object that completes in [p, end) ends, found without changing the
+    // scan's state; nullptr when none does or the catalog has not begun as one.
+    const char *firstObjectEnd(const char *p, const char *end);
+    // The run of whole objects from p (between objects: white space, then ",") up to the last
+    // "}" before end, parsed as one array without the scan; returns its end, or nullptr with
+    // nothing done when the run is not whole objects only or has any fault.
+    const char *parseRun(const char *p, const char *end);
     void scan(const char *p, const char *end);
     const char *scanObject(const char *p, const char *end);
     void keep(const char *from, const char *to);
