@@ -3,7 +3,8 @@
 // on top, and to the moment every section's items are ready (a section then opens at once). One
 // home has a saved sign-in and nothing cached (as after sign-in); the other has 250k live
 // channels, 250k movies and 50k series cached, written by the store's own writer, with fresh
-// refresh markers so no section is locked and no network request is made. The child reports its
+// refresh markers so no section is locked and no network request is made. The sections are
+// saved in their compact form, as a refresh saves them. The child reports its
 // moments through TIRAVOND_REPORT_STARTUP; its resident memory is read once it has settled.
 // Starts alternate between the two homes; the median of each figure is printed.
 //
@@ -165,7 +166,7 @@ void prepare(const Home &home, bool cached)
         const std::pair<MediaKind, int> sections[] = {
             {MediaKind::live, kLive}, {MediaKind::movie, kMovies}, {MediaKind::series, kSeries}};
         for (const auto &[kind, count] : sections) {
-            waited(store.saveCatalogSection(kind, generate(kind, count)));
+            waited(store.saveCatalogSection(kind, CompactCatalog::fromItems(kind, generate(kind, count))));
             waited(store.saveSectionRefresh(kind, QDateTime::currentDateTime()));
         }
     }

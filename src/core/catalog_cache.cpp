@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <QCoroTimer>
@@ -55,6 +56,12 @@ QString SecureProfileStore::_sectionCatalogFile(MediaKind kind)
                                     + mediaKindName(kind) + QStringLiteral(".json"));
 }
 
+QString SecureProfileStore::_sectionImageFile(MediaKind kind)
+{
+    return QDir::toNativeSeparators(AppDirs::supportDir() + QStringLiteral("/tiravond_catalog_v3_")
+                                    + mediaKindName(kind) + QStringLiteral(".bin"));
+}
+
 QString SecureProfileStore::_sectionRefreshKey(MediaKind kind)
 {
     return QLatin1String(kSectionRefreshPrefix) + mediaKindName(kind);
@@ -66,16 +73,61 @@ QCoro::Task<void> SecureProfileStore::_writeCatalogFile(QString path, QList<Iptv
                                   [&items](Writer &writer, qsizetype i) { item_record::write(writer, items.at(i)); });
 }
 
-QCoro::Task<void> SecureProfileStore::_writeCatalogFile(QString path, CatalogPtr catalog)
-{
-    std::string buffer;
-    co_await _writeCatalogRecords(std::move(path), catalog->size(), [&catalog, &buffer](Writer &writer, qsizetype i) {
-        item_record::write(writer, *catalog, CompactCatalog::Row(i), buffer);
-    });
-}
-
 QCoro::Task<void> SecureProfileStore::_writeCatalogRecords(QString path, qsizetype count,
                                                            std::function<void(Writer &, qsizetype)> record)
+{
+    co_await _writeSealedFile(std::move(path), catalog_file::kMagic,
+                              [this, count, &record](catalog_file::SealingWriter &file) -> QCoro::Task<void> {
+                                  Writer writer(file.buffer());
+                                  file.buffer().Put('[');
+                                  for (qsizetype i = 0; i < count; ++i) {
+                                      if (i > 0)
+                                          file.buffer().Put(',');
+                                      writer.Reset(file.buffer());
+                                      record(writer, i);
+                                      if (i > 0 && i % kCatalogFlushEvery == 0) {
+                                          file.flush(false);
+                                          if (m_onCatalogFlush)
+                                              m_onCatalogFlush(i + 1);
+                                          // Let the event loop breathe between blocks of a large catalog.
+                                          co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                                      }
+                                  }
+                                  file.buffer().Put(']');
+                                  file.flush(true);
+                              });
+}
+
+QCoro::Task<void> SecureProfileStore::_writeCatalogImage(QString path, CatalogPtr catalog)
+{
+    const CompactCatalog::Image::Pieces pieces = CompactCatalog::Image::pieces(*catalog);
+    // One sealed block for the header, then the records and texts in blocks that never
+    // straddle two pieces, so each block is opened straight into its place when read.
+    std::vector<std::string_view> blocks{pieces.header};
+    for (const std::string_view piece : pieces.rest) {
+        for (std::size_t at = 0; at < piece.size(); at += catalog_cache::kImageBlockBytes)
+            blocks.push_back(piece.substr(at, catalog_cache::kImageBlockBytes));
+    }
+    co_await _writeSealedFile(std::move(path), catalog_file::kImageMagic,
+                              [this, &blocks](catalog_file::SealingWriter &file) -> QCoro::Task<void> {
+                                  QElapsedTimer busy;
+                                  busy.start();
+                                  for (std::size_t i = 0; i < blocks.size(); ++i) {
+                                      const bool final = i + 1 == blocks.size();
+                                      file.write(QByteArrayView(blocks[i].data(), qsizetype(blocks[i].size())), final);
+                                      if (!final && m_onCatalogFlush)
+                                          m_onCatalogFlush(qsizetype(i + 1));
+                                      if (!final && busy.elapsed() >= catalog_cache::kReadBusyMs) {
+                                          co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                                          busy.restart();
+                                      }
+                                  }
+                              });
+}
+
+QCoro::Task<void>
+SecureProfileStore::_writeSealedFile(QString path, const char (&magic)[8],
+                                     std::function<QCoro::Task<void>(catalog_file::SealingWriter &)> body)
 {
     const QString finalPath = QDir::fromNativeSeparators(path);
     if (!QDir().mkpath(QFileInfo(finalPath).absolutePath()))
@@ -84,24 +136,8 @@ QCoro::Task<void> SecureProfileStore::_writeCatalogRecords(QString path, qsizety
     const QString tmpPath = finalPath + QStringLiteral(".tmp");
 
     {
-        catalog_file::SealingWriter file(tmpPath, key);
-        Writer writer(file.buffer());
-        file.buffer().Put('[');
-        for (qsizetype i = 0; i < count; ++i) {
-            if (i > 0)
-                file.buffer().Put(',');
-            writer.Reset(file.buffer());
-            record(writer, i);
-            if (i > 0 && i % kCatalogFlushEvery == 0) {
-                file.flush(false);
-                if (m_onCatalogFlush)
-                    m_onCatalogFlush(i + 1);
-                // Let the event loop breathe between blocks of a large catalog.
-                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-            }
-        }
-        file.buffer().Put(']');
-        file.flush(true);
+        catalog_file::SealingWriter file(tmpPath, key, magic);
+        co_await body(file);
         file.close();
     }
 
@@ -113,6 +149,45 @@ QCoro::Task<void> SecureProfileStore::_writeCatalogRecords(QString path, qsizety
                             std::filesystem::path(finalPath.toStdU16String()), error);
     if (error)
         throw StoreException(QStringLiteral("The catalog file cannot be moved into place"));
+}
+
+QCoro::Task<std::optional<CatalogPtr>> SecureProfileStore::_readCatalogImage(QString path, MediaKind kind)
+{
+    std::optional<FileContent> file =
+        co_await FileContent::read(QDir::fromNativeSeparators(path), catalog_cache::kReadPieceBytes);
+    if (!file)
+        co_return std::nullopt;
+    const QByteArrayView content = file->bytes();
+    if (!catalog_file::startsWith(content, catalog_file::kImageMagic))
+        throw StoreException(QStringLiteral("The catalog file is damaged"));
+    const SecretKey key = co_await m_store->protection()->fileKey();
+
+    // Each block is opened straight into the records or texts it belongs to; the event loop
+    // gets a turn whenever this has run for a while.
+    catalog_file::SealedBlocks blocks(content, key, catalog_file::kImageMagic);
+    CompactCatalog::Image image(kind);
+    std::vector<char> header(std::size_t(std::max<qsizetype>(1, blocks.nextSize())));
+    const qsizetype headerSize = blocks.next(header.data());
+    if (headerSize < 0)
+        throw StoreException(QStringLiteral("The catalog file is cut short"));
+    image.readHeader(std::string_view(header.data(), std::size_t(headerSize)), std::uint64_t(content.size()));
+    QElapsedTimer busy;
+    busy.start();
+    for (std::span<char> room = image.room(); !room.empty(); room = image.room()) {
+        if (std::size_t(blocks.nextSize()) > room.size())
+            throw StoreException(QStringLiteral("The catalog file is damaged"));
+        const qsizetype size = blocks.next(room.data());
+        if (size < 0)
+            throw StoreException(QStringLiteral("The catalog file is cut short"));
+        image.filled(std::size_t(size));
+        if (busy.elapsed() >= catalog_cache::kReadBusyMs) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            busy.restart();
+        }
+    }
+    if (!blocks.atEnd())
+        throw StoreException(QStringLiteral("The catalog file is damaged"));
+    co_return image.finish();
 }
 
 QCoro::Task<std::optional<CatalogPtr>> SecureProfileStore::_readCatalogRows(QString path, MediaKind kind,
@@ -186,6 +261,13 @@ QCoro::Task<CatalogPtr> SecureProfileStore::readCatalogSection(MediaKind kind)
     };
     std::optional<CatalogPtr> section;
     try {
+        section = co_await _readCatalogImage(_sectionImageFile(kind), kind);
+    } catch (const Failure &) {
+        section.reset(); // unreadable: the older forms give this section
+    }
+    if (section)
+        co_return *section;
+    try {
         section = co_await _readCatalogRows(_sectionCatalogFile(kind), kind, rows);
     } catch (const Failure &) {
         section.reset(); // unreadable: the older forms give this section
@@ -225,12 +307,23 @@ QCoro::Task<QList<IptvItem>> SecureProfileStore::readCatalog()
 
     QList<IptvItem> sections;
     for (MediaKind kind : kKinds) {
-        const QString path = _sectionCatalogFile(kind);
-        if (!QFile::exists(QDir::fromNativeSeparators(path)))
-            continue;
         std::optional<QList<IptvItem>> section;
         try {
-            section = co_await _readCatalogFile(path);
+            if (const std::optional<CatalogPtr> stored = co_await _readCatalogImage(_sectionImageFile(kind), kind)) {
+                section.emplace();
+                section->reserve((*stored)->size());
+                for (CompactCatalog::Row row = 0; row < (*stored)->size(); ++row)
+                    section->append((*stored)->item(row));
+            }
+        } catch (const Failure &) {
+            section.reset(); // unreadable: the catalog text file, or the older forms, give this section
+        }
+        const QString path = _sectionCatalogFile(kind);
+        if (!section && !QFile::exists(QDir::fromNativeSeparators(path)))
+            continue;
+        try {
+            if (!section)
+                section = co_await _readCatalogFile(path);
         } catch (const Failure &) {
             section.reset(); // unreadable: the older forms keep this section
         }
@@ -247,8 +340,10 @@ QCoro::Task<void> SecureProfileStore::saveCatalog()
 {
     bool failed = false;
     QStringList files{QDir::fromNativeSeparators(_catalogFile())};
-    for (MediaKind kind : kKinds)
+    for (MediaKind kind : kKinds) {
+        files.append(QDir::fromNativeSeparators(_sectionImageFile(kind)));
         files.append(QDir::fromNativeSeparators(_sectionCatalogFile(kind)));
+    }
     for (const QString &path : files) {
         if (QFile::exists(path) && !QFile::remove(path)) {
             failed = true;
@@ -263,10 +358,13 @@ QCoro::Task<void> SecureProfileStore::saveCatalog()
     co_await _saveItems(QString::fromLatin1(kOlderCatalogKey), {});
 }
 
+// A section's catalog is in one of its two files: the one just written stays, the other goes,
+// so that a reader never takes an older catalog for the section.
 QCoro::Task<void> SecureProfileStore::saveCatalogSection(MediaKind kind, CatalogPtr catalog)
 {
     const qint64 count = catalog->size();
-    co_await _writeCatalogFile(_sectionCatalogFile(kind), std::move(catalog));
+    co_await _writeCatalogImage(_sectionImageFile(kind), std::move(catalog));
+    _removeCatalogFile(_sectionCatalogFile(kind));
     // The count beside the marker lets the home screen show the section before reading it.
     co_await section_summary::saveCount(*this, kind, count);
 }
@@ -275,7 +373,15 @@ QCoro::Task<void> SecureProfileStore::saveCatalogSection(MediaKind kind, QList<I
 {
     const qint64 count = items.size();
     co_await _writeCatalogFile(_sectionCatalogFile(kind), std::move(items));
+    _removeCatalogFile(_sectionImageFile(kind));
     co_await section_summary::saveCount(*this, kind, count);
+}
+
+void SecureProfileStore::_removeCatalogFile(const QString &path)
+{
+    const QString file = QDir::fromNativeSeparators(path);
+    if (QFile::exists(file) && !QFile::remove(file))
+        throw StoreException(QStringLiteral("The older catalog file cannot be removed"));
 }
 
 // --- refresh markers

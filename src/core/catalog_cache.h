@@ -7,11 +7,15 @@
 
 #include <QtGlobal>
 
+#include <cstddef>
+
 namespace tiravond::catalog_cache {
 
 // The most time a catalog read works before the event loop gets a turn.
 inline constexpr qint64 kReadBusyMs = 8;
 // The most of a catalog file copied into memory in one turn of the event loop.
 inline constexpr qint64 kReadPieceBytes = 4 * 1024 * 1024;
+// The most bytes of a stored compact catalog sealed in one block: about a millisecond to open.
+inline constexpr std::size_t kImageBlockBytes = 1024 * 1024;
 
 } // namespace tiravond::catalog_cache

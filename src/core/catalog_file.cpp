@@ -20,26 +20,32 @@ constexpr qsizetype kBlockOverhead = crypto_secretstream_xchacha20poly1305_ABYTE
 constexpr qsizetype kHeaderSize = crypto_secretstream_xchacha20poly1305_HEADERBYTES;
 } // namespace
 
+bool catalog_file::startsWith(QByteArrayView content, const char (&magic)[8])
+{
+    return content.size() >= kMagicSize && std::memcmp(content.constData(), magic, kMagicSize) == 0;
+}
+
 bool catalog_file::isProtected(QByteArrayView content)
 {
-    return content.size() >= kMagicSize && std::memcmp(content.constData(), kMagic, kMagicSize) == 0;
+    return startsWith(content, kMagic);
 }
 
 catalog_file::SealedBlocks::SealedBlocks(QIODevice &source, const SecretKey &key) : m_source(&source)
 {
-    start(source.read(kMagicSize + kHeaderSize), key);
+    start(source.read(kMagicSize + kHeaderSize), key, kMagic);
 }
 
-catalog_file::SealedBlocks::SealedBlocks(QByteArrayView content, const SecretKey &key) : m_content(content)
+catalog_file::SealedBlocks::SealedBlocks(QByteArrayView content, const SecretKey &key, const char (&magic)[8])
+    : m_content(content)
 {
     const QByteArray head = content.first(std::min<qsizetype>(content.size(), kMagicSize + kHeaderSize)).toByteArray();
     m_at = head.size();
-    start(head, key);
+    start(head, key, magic);
 }
 
-void catalog_file::SealedBlocks::start(const QByteArray &head, const SecretKey &key)
+void catalog_file::SealedBlocks::start(const QByteArray &head, const SecretKey &key, const char (&magic)[8])
 {
-    if (!isProtected(head) || head.size() < kMagicSize + kHeaderSize)
+    if (!startsWith(head, magic) || head.size() < kMagicSize + kHeaderSize)
         throw StoreException(QStringLiteral("The catalog file is cut short"));
     const auto *in = reinterpret_cast<const unsigned char *>(head.constData());
     if (crypto_secretstream_xchacha20poly1305_init_pull(&m_state, in + kMagicSize, key.data()) != 0)
@@ -161,14 +167,15 @@ QList<IptvItem> catalog_file::itemsFromCatalogText(const QByteArray &text)
     return item_record::readList(root, text.size());
 }
 
-catalog_file::SealingWriter::SealingWriter(QString path, const SecretKey &key) : m_file(std::move(path))
+catalog_file::SealingWriter::SealingWriter(QString path, const SecretKey &key, const char (&magic)[8])
+    : m_file(std::move(path))
 {
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw StoreException(QStringLiteral("The catalog file cannot be opened for writing"));
     QByteArray header(kHeaderSize, Qt::Uninitialized);
     crypto_secretstream_xchacha20poly1305_init_push(&m_state, reinterpret_cast<unsigned char *>(header.data()),
                                                     key.data());
-    put(QByteArray(kMagic, kMagicSize));
+    put(QByteArray(magic, kMagicSize));
     put(header);
 }
 
@@ -180,17 +187,29 @@ catalog_file::SealingWriter::~SealingWriter()
 void catalog_file::SealingWriter::flush(bool final)
 {
     const auto size = static_cast<qsizetype>(m_plain.GetSize());
+    seal(QByteArrayView(m_plain.GetString(), size), final);
+    sodium_memzero(const_cast<char *>(m_plain.GetString()), static_cast<size_t>(size));
+    m_plain.Clear();
+}
+
+void catalog_file::SealingWriter::write(QByteArrayView plain, bool final)
+{
+    Q_ASSERT(m_plain.GetSize() == 0);
+    seal(plain, final);
+}
+
+void catalog_file::SealingWriter::seal(QByteArrayView plain, bool final)
+{
+    const qsizetype size = plain.size();
     QByteArray block(kLengthSize + size + kBlockOverhead, Qt::Uninitialized);
     auto *out = reinterpret_cast<unsigned char *>(block.data());
     const auto sealedSize = static_cast<uint32_t>(size + kBlockOverhead);
     for (int i = 0; i < kLengthSize; ++i)
         out[i] = static_cast<unsigned char>(sealedSize >> (8 * i));
     crypto_secretstream_xchacha20poly1305_push(
-        &m_state, out + kLengthSize, nullptr, reinterpret_cast<const unsigned char *>(m_plain.GetString()),
+        &m_state, out + kLengthSize, nullptr, reinterpret_cast<const unsigned char *>(plain.data()),
         static_cast<unsigned long long>(size), nullptr, 0,
         final ? crypto_secretstream_xchacha20poly1305_TAG_FINAL : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
-    sodium_memzero(const_cast<char *>(m_plain.GetString()), static_cast<size_t>(size));
-    m_plain.Clear();
     put(block);
     if (!m_file.flush())
         throw StoreException(QStringLiteral("The catalog file cannot be written"));

@@ -23,8 +23,11 @@ namespace tiravond {
 // byte is not valid UTF-8, so it never begins an unprotected catalog text.
 namespace catalog_file {
 inline constexpr char kMagic[8] = {'\xC3', 'T', 'V', 'C', 'A', 'T', '1', '\n'};
+// The same layout holding a stored compact catalog instead of catalog text.
+inline constexpr char kImageMagic[8] = {'\xC3', 'T', 'V', 'C', 'I', 'M', '1', '\n'};
 
 bool isProtected(QByteArrayView content);
+bool startsWith(QByteArrayView content, const char (&magic)[8]);
 
 // The sealed blocks of a protected catalog, read from the source and opened one after another
 // (the source's magic comes first). Throws StoreException when the header or a block does not
@@ -33,8 +36,8 @@ class SealedBlocks {
 public:
     SealedBlocks(QIODevice &source, const SecretKey &key);
     // The same over content already in memory (kept by the caller while this lives): each block
-    // is opened from where it lies, with no copy.
-    SealedBlocks(QByteArrayView content, const SecretKey &key);
+    // is opened from where it lies, with no copy. The content begins with `magic`.
+    SealedBlocks(QByteArrayView content, const SecretKey &key, const char (&magic)[8] = kMagic);
     ~SealedBlocks();
     SealedBlocks(const SealedBlocks &) = delete;
     SealedBlocks &operator=(const SealedBlocks &) = delete;
@@ -43,9 +46,11 @@ public:
     qsizetype nextSize() const;
     // Opens the next block into out (room for nextSize() bytes); -1 after the final block.
     qsizetype next(char *out);
+    // The final block has been opened and nothing follows it.
+    bool atEnd() const { return m_finished && available() == 0; }
 
 private:
-    void start(const QByteArray &head, const SecretKey &key);
+    void start(const QByteArray &head, const SecretKey &key, const char (&magic)[8]);
     qint64 available() const;
     QByteArray peekLength() const;
     // The next count bytes of the source (a view into memory, or read into m_sealed); null
@@ -64,7 +69,7 @@ private:
 // Throws StoreException when the file cannot be opened or written.
 class SealingWriter {
 public:
-    SealingWriter(QString path, const SecretKey &key);
+    SealingWriter(QString path, const SecretKey &key, const char (&magic)[8] = kMagic);
     ~SealingWriter();
     SealingWriter(const SealingWriter &) = delete;
     SealingWriter &operator=(const SealingWriter &) = delete;
@@ -72,9 +77,12 @@ public:
     rapidjson::StringBuffer &buffer() { return m_plain; }
     // Seals what was buffered as one block and waits until it is in the file.
     void flush(bool final);
+    // Seals bytes kept elsewhere as one block (nothing may be buffered).
+    void write(QByteArrayView plain, bool final);
     void close();
 
 private:
+    void seal(QByteArrayView plain, bool final);
     void put(const QByteArray &bytes);
 
     QFile m_file;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +94,7 @@ public:
     static CatalogPtr emptyOf(MediaKind kind);
 
     class Builder;
+    class Image;
 
     ~CompactCatalog();
 
@@ -147,6 +149,44 @@ public:
     Row append(const IptvItem &item);
 
     // The catalog made so far; the builder is empty afterwards.
+    CatalogPtr finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> s;
+};
+
+// A catalog as it is stored: a header (the catalog's tables and the sizes of what follows), then
+// its records and its texts as they lie in memory. Storing is a copy; reading back is a copy
+// into place and a check of every record, with nothing parsed. The pieces are little-endian
+// and in this program's record layout; the header names both, so a file of another layout
+// reads as damaged, never as wrong items.
+class CompactCatalog::Image {
+public:
+    // --- storing
+    struct Pieces {
+        std::string header;
+        // The records, then each block of texts: views into the catalog, valid while it lives.
+        std::vector<std::string_view> rest;
+    };
+    static Pieces pieces(const CompactCatalog &catalog);
+
+    // --- reading back
+    explicit Image(MediaKind kind);
+    ~Image();
+    Image(const Image &) = delete;
+    Image &operator=(const Image &) = delete;
+
+    // The header. Throws FormatError when it is not that of a catalog of this kind and layout,
+    // or when its pieces would take more than mostBytes.
+    void readHeader(std::string_view header, std::uint64_t mostBytes);
+    // Room left in the piece being filled (its bytes go there, in order); empty once every piece
+    // is in.
+    std::span<char> room();
+    // size bytes were written at room().data().
+    void filled(std::size_t size);
+    // The catalog, once every piece is in and every record points inside it. Throws FormatError
+    // otherwise.
     CatalogPtr finish();
 
 private:

@@ -111,65 +111,6 @@ void write(Writer &writer, const IptvItem &item)
     writer.EndObject();
 }
 
-namespace {
-void writeUtf8(Writer &writer, std::string_view text)
-{
-    writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
-}
-
-void writeOptionalUtf8(Writer &writer, const std::optional<std::string_view> &text)
-{
-    if (text)
-        writeUtf8(writer, *text);
-    else
-        writer.Null();
-}
-} // namespace
-
-void write(Writer &writer, const CompactCatalog &catalog, CompactCatalog::Row row, std::string &buffer)
-{
-    using Text = CompactCatalog::Text;
-    writer.StartObject();
-    writer.Key("id");
-    writeUtf8(writer, catalog.idUtf8(row));
-    writer.Key("name");
-    writeUtf8(writer, catalog.nameUtf8(row));
-    writer.Key("kind");
-    writeText(writer, mediaKindName(catalog.kind()));
-    writer.Key("streamUrl");
-    writeOptionalUtf8(writer, catalog.textUtf8(row, Text::streamUrl, buffer));
-    writer.Key("logoUrl");
-    writeOptionalUtf8(writer, catalog.textUtf8(row, Text::logoUrl, buffer));
-    writer.Key("group");
-    const std::uint32_t group = catalog.groupOf(row);
-    if (group == CompactCatalog::kNoGroup)
-        writer.Null();
-    else
-        writeUtf8(writer, catalog.groupUtf8(group));
-    writer.Key("description");
-    writeOptionalUtf8(writer, catalog.textUtf8(row, Text::description, buffer));
-    writer.Key("rating");
-    writeOptionalUtf8(writer, catalog.textUtf8(row, Text::rating, buffer));
-    writer.Key("resumePositionMs");
-    writer.Null();
-    writer.Key("resumeDurationMs");
-    writer.Null();
-    writeSubtitles(writer, catalog.subtitles(row));
-    if (const auto guideId = catalog.textUtf8(row, Text::epgChannelId, buffer)) {
-        writer.Key("epgChannelId");
-        writeUtf8(writer, *guideId);
-    }
-    if (const int days = catalog.archiveDays(row); days > 0) {
-        writer.Key("archiveDays");
-        writer.Int(days);
-    }
-    if (const auto number = catalog.textUtf8(row, Text::channelNumber, buffer)) {
-        writer.Key("channelNumber");
-        writeUtf8(writer, *number);
-    }
-    writer.EndObject();
-}
-
 QByteArray encodeList(const QList<IptvItem> &items)
 {
     rapidjson::StringBuffer buffer;

@@ -18,9 +18,6 @@ namespace tiravond::item_record {
 // only ever added, and a reader passes over keys it does not know, so older and newer records
 // read both ways.
 void write(json::Writer &writer, const IptvItem &item);
-// The record of a catalog row: the same text as write() of the row's item, made without one.
-// buffer is scratch room for addresses kept as their parts.
-void write(json::Writer &writer, const CompactCatalog &catalog, CompactCatalog::Row row, std::string &buffer);
 // A list of records as one JSON array.
 QByteArray encodeList(const QList<IptvItem> &items);
 

@@ -30,15 +30,19 @@ DataProtection::Options &instanceProtection()
 void discardSealedCatalogFiles()
 {
     QStringList paths{SecureProfileStorePrivate::_catalogFile()};
-    for (const MediaKind kind : {MediaKind::live, MediaKind::movie, MediaKind::series})
+    for (const MediaKind kind : {MediaKind::live, MediaKind::movie, MediaKind::series}) {
         paths.append(SecureProfileStorePrivate::_sectionCatalogFile(kind));
+        paths.append(SecureProfileStorePrivate::_sectionImageFile(kind));
+    }
     for (const QString &native : std::as_const(paths)) {
         const QString path = QDir::fromNativeSeparators(native);
         for (const QString &candidate : {path, path + QStringLiteral(".tmp")}) {
             QFile file(candidate);
             if (!file.open(QIODevice::ReadOnly))
                 continue;
-            const bool sealed = catalog_file::isProtected(file.read(sizeof(catalog_file::kMagic)));
+            const QByteArray magic = file.read(sizeof(catalog_file::kMagic));
+            const bool sealed =
+                catalog_file::isProtected(magic) || catalog_file::startsWith(magic, catalog_file::kImageMagic);
             file.close();
             if (sealed)
                 QFile::remove(candidate);

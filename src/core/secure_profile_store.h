@@ -19,6 +19,10 @@
 
 namespace tiravond {
 
+namespace catalog_file {
+class SealingWriter;
+}
+
 // The one persistence facade: the account record, the catalog cache files with their refresh
 // markers, and the personal lists. It keeps no state between calls beyond its store handle.
 // Every operation is a coroutine; failures are exceptions (StoreException, FormatError).
@@ -105,8 +109,20 @@ private:
     // --- catalog files
     static QString _catalogFile();
     static QString _sectionCatalogFile(MediaKind kind);
+    // The section's stored compact catalog (CompactCatalog::Image): what saving a compact
+    // catalog writes, read before the catalog text file.
+    static QString _sectionImageFile(MediaKind kind);
+    QCoro::Task<void> _writeCatalogImage(QString path, CatalogPtr catalog);
+    // Throws StoreException when the file stays.
+    static void _removeCatalogFile(const QString &path);
+    // The stored catalog, in slices that leave the event loop its turns; nullopt when the file
+    // does not exist. Throws StoreException or FormatError when it does not read.
+    QCoro::Task<std::optional<CatalogPtr>> _readCatalogImage(QString path, MediaKind kind);
+    // Writes a file through its temporary file, body(file) sealing its blocks, then moves it
+    // into place in one step.
+    QCoro::Task<void> _writeSealedFile(QString path, const char (&magic)[8],
+                                       std::function<QCoro::Task<void>(catalog_file::SealingWriter &)> body);
     QCoro::Task<void> _writeCatalogFile(QString path, QList<IptvItem> items);
-    QCoro::Task<void> _writeCatalogFile(QString path, CatalogPtr catalog);
     // Writes count records, record(writer, i) giving each, through the temporary file.
     QCoro::Task<void> _writeCatalogRecords(QString path, qsizetype count,
                                            std::function<void(json::Writer &, qsizetype)> record);

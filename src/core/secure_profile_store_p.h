@@ -33,9 +33,18 @@ struct SecureProfileStorePrivate {
 
     static QString _catalogFile() { return SecureProfileStore::_catalogFile(); }
     static QString _sectionCatalogFile(MediaKind kind) { return SecureProfileStore::_sectionCatalogFile(kind); }
+    static QString _sectionImageFile(MediaKind kind) { return SecureProfileStore::_sectionImageFile(kind); }
     static QCoro::Task<QList<IptvItem>> _readCatalogFile(SecureProfileStore &s, QString path)
     {
         return s._readCatalogFile(std::move(path));
+    }
+    static QCoro::Task<void> _writeCatalogFile(SecureProfileStore &s, QString path, QList<IptvItem> items)
+    {
+        return s._writeCatalogFile(std::move(path), std::move(items));
+    }
+    static QCoro::Task<std::optional<CatalogPtr>> _readCatalogImage(SecureProfileStore &s, QString path, MediaKind kind)
+    {
+        return s._readCatalogImage(std::move(path), kind);
     }
     static QString _sectionRefreshKey(MediaKind kind) { return SecureProfileStore::_sectionRefreshKey(kind); }
 

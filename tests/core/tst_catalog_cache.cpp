@@ -1,6 +1,7 @@
 #include "core/catalog_file.h"
 #include "core/platform/http_client.h"
 #include "core/secure_profile_store_p.h"
+#include "core/section_summary.h"
 
 #include "support/catalog_items.h"
 #include "support/temp_store.h"
@@ -393,11 +394,12 @@ private slots:
         QCOMPARE(ids(*run(m_env->store->readCatalogSection(MediaKind::movie)).value), QStringList{QStringLiteral("4")});
     }
 
-    // The compact form writes the very file the item form writes, and reads back as the items,
-    // across blocks (a flush every 250 records).
-    void compactFormWritesTheSameFile()
+    // The compact form is stored as it lies in memory, in its own protected file, and reads back
+    // as the items across many blocks. Each form's save removes the other's file, so the section
+    // always reads as the catalog saved last.
+    void compactFormIsStoredAsItIs()
     {
-        QList<IptvItem> list = items(MediaKind::live, 300, QStringLiteral("c"));
+        QList<IptvItem> list = items(MediaKind::live, 30000, QStringLiteral("c")); // records in two blocks
         list[0].name = QStringLiteral("Çay «1» \"quoted\" \\ \u0001");
         list[1].streamUrl = QStringLiteral("http://direct.test/other/name.m3u8");
         list[2].streamUrl.reset();
@@ -412,20 +414,103 @@ private slots:
         list[6].channelNumber = QStringLiteral("6");
         list[7].channelNumber = QString();
         list[8].channelNumber = QStringLiteral("0 8 «b»");
-        list[299].id = QString();
-        const QString path = SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::live);
-        const SecretKey key = *run(m_env->protection->fileKey()).value;
+        list[29999].id = QString();
+        const QString textFile = SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::live);
+        const QString imageFile = SecureProfileStorePrivate::_sectionImageFile(MediaKind::live);
+        QCOMPARE(imageFile,
+                 QDir::toNativeSeparators(m_env->supportDir + QStringLiteral("/tiravond_catalog_v3_live.bin")));
 
-        QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::live, list)).ok());
-        const QByteArray fromItems = catalog_file::catalogText(fileBytes(path), key);
+        QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::live, list.mid(0, 2))).ok());
+        QVERIFY(QFile::exists(textFile));
         QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::live, CompactCatalog::fromItems(MediaKind::live, list)))
                     .ok());
-        QVERIFY(catalog_file::isProtected(fileBytes(path)));
-        QCOMPARE(catalog_file::catalogText(fileBytes(path), key), fromItems);
+        QVERIFY(!QFile::exists(textFile));
+        QVERIFY(!QFile::exists(imageFile + QStringLiteral(".tmp")));
+        const QByteArray content = fileBytes(imageFile);
+        QVERIFY(catalog_file::startsWith(content, catalog_file::kImageMagic));
+        QVERIFY(!content.contains("secretpw"));
+        QVERIFY(!content.contains("Item c1"));
 
         const auto read = run(m_env->store->readCatalogSection(MediaKind::live));
         QVERIFY2(read.ok(), qPrintable(describe(read.error)));
         QCOMPARE(itemsOf(*read.value), list);
+        QCOMPARE(*run(m_env->store->readCatalog()).value, list);
+        QCOMPARE(run(section_summary::readCount(*m_env->store, MediaKind::live)).value->value_or(-1), qint64(30000));
+
+        const QList<IptvItem> later = items(MediaKind::live, 3, QStringLiteral("later"));
+        QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::live, later)).ok());
+        QVERIFY(!QFile::exists(imageFile));
+        QCOMPARE(itemsOf(*run(m_env->store->readCatalogSection(MediaKind::live)).value), later);
+
+        // An empty catalog is a header alone.
+        QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::live, CompactCatalog::emptyOf(MediaKind::live))).ok());
+        const auto empty = run(SecureProfileStorePrivate::_readCatalogImage(*m_env->store, imageFile, MediaKind::live));
+        QVERIFY2(empty.ok(), qPrintable(describe(empty.error)));
+        QVERIFY(empty.value->has_value() && (**empty.value)->empty());
+    }
+
+    // A stored compact catalog that is damaged, or of another section, does not read; the section
+    // then comes from the older forms (here the older store key).
+    void damagedStoredCatalogFailsToRead_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("last block cut inside") << "cut 40";
+        QTest::newRow("last block missing whole") << "last block";
+        QTest::newRow("flipped byte") << "flip";
+        QTest::newRow("only the header") << "header";
+        QTest::newRow("bytes after the final block") << "append";
+        QTest::newRow("catalog text magic") << "magic";
+        QTest::newRow("another section's file") << "kind";
+    }
+
+    void damagedStoredCatalogFailsToRead()
+    {
+        QFETCH(QString, damage);
+        const QString path = SecureProfileStorePrivate::_sectionImageFile(MediaKind::movie);
+        const CatalogPtr movies =
+            CompactCatalog::fromItems(MediaKind::movie, items(MediaKind::movie, 30000, QStringLiteral("m")));
+        QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::movie, movies)).ok());
+        QByteArray content = fileBytes(path);
+        const qsizetype headerEnd = qsizetype(sizeof(catalog_file::kImageMagic)) + 24;
+        if (damage == QLatin1String("cut 40"))
+            content.chop(40);
+        if (damage == QLatin1String("header"))
+            content.truncate(headerEnd);
+        if (damage == QLatin1String("flip"))
+            content[content.size() / 2] = static_cast<char>(content[content.size() / 2] ^ 0x01);
+        if (damage == QLatin1String("append"))
+            content.append("\x10\0\0\0", 4);
+        if (damage == QLatin1String("magic"))
+            content.replace(0, qsizetype(sizeof(catalog_file::kMagic)), QByteArray(catalog_file::kMagic, 8));
+        if (damage == QLatin1String("last block")) {
+            qsizetype at = headerEnd;
+            qsizetype last = at;
+            while (at < content.size()) {
+                last = at;
+                const auto *length = reinterpret_cast<const unsigned char *>(content.constData() + at);
+                at += 4 + qsizetype(length[0] | length[1] << 8 | length[2] << 16 | uint32_t(length[3]) << 24);
+            }
+            QVERIFY(last > headerEnd);
+            content.truncate(last);
+        }
+        if (damage == QLatin1String("kind")) {
+            QVERIFY(
+                run(m_env->store->saveCatalogSection(
+                        MediaKind::series,
+                        CompactCatalog::fromItems(MediaKind::series, {item(QStringLiteral("s"), MediaKind::series)})))
+                    .ok());
+            content = fileBytes(SecureProfileStorePrivate::_sectionImageFile(MediaKind::series));
+        }
+        writeFile(path, content);
+        const auto read = run(SecureProfileStorePrivate::_readCatalogImage(*m_env->store, path, MediaKind::movie));
+        QVERIFY(!read.ok());
+        QVERIFY(read.errorAs<StoreException>() || read.errorAs<FormatError>());
+
+        const QList<IptvItem> older{item(QStringLiteral("M1"), MediaKind::movie)};
+        QVERIFY(run(SecureProfileStorePrivate::_saveItems(
+                        *m_env->store, QString::fromLatin1(SecureProfileStore::kOlderCatalogKey), older))
+                    .ok());
+        QCOMPARE(itemsOf(*run(m_env->store->readCatalogSection(MediaKind::movie)).value), older);
     }
 
     void catalogFileContentRules_data()

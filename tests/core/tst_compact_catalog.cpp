@@ -1,7 +1,9 @@
 #include "core/compact_catalog.h"
+#include "core/errors.h"
 
 #include <QtTest>
 
+#include <cstring>
 #include <string>
 
 using namespace tiravond;
@@ -21,6 +23,26 @@ IptvItem withStream(IptvItem item, const QString &address)
 {
     item.streamUrl = address;
     return item;
+}
+
+// A stored catalog read back through Image, the pieces given in parts of at most `part` bytes.
+// `damage` changes the pieces before they are read; `kind` is the section read as.
+CatalogPtr readBack(const CompactCatalog::Image::Pieces &pieces, MediaKind kind, std::uint64_t mostBytes,
+                    std::size_t part = std::size_t(1) << 20)
+{
+    CompactCatalog::Image image(kind);
+    image.readHeader(pieces.header, mostBytes);
+    for (const std::string_view piece : pieces.rest) {
+        for (std::size_t at = 0; at < piece.size(); at += part) {
+            const std::string_view bytes = piece.substr(at, part);
+            const std::span<char> room = image.room();
+            if (room.size() < bytes.size())
+                throw FormatError(QStringLiteral("no room"));
+            std::memcpy(room.data(), bytes.data(), bytes.size());
+            image.filled(bytes.size());
+        }
+    }
+    return image.finish();
 }
 } // namespace
 
@@ -227,6 +249,101 @@ private slots:
         // The texts are held once: far below what the rows' texts as UTF-16 strings would take.
         QVERIFY(catalog->memoryBytes() > std::size_t(huge.size()) * 2);
         QVERIFY(catalog->memoryBytes() < std::size_t(huge.size()) * 2 + std::size_t(kRows) * 120);
+    }
+
+    // Stored and read back: the same items, with the tables and texts of several blocks.
+    void imageRoundTrip()
+    {
+        CompactCatalog::Builder builder(MediaKind::movie);
+        const QString huge(3 * 1024 * 1024 / 2, QChar(0x00E9)); // a text block of its own
+        for (int i = 0; i < 30000; ++i) {
+            IptvItem item = movie(QString::number(i), QStringLiteral("Film %1 — 映画").arg(i));
+            item.streamUrl = QStringLiteral("http://h/movie/u/p/%1.mkv").arg(i);
+            item.group = QStringLiteral("Group %1").arg(i % 7);
+            item.rating = i % 3 ? QStringLiteral("7.1") : QStringLiteral("a rating longer than any shared text");
+            if (i == 17)
+                item.description = huge;
+            if (i % 1000 == 5)
+                item.subtitles = {SubtitleTrack{QStringLiteral("Français"), QStringLiteral("http://s/%1.srt").arg(i)}};
+            builder.append(item);
+        }
+        const CatalogPtr catalog = builder.finish();
+        const CompactCatalog::Image::Pieces pieces = CompactCatalog::Image::pieces(*catalog);
+        QVERIFY(pieces.rest.size() > 2);
+        std::uint64_t bytes = pieces.header.size();
+        for (const std::string_view piece : pieces.rest)
+            bytes += piece.size();
+        const CatalogPtr read = readBack(pieces, MediaKind::movie, bytes, 100000);
+        QCOMPARE(read->size(), catalog->size());
+        QCOMPARE(read->groups(), catalog->groups());
+        for (CompactCatalog::Row row = 0; row < catalog->size(); ++row) {
+            if (!(read->item(row) == catalog->item(row)))
+                QFAIL(qPrintable(QStringLiteral("row %1 differs").arg(row)));
+        }
+        QCOMPARE(read->find("29999"), CompactCatalog::Row(29999));
+
+        const CatalogPtr empty =
+            readBack(CompactCatalog::Image::pieces(*CompactCatalog::emptyOf(MediaKind::live)), MediaKind::live, 1000);
+        QVERIFY(empty->empty());
+    }
+
+    // Every record is checked before the catalog is trusted, and the header before anything is
+    // taken for it: each damage is a FormatError, never a read outside the catalog.
+    void damagedImageIsRefused_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<int>("offset"); // in the first record, or -1 for the header
+        QTest::addColumn<quint32>("value");
+        QTest::newRow("text outside every block") << "record" << 0 << quint32(0xFFFFFF00);
+        QTest::newRow("ends going back") << "record" << 8 << quint32(0);
+        QTest::newRow("last text past its block") << "record" << 50 << quint32(0xFFFF);
+        QTest::newRow("group past its table") << "record" << 32 << quint32(9);
+        QTest::newRow("subtitles past their lists") << "record" << 36 << quint32(4);
+        QTest::newRow("unknown text bit") << "record16" << 40 << quint32(0x4003);
+        QTest::newRow("rating past the shared texts") << "record16" << 44 << quint32(300);
+        QTest::newRow("prefix past its table") << "record16" << 48 << quint32(9);
+        QTest::newRow("another section") << "kind" << -1 << quint32(0);
+        QTest::newRow("another record layout") << "header" << 5 << quint32(48);
+        QTest::newRow("another version") << "header" << 0 << quint32(2);
+        QTest::newRow("more bytes than the file") << "most" << -1 << quint32(0);
+        QTest::newRow("byte after the header") << "trailing" << -1 << quint32(0);
+        QTest::newRow("a piece missing") << "missing" << -1 << quint32(0);
+    }
+
+    void damagedImageIsRefused()
+    {
+        QFETCH(QString, damage);
+        QFETCH(int, offset);
+        QFETCH(quint32, value);
+        IptvItem first = movie(QStringLiteral("1"), QStringLiteral("First film"));
+        first.streamUrl = QStringLiteral("http://h/movie/u/p/1.mkv");
+        first.group = QStringLiteral("Drama");
+        first.rating = QStringLiteral("6.5");
+        IptvItem second = movie(QStringLiteral("2"), QStringLiteral("Second"));
+        second.description = QStringLiteral("A plot of some length");
+        const CatalogPtr catalog = CompactCatalog::fromItems(MediaKind::movie, {first, second});
+        CompactCatalog::Image::Pieces pieces = CompactCatalog::Image::pieces(*catalog);
+        std::string records(pieces.rest.at(0));
+        std::uint64_t mostBytes = 1 << 20;
+        MediaKind kind = MediaKind::movie;
+        if (damage == QLatin1String("record"))
+            std::memcpy(records.data() + offset, &value, 4);
+        if (damage == QLatin1String("record16")) {
+            const auto small = std::uint16_t(value);
+            std::memcpy(records.data() + offset, &small, 2);
+        }
+        if (damage == QLatin1String("header"))
+            std::memcpy(pieces.header.data() + offset, &value, 4);
+        if (damage == QLatin1String("kind"))
+            kind = MediaKind::series;
+        if (damage == QLatin1String("most"))
+            mostBytes = records.size() - 1;
+        if (damage == QLatin1String("trailing"))
+            pieces.header.push_back('\0');
+        if (damage == QLatin1String("missing"))
+            pieces.rest.pop_back();
+        pieces.rest[0] = records;
+        QVERIFY_THROWS_EXCEPTION(FormatError, readBack(pieces, kind, mostBytes));
     }
 };
 

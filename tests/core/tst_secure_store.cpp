@@ -292,6 +292,15 @@ private slots:
         movie.id = QStringLiteral("m1");
         movie.kind = MediaKind::movie;
         QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::movie, {movie})).ok());
+        IptvItem series;
+        series.id = QStringLiteral("s1");
+        series.kind = MediaKind::series;
+        QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::series,
+                                                     CompactCatalog::fromItems(MediaKind::series, {series})))
+                    .ok());
+        const QString seriesFile =
+            QDir::fromNativeSeparators(SecureProfileStorePrivate::_sectionImageFile(MediaKind::series));
+        QVERIFY(QFile::exists(seriesFile));
         // An unprotected catalog file still reads without any key: it stays.
         const QString liveFile =
             QDir::fromNativeSeparators(SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::live));
@@ -313,6 +322,7 @@ private slots:
             QVERIFY(store.lostSavedSignIn());
             QVERIFY(!QFile::exists(
                 QDir::fromNativeSeparators(SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::movie))));
+            QVERIFY(!QFile::exists(seriesFile));
             QVERIFY(QFile::exists(liveFile));
             const auto items = run(store.readCatalog());
             QVERIFY(items.ok());
