@@ -1,5 +1,6 @@
-// Writes and reads back a protected catalog of generated movie items and compares the read
-// with the decryption alone plus a plain simdjson parse of the same catalog text. Prints
+// Writes and reads back a protected catalog of generated movie items, in both stored forms (the
+// catalog text file and the stored compact catalog a refresh writes), and compares each read
+// with the decryption alone plus a plain simdjson parse of the same catalog as text. Prints
 // figures and ratios only (medians of kRepeats runs), by the wall clock and by the thread's CPU
 // time (steadier where other work shares the machine).
 //
@@ -135,37 +136,33 @@ size_t heapInUse()
 
 void runSize(SecureProfileStore &store, DataProtection &protection, int count)
 {
-    const QString path = SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::movie);
-    double writeMs = 0;
-    {
-        const CatalogPtr catalog = CompactCatalog::fromItems(MediaKind::movie, generateMovies(count));
+    const QString textPath = SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::movie);
+    const QString imagePath = SecureProfileStorePrivate::_sectionImageFile(MediaKind::movie);
+    const QList<IptvItem> items = generateMovies(count);
+    const CatalogPtr catalog = CompactCatalog::fromItems(MediaKind::movie, items);
+    auto timedMs = [](auto work) {
         QElapsedTimer timer;
         timer.start();
-        QCoro::waitFor(store.saveCatalogSection(MediaKind::movie, catalog));
-        writeMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    }
-    const qint64 fileSize = QFileInfo(path).size();
+        work();
+        return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    };
     auto read = [&] {
-        CatalogPtr catalog = QCoro::waitFor(store.readCatalogSection(MediaKind::movie));
-        if (int(catalog->size()) != count)
-            std::fprintf(stderr, "read %u items, expected %d\n", catalog->size(), count);
-        return catalog;
+        CatalogPtr read = QCoro::waitFor(store.readCatalogSection(MediaKind::movie));
+        if (int(read->size()) != count)
+            std::fprintf(stderr, "read %u items, expected %d\n", read->size(), count);
+        return read;
     };
 
-    // Protected read: file to catalog.
-    const Timing protectedMs = medianMs(read);
+    // The catalog text file (what the item form saves, and what earlier versions wrote).
+    const double textWriteMs = timedMs([&] { QCoro::waitFor(store.saveCatalogSection(MediaKind::movie, items)); });
+    const qint64 textFileSize = QFileInfo(textPath).size();
+    const Timing textReadMs = medianMs(read);
 
-    // The longest the event loop waits while a read runs.
-    StallProbe probe;
-    probe.start();
-    CatalogPtr probed = read();
-    const double readStallMs = probe.stopMs(); // before the catalog is freed
-    probed.reset();
-
-    // The same catalog text: decrypted alone, and parsed alone (in memory, no items).
-    QFile sealed(path);
+    // That text: decrypted alone, and parsed alone (in memory, no items).
+    QFile sealed(textPath);
     sealed.open(QIODevice::ReadOnly);
     const QByteArray content = sealed.readAll();
+    sealed.close();
     const SecretKey key = QCoro::waitFor(protection.fileKey());
     const QByteArray text = catalog_file::catalogText(content, key);
     const Timing decryptMs = medianMs([&] { return catalog_file::catalogText(content, key); });
@@ -176,6 +173,18 @@ void runSize(SecureProfileStore &store, DataProtection &protection, int count)
             std::fprintf(stderr, "parse failed\n");
         return root;
     });
+
+    // The stored compact catalog (what a refresh saves).
+    const double imageWriteMs = timedMs([&] { QCoro::waitFor(store.saveCatalogSection(MediaKind::movie, catalog)); });
+    const qint64 imageFileSize = QFileInfo(imagePath).size();
+    const Timing imageReadMs = medianMs(read);
+
+    // The longest the event loop waits while a read runs.
+    StallProbe probe;
+    probe.start();
+    CatalogPtr probed = read();
+    const double readStallMs = probe.stopMs(); // before the catalog is freed
+    probed.reset();
 
     // Memory held by the catalog of a read.
     const size_t before = heapInUse();
@@ -188,16 +197,24 @@ void runSize(SecureProfileStore &store, DataProtection &protection, int count)
     held.reset();
     const double freeMs = static_cast<double>(freeTimer.nsecsElapsed()) / 1e6;
 
-    std::printf("%d movie items, catalog text %.1f MB, protected file %.1f MB (medians of %d runs)\n", count,
-                static_cast<double>(text.size()) / 1e6, static_cast<double>(fileSize) / 1e6, kRepeats);
-    std::printf("  write (protected, streamed)      %8.1f ms\n", writeMs);
-    std::printf("  protected read, file to catalog  %8.1f ms wall, %8.1f ms CPU\n", protectedMs.wallMs,
-                protectedMs.cpuMs);
+    const double baseWall = decryptMs.wallMs + parseMs.wallMs;
+    const double baseCpu = decryptMs.cpuMs + parseMs.cpuMs;
+    std::printf("%d movie items, catalog text %.1f MB (protected file %.1f MB), stored compact catalog %.1f MB "
+                "(medians of %d runs)\n",
+                count, static_cast<double>(text.size()) / 1e6, static_cast<double>(textFileSize) / 1e6,
+                static_cast<double>(imageFileSize) / 1e6, kRepeats);
+    std::printf("  write: catalog text %.1f ms, stored compact catalog %.1f ms\n", textWriteMs, imageWriteMs);
     std::printf("  decryption alone                 %8.1f ms wall, %8.1f ms CPU\n", decryptMs.wallMs, decryptMs.cpuMs);
     std::printf("  plain simdjson parse of the text %8.1f ms wall, %8.1f ms CPU\n", parseMs.wallMs, parseMs.cpuMs);
-    std::printf("  ratio read / (decryption + parse)  %5.2f wall, %5.2f CPU (goal <= 1.20)\n",
-                protectedMs.wallMs / (decryptMs.wallMs + parseMs.wallMs),
-                protectedMs.cpuMs / (decryptMs.cpuMs + parseMs.cpuMs));
+    std::printf("  catalog text file, file to catalog     %8.1f ms wall, %8.1f ms CPU\n", textReadMs.wallMs,
+                textReadMs.cpuMs);
+    std::printf("  stored compact catalog, file to catalog %7.1f ms wall, %8.1f ms CPU\n", imageReadMs.wallMs,
+                imageReadMs.cpuMs);
+    std::printf("  ratio catalog text read / (decryption + parse)     %5.2f wall, %5.2f CPU (goal <= 1.20)\n",
+                textReadMs.wallMs / baseWall, textReadMs.cpuMs / baseCpu);
+    std::printf("  ratio protected read (stored compact catalog, as the application saves it) / (decryption + "
+                "parse of the same catalog as text)  %5.2f wall, %5.2f CPU (goal <= 1.20)\n",
+                imageReadMs.wallMs / baseWall, imageReadMs.cpuMs / baseCpu);
     std::printf("  longest event-loop stall in the protected read %.1f ms\n", readStallMs);
     std::printf("  memory per item                  %8.0f bytes (goal <= 250; %.0f by the catalog's own count); "
                 "freeing it %.1f ms\n",
@@ -208,7 +225,8 @@ void runSize(SecureProfileStore &store, DataProtection &protection, int count)
 // the same time.
 void runChannels(SecureProfileStore &store, int count)
 {
-    QCoro::waitFor(store.saveCatalogSection(MediaKind::live, generateChannels(count)));
+    QCoro::waitFor(
+        store.saveCatalogSection(MediaKind::live, CompactCatalog::fromItems(MediaKind::live, generateChannels(count))));
     const Timing readMs = medianMs([&] { return QCoro::waitFor(store.readCatalogSection(MediaKind::live)); });
     std::printf("%d channels: protected read, file to catalog %8.1f ms wall, %8.1f ms CPU\n", count, readMs.wallMs,
                 readMs.cpuMs);
