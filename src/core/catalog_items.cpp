@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 
@@ -31,13 +32,16 @@ class RecordFields {
 public:
     explicit RecordFields(json::Object record)
     {
-        for (const auto member : record) {
-            const Field field = fieldOf(member.key);
+        // The iterator's key and value, not a member pair: the pair is written to memory and read
+        // back in one wider load, which stalls on every member.
+        for (auto it = record.begin(), end = record.end(); it != end; ++it) {
+            const std::string_view key = it.key();
+            const Field field = fieldOf(key);
             if (field == FieldCount) {
-                m_subtitleKeys = m_subtitleKeys || mayHoldSubtitles(member.key);
+                m_subtitleKeys = m_subtitleKeys || mayHoldSubtitles(key);
             } else if (!m_found[field]) {
                 m_found[field] = true;
-                m_values[field] = member.value;
+                m_values[field] = it.value();
             }
         }
     }
@@ -62,38 +66,40 @@ public:
 private:
     static Field fieldOf(std::string_view key)
     {
-        static constexpr std::pair<std::string_view, Field> names[] = {
-            {"stream_id", StreamId}, {"num", Num}, {"series_id", SeriesId}, {"name", Name},
-            {"direct_source", DirectSource}, {"container_extension", ContainerExtension},
-            {"stream_icon", StreamIcon}, {"category_id", CategoryId}, {"category_name", CategoryName},
-            {"plot", Plot}, {"rating", Rating}, {"cover", Cover}, {"movie_image", MovieImage},
-            {"cover_big", CoverBig}, {"poster", Poster}, {"image", Image}, {"epg_channel_id", EpgChannelId},
-            {"tv_archive", TvArchive}, {"tv_archive_duration", TvArchiveDuration}};
-        // Indexed by length so that a key is compared with the few names of its length only.
-        static constexpr auto byLength = [] {
-            std::array<std::array<std::pair<std::string_view, Field>, 4>, 20> table{};
-            for (const auto &entry : names) {
-                for (auto &slot : table[entry.first.size()]) {
-                    if (slot.first.empty()) {
-                        slot = entry;
-                        break;
-                    }
-                }
-            }
-            return table;
-        }();
-        if (key.size() >= byLength.size())
+        // By length, then by a compare of fixed size, which the compiler does in a few loads
+        // instead of a call.
+        const auto is = [&key]<std::size_t N>(const char(&name)[N]) {
+            return std::memcmp(key.data(), name, N - 1) == 0;
+        };
+        switch (key.size()) {
+        case 3:
+            return is("num") ? Num : FieldCount;
+        case 4:
+            return is("name") ? Name : is("plot") ? Plot : FieldCount;
+        case 5:
+            return is("cover") ? Cover : is("image") ? Image : FieldCount;
+        case 6:
+            return is("rating") ? Rating : is("poster") ? Poster : FieldCount;
+        case 9:
+            return is("stream_id") ? StreamId : is("series_id") ? SeriesId : is("cover_big") ? CoverBig : FieldCount;
+        case 10:
+            return is("tv_archive") ? TvArchive : FieldCount;
+        case 11:
+            return is("stream_icon") ? StreamIcon
+                : is("category_id")  ? CategoryId
+                : is("movie_image")  ? MovieImage
+                                     : FieldCount;
+        case 13:
+            return is("direct_source") ? DirectSource : is("category_name") ? CategoryName : FieldCount;
+        case 14:
+            return is("epg_channel_id") ? EpgChannelId : FieldCount;
+        case 19:
+            return is("container_extension") ? ContainerExtension
+                : is("tv_archive_duration")  ? TvArchiveDuration
+                                             : FieldCount;
+        default:
             return FieldCount;
-        for (const auto &[name, field] : byLength[key.size()]) {
-            if (name.empty())
-                break;
-            // The first and last letters tell most names of one length apart without a compare;
-            // the rest is compared in place, keys being too short to be worth a memcmp call.
-            if (name.front() == key.front() && name.back() == key.back()
-                && std::equal(name.begin() + 1, name.end() - 1, key.begin() + 1))
-                return field;
         }
-        return FieldCount;
     }
 
     static bool mayHoldSubtitles(std::string_view key)
@@ -267,6 +273,7 @@ public:
             // Prefix and group numbers belong to one builder.
             m_builder = &builder;
             m_groups.clear();
+            m_numbered.clear();
             m_streamPrefix = m_prefix.isEmpty() ? 0 : builder.streamPrefix(m_prefix);
         }
         builder.clearRow();
@@ -419,13 +426,40 @@ private:
     {
         const auto value = fields.present(CategoryId);
         const std::string_view id = value ? m_utf8.of(*value) : std::string_view();
-        if (const auto found = m_groups.find(id); found != m_groups.end())
-            return found->second;
+        // Providers number their categories: an id written as a plain decimal number below
+        // kMostNumbered is remembered by its value, with no hashing; each such text stands for
+        // one number and back, so no two ids share a slot.
+        const std::int64_t number = plainNumber(id);
+        if (number >= 0 && std::size_t(number) < m_numbered.size() && m_numbered[std::size_t(number)] >= 0)
+            return static_cast<std::uint32_t>(m_numbered[std::size_t(number)]);
+        if (number < 0) {
+            if (const auto found = m_groups.find(id); found != m_groups.end())
+                return found->second;
+        }
         const auto name = m_categories.constFind(QString::fromUtf8(id.data(), qsizetype(id.size())));
         const std::uint32_t group = name == m_categories.constEnd() ? CompactCatalog::kNoGroup : groupOf(*name);
-        if (m_groups.size() < kMostRemembered)
+        if (number >= 0) {
+            if (std::size_t(number) >= m_numbered.size())
+                m_numbered.resize(std::size_t(number) + 1, -1);
+            m_numbered[std::size_t(number)] = group;
+        } else if (m_groups.size() < kMostRemembered) {
             m_groups.emplace(std::string(id), group);
+        }
         return group;
+    }
+
+    // The value of "0" or of digits without a leading zero, when below kMostNumbered; else -1.
+    static std::int64_t plainNumber(std::string_view text)
+    {
+        if (text.empty() || text.size() > 5 || (text.front() == '0' && text.size() > 1))
+            return -1;
+        std::int64_t value = 0;
+        for (const char c : text) {
+            if (c < '0' || c > '9')
+                return -1;
+            value = value * 10 + (c - '0');
+        }
+        return value < std::int64_t(kMostNumbered) ? value : -1;
     }
 
     std::uint32_t groupOf(const QString &name)
@@ -441,6 +475,7 @@ private:
     // A provider lists a few thousand categories; a body naming more ids than this is looked up
     // id by id past it.
     static constexpr std::size_t kMostRemembered = 65536;
+    static constexpr std::size_t kMostNumbered = 65536;
 
     MediaKind m_kind;
     const IptvProfile &m_profile;
@@ -449,6 +484,7 @@ private:
     CompactCatalog::Builder *m_builder = nullptr;
     std::uint32_t m_streamPrefix = 0;
     std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> m_groups;
+    std::vector<std::int64_t> m_numbered; // group by plain number, -1 where not looked up yet
     Utf8Text m_utf8;
 };
 

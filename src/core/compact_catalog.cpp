@@ -551,6 +551,7 @@ struct CompactCatalog::Builder::State {
         groups.clear();
         shared.clear();
         prefixes.clear();
+        lastShared.fill(kNotShared);
         clearRow();
     }
 
@@ -569,6 +570,34 @@ struct CompactCatalog::Builder::State {
     {
         const Field &f = fields[slot(which)];
         return {scratch.data() + f.from, f.size};
+    }
+
+    // The shared text last used for each use (rating, extension): rows repeat it, and the two
+    // uses take turns, which the index's own one last text cannot follow.
+    enum ShareUse { ratingUse, extensionUse, shareUses };
+    std::array<std::uint16_t, shareUses> lastShared{kNotShared, kNotShared};
+
+    std::uint16_t share(std::string_view text, ShareUse use)
+    {
+        std::uint16_t &last = lastShared[use];
+        if (last != kNotShared && sameShort(data().sharedUtf8[last], text))
+            return last;
+        const std::uint16_t index = share(text);
+        if (index != kNotShared)
+            last = index;
+        return index;
+    }
+
+    // Equal texts of at most kShortTextBytes, compared in place: a library call costs more.
+    static bool sameShort(std::string_view a, std::string_view b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
     }
 
     std::uint16_t share(std::string_view text)
@@ -706,7 +735,7 @@ std::uint32_t CompactCatalog::Builder::streamPrefix(const QString &prefix)
 
 void CompactCatalog::Builder::setStreamPattern(std::uint32_t prefix, std::string_view extensionUtf8)
 {
-    const std::uint16_t extension = s->share(extensionUtf8);
+    const std::uint16_t extension = s->share(extensionUtf8, State::extensionUse);
     if (prefix >= s->data().prefixes.size() || extension == kNotShared) {
         // Not expressible as parts: the address is kept whole.
         std::string address = prefix < s->data().prefixes.size() ? s->data().prefixesUtf8[prefix] : std::string();
@@ -744,7 +773,7 @@ CompactCatalog::Row CompactCatalog::Builder::commit()
     record.extension = s->extension;
     record.prefix = s->prefix;
     if (s->fields[slot(Text::rating)].set) {
-        record.rating = s->share(s->field(Text::rating));
+        record.rating = s->share(s->field(Text::rating), State::ratingUse);
         if (record.rating != kNotShared)
             s->fields[slot(Text::rating)].size = 0;
     }

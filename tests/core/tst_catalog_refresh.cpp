@@ -1,3 +1,4 @@
+#include "core/catalog_stream.h"
 #include "core/iptv_repository_p.h"
 #include "core/json_util.h"
 #include "core/platform/http_client.h"
@@ -295,6 +296,37 @@ private slots:
         QCOMPARE(int((*outcome.value)->size()), 2);
         QCOMPARE((*outcome.value)->item(0).group, QStringLiteral("Drama"));
         QCOMPARE(provider.actions, (QStringList{"get_vod_categories", "get_vod_streams"}));
+    }
+
+    // Category ids match as text: ids that read as one number but are written differently name
+    // different categories, and an id met again finds the group it found the first time.
+    void groupsByCategoryIdText()
+    {
+        const CategoryMap categories{{"7", "Seven"},       {"07", "Oh seven"}, {"0", "Zero"},    {"65536", "Large"},
+                                     {"123456", "Larger"}, {"", "Blank"},      {"x7", "Letters"}};
+        const QByteArray body =
+            q("[{'category_id':'7'},{'category_id':7},{'category_id':'07'},{'category_id':' 7'},"
+              "{'category_id':'0'},{'category_id':'00'},{'category_id':65536},{'category_id':'65536'},"
+              "{'category_id':123456},{'category_id':'8'},{'category_id':''},{'stream_id':1},"
+              "{'category_id':'x7'},{'category_id':'07'},{'category_id':'7'},{'category_id':7.0},"
+              "{'category_id':'8'},{'category_id':' 7'}]");
+        const QStringList expected{"Seven",   "Seven",    "Oh seven", "-",     "Zero",  "-",
+                                   "Large",   "Large",    "Larger",   "-",     "Blank", "Blank",
+                                   "Letters", "Oh seven", "Seven",    "Seven", "-",     "-"};
+        for (const MediaKind kind : {MediaKind::movie, MediaKind::series}) {
+            CatalogItemsAssembler assembler(
+                kind, NetworkIptvRepositoryPrivate::_rowMapper(kind, IptvProfile{}, categories), {}, 1000);
+            QByteArray piece = body;
+            piece.reserve(piece.size() + 1 + qsizetype(simdjson::SIMDJSON_PADDING));
+            assembler.feed(piece.data(), std::size_t(piece.size()),
+                           std::size_t(piece.size() + piece.data_ptr().freeSpaceAtEnd()));
+            assembler.finish();
+            const CatalogPtr catalog = assembler.take();
+            QStringList groups;
+            for (CompactCatalog::Row row = 0; row < catalog->size(); ++row)
+                groups << catalog->item(row).group.value_or(QStringLiteral("-"));
+            QCOMPARE(groups, expected);
+        }
     }
 
     // What a record's odd field types read as: numbers and booleans as their text, objects and
