@@ -6,7 +6,10 @@
 // text, sealed here with the fuzz key in blocks cut where the control byte says; when its second
 // bit is set, one byte of the sealed file is then overwritten by the input's last byte:
 // authentic blocks behind damaged lengths. Every read must end in items or a store or format failure, and no length or
-// count in the file may make the reader ask for more room than the file holds.
+// count in the file may make the reader ask for more room than the file holds. With the control
+// byte 2 modulo 8, the bytes are lines that make a compact catalog, which is stored, one byte of
+// it changed (where the last two bytes say) and read back: a stored catalog reads whole or fails,
+// and never reads outside itself.
 
 #include "core/catalog_file.h"
 #include "core/catalog_stream.h"
@@ -126,6 +129,58 @@ void readByBlocks(const QByteArray &content)
     }
 }
 
+// A compact catalog made of the lines of the input, stored, changed at one byte and read back.
+void readImage(const char *data, std::size_t size)
+{
+    if (size < 3)
+        return;
+    const QList<QByteArray> lines = QByteArray(data, qsizetype(size - 2)).split('\n');
+    QList<IptvItem> items;
+    for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
+        IptvItem item;
+        item.kind = MediaKind::movie;
+        item.id = QString::fromUtf8(lines[i]);
+        item.name = QString::fromUtf8(lines[i + 1]);
+        if (i % 4 == 0)
+            item.streamUrl = QStringLiteral("http://h.test/movie/u/p/") + item.id + QStringLiteral(".mkv");
+        item.group = QString::fromUtf8(lines[i + 1].left(3));
+        if (i % 3 == 0)
+            item.subtitles = {SubtitleTrack{item.name, item.id}};
+        items.append(std::move(item));
+    }
+    const CatalogPtr catalog = CompactCatalog::fromItems(MediaKind::movie, items);
+    const CompactCatalog::Image::Pieces pieces = CompactCatalog::Image::pieces(*catalog);
+    std::vector<std::string> stored{pieces.header};
+    std::size_t total = pieces.header.size();
+    for (const std::string_view piece : pieces.rest) {
+        stored.emplace_back(piece);
+        total += piece.size();
+    }
+    std::size_t at = (std::uint8_t(data[size - 2]) << 8 | std::uint8_t(data[size - 1])) % total;
+    for (std::string &piece : stored) {
+        if (at < piece.size()) {
+            piece[at] = static_cast<char>(piece[at] ^ (data[0] | 1));
+            break;
+        }
+        at -= piece.size();
+    }
+    try {
+        CompactCatalog::Image image(MediaKind::movie);
+        image.readHeader(stored[0], total);
+        for (std::size_t i = 1; i < stored.size(); ++i) {
+            const std::span<char> room = image.room();
+            if (room.size() < stored[i].size())
+                return;
+            std::copy(stored[i].begin(), stored[i].end(), room.begin());
+            image.filled(stored[i].size());
+        }
+        const CatalogPtr read = image.finish();
+        for (CompactCatalog::Row row = 0; row < read->size(); ++row)
+            (void)read->item(row);
+    } catch (const FormatError &) {
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -139,6 +194,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
         return 0;
     const char *data = reinterpret_cast<const char *>(bytes + 1);
     const std::size_t length = size - 1;
+    if (bytes[0] % 8 == 2) {
+        readImage(data, length);
+        return 0;
+    }
     QByteArray content;
     if (bytes[0] % 2 == 0) {
         content = QByteArray(data, static_cast<qsizetype>(length));
