@@ -28,6 +28,29 @@ enum Field {
     Plot, Rating, Cover, MovieImage, CoverBig, Poster, Image, EpgChannelId, TvArchive, TvArchiveDuration, FieldCount
 };
 
+// The names, in the order of Field, by a hash of the length and the first two letters: one
+// table lookup and one compare in place of a jump on the length and a chain of compares.
+constexpr std::array<std::string_view, FieldCount> kFieldNames{
+    "stream_id",          "num",         "series_id",     "name",  "direct_source",  "container_extension",
+    "stream_icon",        "category_id", "category_name", "plot",  "rating",         "cover",
+    "movie_image",        "cover_big",   "poster",        "image", "epg_channel_id", "tv_archive",
+    "tv_archive_duration"};
+constexpr std::size_t fieldSlot(std::size_t size, char first, char second)
+{
+    return (size * 22 + std::size_t(static_cast<unsigned char>(first)) * 30 + static_cast<unsigned char>(second)) & 31;
+}
+constexpr std::array<Field, 32> kFieldBySlot = [] {
+    std::array<Field, 32> table{};
+    table.fill(FieldCount);
+    for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
+        const std::size_t slot = fieldSlot(kFieldNames[i].size(), kFieldNames[i][0], kFieldNames[i][1]);
+        if (table[slot] != FieldCount)
+            throw "two names share a slot"; // fails the build
+        table[slot] = Field(i);
+    }
+    return table;
+}();
+
 class RecordFields {
 public:
     explicit RecordFields(json::Object record)
@@ -64,42 +87,33 @@ public:
     bool mayHaveSubtitles() const { return m_subtitleKeys; }
 
 private:
+    // Equal bytes of equal lengths from 3 to 24, in a few overlapping word loads.
+    static bool sameBytes(const char *a, const char *b, std::size_t size)
+    {
+        const auto load = [](const char *at, auto word) {
+            std::memcpy(&word, at, sizeof(word));
+            return word;
+        };
+        if (size >= 8) {
+            return load(a, std::uint64_t()) == load(b, std::uint64_t())
+                && load(a + size - 8, std::uint64_t()) == load(b + size - 8, std::uint64_t())
+                && (size <= 16 || load(a + 8, std::uint64_t()) == load(b + 8, std::uint64_t()));
+        }
+        if (size >= 4)
+            return load(a, std::uint32_t()) == load(b, std::uint32_t())
+                && load(a + size - 4, std::uint32_t()) == load(b + size - 4, std::uint32_t());
+        return load(a, std::uint16_t()) == load(b, std::uint16_t()) && a[size - 1] == b[size - 1];
+    }
+
     static Field fieldOf(std::string_view key)
     {
-        // By length, then by a compare of fixed size, which the compiler does in a few loads
-        // instead of a call.
-        const auto is = [&key]<std::size_t N>(const char(&name)[N]) {
-            return std::memcmp(key.data(), name, N - 1) == 0;
-        };
-        switch (key.size()) {
-        case 3:
-            return is("num") ? Num : FieldCount;
-        case 4:
-            return is("name") ? Name : is("plot") ? Plot : FieldCount;
-        case 5:
-            return is("cover") ? Cover : is("image") ? Image : FieldCount;
-        case 6:
-            return is("rating") ? Rating : is("poster") ? Poster : FieldCount;
-        case 9:
-            return is("stream_id") ? StreamId : is("series_id") ? SeriesId : is("cover_big") ? CoverBig : FieldCount;
-        case 10:
-            return is("tv_archive") ? TvArchive : FieldCount;
-        case 11:
-            return is("stream_icon") ? StreamIcon
-                : is("category_id")  ? CategoryId
-                : is("movie_image")  ? MovieImage
-                                     : FieldCount;
-        case 13:
-            return is("direct_source") ? DirectSource : is("category_name") ? CategoryName : FieldCount;
-        case 14:
-            return is("epg_channel_id") ? EpgChannelId : FieldCount;
-        case 19:
-            return is("container_extension") ? ContainerExtension
-                : is("tv_archive_duration")  ? TvArchiveDuration
-                                             : FieldCount;
-        default:
+        if (key.size() < 3 || key.size() > 24)
             return FieldCount;
-        }
+        const Field field = kFieldBySlot[fieldSlot(key.size(), key[0], key[1])];
+        if (field == FieldCount || kFieldNames[field].size() != key.size()
+            || !sameBytes(key.data(), kFieldNames[field].data(), key.size()))
+            return FieldCount;
+        return field;
     }
 
     static bool mayHoldSubtitles(std::string_view key)

@@ -343,6 +343,11 @@ private slots:
         QTest::newRow("movie objects and arrays")
             << Section::Movies << q("{'stream_id':{'x':1},'num':9,'name':['a'],'plot':{},'rating':[],'stream_icon':{},'cover':'c.jpg','category_id':{}}")
             << QStringList{"9", "Untitled movie", "/movie/user/pass/9.mp4", "c.jpg", none, none, ""};
+        QTest::newRow("movie keys that are nearly names")
+            << Section::Movies
+            << q("{'stream_iX':5,'Stream_id':6,'stream_id_':7,'num':9,'nam':'a','Name':'b','name ':'c','category_iD':3,"
+                 "'ratinG':'9','plot_':'p','container_extensioN':'avi','stream_icoN':'i.png','covers':'c.jpg'}")
+            << QStringList{"9", "Untitled movie", "/movie/user/pass/9.mp4", none, none, none, ""};
         QTest::newRow("live odd types")
             << Section::Live << q("{'stream_id':5.5,'name':true,'stream_icon':[1],'category_name':{'n':1},'category_id':3,'direct_source':{}}")
             << QStringList{"5.5", "true", "/live/user/pass/5.5.ts", none, "News", none, none};
