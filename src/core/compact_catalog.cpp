@@ -782,15 +782,23 @@ CompactCatalog::Row CompactCatalog::Builder::commit()
     if (s->fields[kLastText].size > 0xFFFF)
         s->fields[kLastText] = {};
     std::size_t total = 0;
-    for (const State::Field &f : s->fields)
+    // Mappers mostly set the texts in their fixed order: then they lie back to back at the
+    // start of the scratch and go over in one copy instead of one each.
+    bool inOrder = true;
+    for (const State::Field &f : s->fields) {
+        if (f.size > 0 && f.from != total)
+            inOrder = false;
         total += f.size;
+    }
     if (total > 0xFFFFFFFFu)
         throw FormatError(QStringLiteral("A catalog item holds more text than it can keep"));
     char *out = data.arena.allocate(total, record.start);
+    if (inOrder && total > 0)
+        std::memcpy(out, s->scratch.data(), total);
     std::uint32_t end = 0;
     for (std::size_t i = 0; i < kTexts; ++i) {
         const State::Field &f = s->fields[i];
-        if (f.size > 0)
+        if (!inOrder && f.size > 0)
             std::memcpy(out + end, s->scratch.data() + f.from, f.size);
         end += f.size;
         if (i < kLastText)
