@@ -44,7 +44,7 @@ private slots:
         QList<int> values;
         // What had been written when each late value was shown: memory first, then the file.
         QStringList writes;
-        const QString file = SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::movie);
+        const QString file = SecureProfileStorePrivate::_sectionImageFile(MediaKind::movie);
         connect(home, &HomeScreen::refreshProgressChanged, home, [&](int kind, int value) {
             values << (kind == int(MediaKind::movie) ? value : -1);
             if (value >= 88)
@@ -251,7 +251,7 @@ private slots:
         ShellFixture f;
         f.portal(QStringLiteral("p1"), authOk(), sectionReplies(MediaKind::movie, 3));
         if (fileFails)
-            QVERIFY(QDir().mkpath(SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::movie)
+            QVERIFY(QDir().mkpath(SecureProfileStorePrivate::_sectionImageFile(MediaKind::movie)
                                   + QStringLiteral(".tmp/blocked")));
         else
             f.temp.kv->failOperations(KeyValueStore::Operation::Write, 2); // the write and its one retry
