@@ -95,6 +95,18 @@ private slots:
         const auto items = run(openStore()->readCatalog());
         QVERIFY2(items.ok(), qPrintable(describe(items.error)));
         QCOMPARE(*items.value, (QList<IptvItem>{second, first}));
+
+        // The stored compact form, through its own temporary file, replaces the text file.
+        const auto compact = run(
+            store->saveCatalogSection(MediaKind::movie, CompactCatalog::fromItems(MediaKind::movie, {first, second})));
+        QVERIFY2(compact.ok(), qPrintable(describe(compact.error)));
+        const QString image =
+            QDir::fromNativeSeparators(SecureProfileStorePrivate::_sectionImageFile(MediaKind::movie));
+        QVERIFY(QFile::exists(image) && !QFile::exists(image + QStringLiteral(".tmp")) && !QFile::exists(path));
+        const auto section = run(openStore()->readCatalogSection(MediaKind::movie));
+        QVERIFY2(section.ok(), qPrintable(describe(section.error)));
+        QCOMPARE((*section.value)->size(), 2u);
+        QCOMPARE((*section.value)->name(0), kUserFolder);
     }
 
     void downloadLandsInTheOfflineFolder()
