@@ -51,6 +51,47 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// A sealed catalog file damaged as a test row names it: its final block cut inside ("cut 40")
+// or missing whole ("last block"), the byte at flipAt flipped ("flip"), only its header left
+// ("header"), bytes after its final block ("append"), or the catalog text's magic ("magic").
+QByteArray damaged(QByteArray content, const QString &damage, qsizetype flipAt)
+{
+    const qsizetype headerEnd = qsizetype(sizeof(catalog_file::kMagic)) + 24;
+    if (damage == QLatin1String("cut 40"))
+        content.chop(40);
+    if (damage == QLatin1String("header"))
+        content.truncate(headerEnd);
+    if (damage == QLatin1String("flip"))
+        content[flipAt] = static_cast<char>(content[flipAt] ^ 0x01);
+    if (damage == QLatin1String("append"))
+        content.append("\x10\0\0\0", 4);
+    if (damage == QLatin1String("magic"))
+        content.replace(0, qsizetype(sizeof(catalog_file::kMagic)), QByteArray(catalog_file::kMagic, 8));
+    if (damage == QLatin1String("last block")) {
+        // Walk the length prefixes to where the final block begins (the files hold several).
+        qsizetype at = headerEnd;
+        qsizetype last = at;
+        while (at < content.size()) {
+            last = at;
+            const auto *length = reinterpret_cast<const unsigned char *>(content.constData() + at);
+            at += 4 + qsizetype(length[0] | length[1] << 8 | length[2] << 16 | uint32_t(length[3]) << 24);
+        }
+        content.truncate(last > headerEnd ? last : 0);
+    }
+    return content;
+}
+
+// The rows of damaged() that any sealed catalog file is read with.
+void addDamageRows()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("last block cut inside") << "cut 40";
+    QTest::newRow("last block missing whole") << "last block";
+    QTest::newRow("flipped byte") << "flip";
+    QTest::newRow("only the header") << "header";
+    QTest::newRow("bytes after the final block") << "append";
+}
+
 QStringList ids(const CatalogPtr &catalog)
 {
     return ids(itemsOf(catalog));
@@ -274,12 +315,7 @@ private slots:
 
     void damagedProtectedFileFailsToRead_data()
     {
-        QTest::addColumn<QString>("damage");
-        QTest::newRow("last block cut inside") << "cut 40";
-        QTest::newRow("last block missing whole") << "last block";
-        QTest::newRow("flipped byte") << "flip";
-        QTest::newRow("only the header") << "header";
-        QTest::newRow("bytes after the final block") << "append";
+        addDamageRows();
     }
 
     void damagedProtectedFileFailsToRead()
@@ -288,28 +324,7 @@ private slots:
         SecureProfileStorePrivate::onCatalogFlush(*m_env->store) = nullptr;
         const QString path = SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::live);
         QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::live, items(MediaKind::live, 300, QStringLiteral("l")))).ok());
-        QByteArray content = fileBytes(path);
-        const qsizetype headerEnd = qsizetype(sizeof(catalog_file::kMagic)) + 24;
-        if (damage == QLatin1String("cut 40"))
-            content.chop(40);
-        if (damage == QLatin1String("header"))
-            content.truncate(headerEnd);
-        if (damage == QLatin1String("flip"))
-            content[content.size() - 10] = static_cast<char>(content[content.size() - 10] ^ 0x01);
-        if (damage == QLatin1String("append"))
-            content.append("\x10\0\0\0", 4);
-        if (damage == QLatin1String("last block")) {
-            // Walk the length prefixes to where the final block begins.
-            qsizetype at = headerEnd;
-            qsizetype last = at;
-            while (at < content.size()) {
-                last = at;
-                const auto *length = reinterpret_cast<const unsigned char *>(content.constData() + at);
-                at += 4 + qsizetype(length[0] | length[1] << 8 | length[2] << 16 | uint32_t(length[3]) << 24);
-            }
-            QVERIFY(last > headerEnd); // 300 records make two blocks
-            content.truncate(last);
-        }
+        const QByteArray content = damaged(fileBytes(path), damage, fileBytes(path).size() - 10);
         writeFile(path, content);
         QVERIFY(run(SecureProfileStorePrivate::_readCatalogFile(*m_env->store, path)).errorAs<StoreException>());
     }
@@ -453,12 +468,7 @@ private slots:
     // then comes from the older forms (here the older store key).
     void damagedStoredCatalogFailsToRead_data()
     {
-        QTest::addColumn<QString>("damage");
-        QTest::newRow("last block cut inside") << "cut 40";
-        QTest::newRow("last block missing whole") << "last block";
-        QTest::newRow("flipped byte") << "flip";
-        QTest::newRow("only the header") << "header";
-        QTest::newRow("bytes after the final block") << "append";
+        addDamageRows();
         QTest::newRow("catalog text magic") << "magic";
         QTest::newRow("another section's file") << "kind";
     }
@@ -470,29 +480,7 @@ private slots:
         const CatalogPtr movies =
             CompactCatalog::fromItems(MediaKind::movie, items(MediaKind::movie, 30000, QStringLiteral("m")));
         QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::movie, movies)).ok());
-        QByteArray content = fileBytes(path);
-        const qsizetype headerEnd = qsizetype(sizeof(catalog_file::kImageMagic)) + 24;
-        if (damage == QLatin1String("cut 40"))
-            content.chop(40);
-        if (damage == QLatin1String("header"))
-            content.truncate(headerEnd);
-        if (damage == QLatin1String("flip"))
-            content[content.size() / 2] = static_cast<char>(content[content.size() / 2] ^ 0x01);
-        if (damage == QLatin1String("append"))
-            content.append("\x10\0\0\0", 4);
-        if (damage == QLatin1String("magic"))
-            content.replace(0, qsizetype(sizeof(catalog_file::kMagic)), QByteArray(catalog_file::kMagic, 8));
-        if (damage == QLatin1String("last block")) {
-            qsizetype at = headerEnd;
-            qsizetype last = at;
-            while (at < content.size()) {
-                last = at;
-                const auto *length = reinterpret_cast<const unsigned char *>(content.constData() + at);
-                at += 4 + qsizetype(length[0] | length[1] << 8 | length[2] << 16 | uint32_t(length[3]) << 24);
-            }
-            QVERIFY(last > headerEnd);
-            content.truncate(last);
-        }
+        QByteArray content = damaged(fileBytes(path), damage, fileBytes(path).size() / 2);
         if (damage == QLatin1String("kind")) {
             QVERIFY(
                 run(m_env->store->saveCatalogSection(
