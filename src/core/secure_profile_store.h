@@ -134,7 +134,8 @@ private:
     static QString _sectionRefreshKey(MediaKind kind);
 
     // Test hook, called after each intermediate flush of a catalog write with the number of
-    // records written so far; it may throw to simulate a failure half-way.
+    // records (of a stored compact catalog: blocks) written so far; it may throw to simulate a
+    // failure half-way.
     std::function<void(qsizetype recordsWritten)> m_onCatalogFlush;
 
     std::shared_ptr<KeyValueStore> m_store;
