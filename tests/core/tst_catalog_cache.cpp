@@ -452,6 +452,16 @@ private slots:
         QCOMPARE(*run(m_env->store->readCatalog()).value, list);
         QCOMPARE(run(section_summary::readCount(*m_env->store, MediaKind::live)).value->value_or(-1), qint64(30000));
 
+        // A write that fails half-way leaves the stored catalog as it was.
+        SecureProfileStorePrivate::onCatalogFlush(*m_env->store) = [](qsizetype) {
+            throw StoreException(QStringLiteral("disk full"));
+        };
+        QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::live,
+                                                     CompactCatalog::fromItems(MediaKind::live, list.mid(5))))
+                    .errorAs<StoreException>());
+        SecureProfileStorePrivate::onCatalogFlush(*m_env->store) = nullptr;
+        QCOMPARE(run(m_env->store->readCatalogSection(MediaKind::live)).value->get()->size(), 30000u);
+
         const QList<IptvItem> later = items(MediaKind::live, 3, QStringLiteral("later"));
         QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::live, later)).ok());
         QVERIFY(!QFile::exists(imageFile));
