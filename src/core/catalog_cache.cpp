@@ -171,6 +171,8 @@ QCoro::Task<std::optional<CatalogPtr>> SecureProfileStore::_readCatalogImage(QSt
     if (headerSize < 0)
         throw StoreException(QStringLiteral("The catalog file is cut short"));
     image.readHeader(std::string_view(header.data(), std::size_t(headerSize)), std::uint64_t(content.size()));
+    // The records and blocks were just set up (their memory touched): a turn before the blocks.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     QElapsedTimer busy;
     busy.start();
     for (std::span<char> room = image.room(); !room.empty(); room = image.room()) {
@@ -187,6 +189,7 @@ QCoro::Task<std::optional<CatalogPtr>> SecureProfileStore::_readCatalogImage(QSt
     }
     if (!blocks.atEnd())
         throw StoreException(QStringLiteral("The catalog file is damaged"));
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0)); // the check of every record comes next
     co_return image.finish();
 }
 
