@@ -129,6 +129,12 @@ public:
     // Room for size bytes; offset names it from now on.
     char *allocate(std::size_t size, std::uint32_t &offset)
     {
+        // A row without text starts where its block does: never at the end of the bytes given
+        // out, which is past the block once it is stored with only those bytes.
+        if (size == 0 && !m_blocks.empty()) {
+            offset = static_cast<std::uint32_t>(m_blockStart);
+            return m_units[m_blockStart >> kUnitBits];
+        }
         if (m_used + size > m_blockEnd || m_used == m_blockEnd) // also no empty text past the end
             grow(size);
         offset = static_cast<std::uint32_t>(m_used);

@@ -285,6 +285,16 @@ private slots:
         const CatalogPtr empty =
             readBack(CompactCatalog::Image::pieces(*CompactCatalog::emptyOf(MediaKind::live)), MediaKind::live, 1000);
         QVERIFY(empty->empty());
+
+        // Rows without any text, last in the catalog and between others.
+        const IptvItem bare = movie(QString(), QString());
+        const QList<IptvItem> withBare{movie(QStringLiteral("1"), QStringLiteral("One")), bare,
+                                       movie(QStringLiteral("2"), QStringLiteral("Two")), bare};
+        const CatalogPtr sparse = CompactCatalog::fromItems(MediaKind::movie, withBare);
+        const CatalogPtr sparseRead = readBack(CompactCatalog::Image::pieces(*sparse), MediaKind::movie, 1 << 20);
+        QCOMPARE(sparseRead->size(), 4u);
+        for (CompactCatalog::Row row = 0; row < 4; ++row)
+            QCOMPARE(sparseRead->item(row), withBare.at(qsizetype(row)));
     }
 
     // Every record is checked before the catalog is trusted, and the header before anything is
