@@ -332,6 +332,7 @@ struct XmltvReader::Parser {
                 p = stop;
                 continue;
             }
+            atStart = false;
             const std::size_t left = static_cast<std::size_t>(end - p);
             if (left < 2)
                 return last ? fail(p) : p;
@@ -486,7 +487,10 @@ struct XmltvReader::Parser {
     void text(std::string_view run)
     {
         if (depth == 0) {
-            // Outside the root only white space may stand.
+            // A byte-order mark may open the document (guides made on Windows often have one);
+            // otherwise only white space may stand outside the root.
+            if (std::exchange(atStart, false) && run.starts_with("\xEF\xBB\xBF"))
+                run.remove_prefix(3);
             if (!std::all_of(run.begin(), run.end(), isSpace))
                 failed = true;
             return;
@@ -583,6 +587,8 @@ struct XmltvReader::Parser {
     Sink sink;
     std::string carry;
     bool failed = false;
+    // Nothing of the document handled yet: where a byte-order mark may stand.
+    bool atStart = true;
     int depth = 0;
     bool rootClosed = false;
     std::vector<std::string> open;

@@ -205,6 +205,16 @@ private slots:
                               QStringLiteral("ερτ.gr 1797357600-1797361200 Ειδήσεις|"),
                               QStringLiteral("news.uk 1797370200-1797375600 Late|"),
                               QStringLiteral("a&b 1797368400-1797372000 ABC &unknown; <>|x & y \"z\"")}));
+
+        // A byte-order mark may open the document, also when a piece ends inside it; anywhere
+        // else it is text outside the root.
+        const QByteArray bom("\xEF\xBB\xBF");
+        for (qsizetype at = 0; at <= 4; ++at) {
+            const QByteArray marked = bom + kSmallGuide;
+            const XmltvResult read = readXmltv({marked.left(at), marked.mid(at)});
+            QVERIFY2(read.ok && read.programmes == whole.programmes, qPrintable(QString::number(at)));
+        }
+        QVERIFY(!readXmltv({QByteArray("<tv></tv>") + bom}).ok);
     }
 
     // The reader is fed as the network delivers: a split anywhere, even inside a multi-byte
