@@ -69,22 +69,15 @@ QString SecureProfileStore::_sectionRefreshKey(MediaKind kind)
 
 QCoro::Task<void> SecureProfileStore::_writeCatalogFile(QString path, QList<IptvItem> items)
 {
-    co_await _writeCatalogRecords(std::move(path), items.size(),
-                                  [&items](Writer &writer, qsizetype i) { item_record::write(writer, items.at(i)); });
-}
-
-QCoro::Task<void> SecureProfileStore::_writeCatalogRecords(QString path, qsizetype count,
-                                                           std::function<void(Writer &, qsizetype)> record)
-{
     co_await _writeSealedFile(std::move(path), catalog_file::kMagic,
-                              [this, count, &record](catalog_file::SealingWriter &file) -> QCoro::Task<void> {
+                              [this, &items](catalog_file::SealingWriter &file) -> QCoro::Task<void> {
                                   Writer writer(file.buffer());
                                   file.buffer().Put('[');
-                                  for (qsizetype i = 0; i < count; ++i) {
+                                  for (qsizetype i = 0; i < items.size(); ++i) {
                                       if (i > 0)
                                           file.buffer().Put(',');
                                       writer.Reset(file.buffer());
-                                      record(writer, i);
+                                      item_record::write(writer, items.at(i));
                                       if (i > 0 && i % kCatalogFlushEvery == 0) {
                                           file.flush(false);
                                           if (m_onCatalogFlush)

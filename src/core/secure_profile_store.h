@@ -2,7 +2,6 @@
 
 #include "core/compact_catalog.h"
 #include "core/json_util.h"
-#include "core/json_write.h"
 #include "core/models.h"
 #include "core/platform/key_value_store.h"
 
@@ -123,9 +122,6 @@ private:
     QCoro::Task<void> _writeSealedFile(QString path, const char (&magic)[8],
                                        std::function<QCoro::Task<void>(catalog_file::SealingWriter &)> body);
     QCoro::Task<void> _writeCatalogFile(QString path, QList<IptvItem> items);
-    // Writes count records, record(writer, i) giving each, through the temporary file.
-    QCoro::Task<void> _writeCatalogRecords(QString path, qsizetype count,
-                                           std::function<void(json::Writer &, qsizetype)> record);
     QCoro::Task<QList<IptvItem>> _readCatalogFile(QString path);
     // The records of a catalog file handed to mapper in slices that leave the event loop its
     // turns; the rows it commits, as a catalog of kind. nullopt when the file does not exist.
