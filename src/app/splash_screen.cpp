@@ -53,8 +53,8 @@ QCoro::Task<void> SplashScreen::_openSavedSession()
         counts[kind] = co_await section_summary::readCount(*services->store, kind);
     if (!stillShown(self))
         co_return;
-    CachedSections *cached = m_cached ? m_cached.data() : new CachedSections(services->store);
-    m_cached.clear();
+    // The reads go with the home screen (it takes them over from this screen).
+    CachedSections *cached = m_cached.data();
     cached->expect(std::move(counts));
     navigator()->replace(this, new HomeScreen(services, *stored, cached));
 }

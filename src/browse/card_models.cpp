@@ -174,17 +174,6 @@ int CardGridModel::rowOf(const IptvItem &item) const
     return -1;
 }
 
-QList<IptvItem> CardGridModel::items() const
-{
-    if (!m_list.fromCatalog())
-        return m_list.items;
-    QList<IptvItem> items;
-    items.reserve(m_list.size());
-    for (qsizetype row = 0; row < m_list.size(); ++row)
-        items.append(m_list.item(row));
-    return items;
-}
-
 std::optional<ActiveDownload> CardGridModel::downloadFor(int row) const
 {
     if (!m_rules.showDownloads || m_downloads.isEmpty())

@@ -144,8 +144,6 @@ public:
     QString idAt(int row) const;
     // The row showing the same item (same kind and id), or -1.
     int rowOf(const IptvItem &item) const;
-    // Every shown entry as a value: costs a value per row, so for small lists only.
-    QList<IptvItem> items() const;
     const CardRules &rules() const { return m_rules; }
     // Row values, as the card gets them.
     bool canOpen(int row) const;

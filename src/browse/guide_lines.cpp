@@ -31,13 +31,6 @@ LiveGuide::LiveGuide(GuideFeed *feed, CardGridModel *cards, QObject *parent)
         m_tick.start();
 }
 
-IptvItem LiveGuide::channelAt(int row) const
-{
-    if (!m_cards || row < 0 || row >= m_cards->count())
-        return {};
-    return m_cards->itemAt(row);
-}
-
 NowAndNext LiveGuide::lineAt(int row, QString *key) const
 {
     if (!m_feed || !m_cards || row < 0 || row >= m_cards->count())

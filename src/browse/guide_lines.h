@@ -23,9 +23,6 @@ public:
 
     LiveGuide(GuideFeed *feed, CardGridModel *cards, QObject *parent = nullptr);
 
-    GuideFeed *feed() const { return m_feed; }
-    // The channel of a grid row (a default item outside the rows).
-    IptvItem channelAt(int row) const;
     // Now and next of a grid row, empty without a guide.
     NowAndNext lineAt(int row, QString *key = nullptr) const;
     qint64 now() const { return m_feed ? m_feed->now() : 0; }

@@ -50,11 +50,6 @@ std::vector<GroupMap::Row> &GroupMap::listAt(qsizetype slot)
     return *growing;
 }
 
-std::vector<GroupMap::Row> &GroupMap::listFor(const QString &key)
-{
-    return listAt(slotFor(key));
-}
-
 void GroupMap::setRows(const QString &key, std::shared_ptr<const std::vector<Row>> rows)
 {
     const auto slot = size_t(slotFor(key));

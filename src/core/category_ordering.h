@@ -37,8 +37,6 @@ public:
     bool contains(const QString &key) const { return m_index.contains(key); }
     qsizetype size() const { return m_keys.size(); }
 
-    // Adds an empty entry when missing. Rows already handed out by items() are not changed.
-    std::vector<Row> &listFor(const QString &key);
     // Replaces a category's rows (adds the entry when missing).
     void setRows(const QString &key, std::shared_ptr<const std::vector<Row>> rows);
 

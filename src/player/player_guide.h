@@ -57,7 +57,6 @@ public:
     PlayerGuide(Engine *engine, IptvProfile profile, Hooks hooks, QObject *parent = nullptr);
 
     void setFeed(GuideFeed *feed);
-    GuideFeed *feed() const { return m_feed; }
     // Another channel plays (a switch): catch-up and the schedule end, now and next follow it.
     void setChannel(const IptvItem &channel);
 
@@ -71,10 +70,8 @@ public:
     bool scheduleLoading() const { return m_scheduleLoading; }
     QVariantList scheduleRows() const;
     int scheduleCurrent() const;
-    const QList<Programme> &schedule() const { return m_schedule; }
 
     bool catchUp() const { return m_catchUp.has_value(); }
-    const std::optional<Programme> &catchUpProgramme() const { return m_catchUp; }
     QString catchUpTitle() const { return m_catchUp ? m_catchUp->title : QString(); }
     QString catchUpSpan() const { return m_catchUp ? guideSpanText(*m_catchUp) : QString(); }
     // Seconds into the programme.
