@@ -8,7 +8,7 @@ bool _isActivateKey(const QKeyEvent &event)
 {
     if (event.type() != QEvent::KeyPress) // a key-repeat is a press with isAutoRepeat()
         return false;
-    return std::ranges::find(kActivationKeys, Qt::Key(event.key())) != kActivationKeys.end();
+    return isActivationKey(event.key());
 }
 
 bool _activateOnKey(QKeyEvent &event, const Action &action)

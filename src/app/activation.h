@@ -6,6 +6,7 @@
 #include <QJSValue>
 #include <QtQml/qqmlregistration.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -18,6 +19,11 @@ using Action = std::function<void()>;
 // Enter (Key_Return): the game-pad layer (gamepad_input.h) turns pad buttons into keys.
 inline constexpr std::array<Qt::Key, 4> kActivationKeys{Qt::Key_Select, Qt::Key_Return, Qt::Key_Enter,
                                                         Qt::Key_Space};
+// Whether the key is one of them.
+inline bool isActivationKey(int key)
+{
+    return std::find(kActivationKeys.begin(), kActivationKeys.end(), Qt::Key(key)) != kActivationKeys.end();
+}
 
 // One binding of the shortcut table: the key, pressed without modifier keys (repeats
 // included), runs the action.

@@ -77,9 +77,7 @@ double CardGuideLine::progress() const
 
 QString CardGuideLine::nextText() const
 {
-    if (!m_line.next)
-        return {};
-    return guideClockText(m_line.next->start) + QLatin1Char(' ') + m_line.next->title;
+    return guideNextText(m_line);
 }
 
 void CardGuideLine::refresh()

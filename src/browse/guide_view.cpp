@@ -8,15 +8,6 @@
 
 namespace tiravond {
 
-namespace {
-
-bool isActivationKey(int key)
-{
-    return std::find(kActivationKeys.begin(), kActivationKeys.end(), Qt::Key(key)) != kActivationKeys.end();
-}
-
-} // namespace
-
 // --- rows
 
 GuideRowsModel::GuideRowsModel(CardList channels, GuideFeed *feed, GuideScreen *screen)

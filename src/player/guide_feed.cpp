@@ -105,4 +105,11 @@ QString guideSpanText(const Programme &programme)
     return guideClockText(programme.start) + QStringLiteral(" – ") + guideClockText(programme.stop);
 }
 
+QString guideNextText(const NowAndNext &line)
+{
+    if (!line.next)
+        return {};
+    return guideClockText(line.next->start) + QLatin1Char(' ') + line.next->title;
+}
+
 } // namespace tiravond

@@ -73,5 +73,7 @@ NowAndNext usableNowAndNext(NowAndNext listing, qint64 at);
 QString guideClockText(qint64 epochSeconds);
 // "21:00 – 22:30".
 QString guideSpanText(const Programme &programme);
+// What comes next: "22:30 Late News", or empty when nothing is known.
+QString guideNextText(const NowAndNext &line);
 
 } // namespace tiravond

@@ -85,7 +85,7 @@ std::optional<PlayerAction> playerActionForKey(int key)
     }
     if (digitForKey(key))
         return PlayerAction::Digit;
-    if (std::find(kActivationKeys.begin(), kActivationKeys.end(), Qt::Key(key)) != kActivationKeys.end())
+    if (isActivationKey(key))
         return PlayerAction::ToggleControls;
     return std::nullopt;
 }

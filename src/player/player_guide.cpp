@@ -98,9 +98,7 @@ double PlayerGuide::nowProgress() const
 
 QString PlayerGuide::nextText() const
 {
-    if (!m_line.next)
-        return {};
-    return guideClockText(m_line.next->start) + QLatin1Char(' ') + m_line.next->title;
+    return guideNextText(m_line);
 }
 
 bool PlayerGuide::takeKey(int key)
