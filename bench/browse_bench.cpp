@@ -8,7 +8,7 @@
 // no stretch over 16 ms; each keystroke of the item search over the 250k names within 16 ms
 // (its longest stretch, the frame included).
 
-#include "app/navigator.h"
+#include "shell/navigator.h"
 #include "browse/browse_services.h"
 #include "browse/poster_page.h"
 #include "browse/section_page_p.h"

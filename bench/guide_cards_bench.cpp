@@ -7,13 +7,13 @@
 // at most one frame (16.7 ms) of work to the opening (processor time; the wall times are
 // printed too, but on a shared machine they mostly measure the other processes).
 
-#include "app/navigator.h"
+#include "shell/navigator.h"
 #include "browse/browse_services.h"
 #include "browse/guide_lines.h"
 #include "browse/live_tv_page.h"
-#include "core/guide.h"
+#include "core/guide/guide.h"
 #include "core/secure_profile_store.h"
-#include "player/guide_feed.h"
+#include "core/guide/guide_feed.h"
 
 #include "support/temp_store.h"
 #include "support/test_http_server.h"

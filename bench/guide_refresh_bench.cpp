@@ -6,8 +6,8 @@
 // memory growth <= the stored guide + 20 MB; no event-loop stretch above 16 ms. First, the two
 // candidate XML readers on the same document in memory, which is how the reader was chosen.
 
-#include "core/guide.h"
-#include "core/guide_sources.h"
+#include "core/guide/guide.h"
+#include "core/guide/guide_sources.h"
 #include "core/platform/http_client.h"
 
 #include "support/temp_store.h"

@@ -1,6 +1,6 @@
 #include "app/app_services.h"
 #include "app/app_window.h"
-#include "app/gamepad_input.h"
+#include "input/gamepad_input.h"
 
 #include <QGuiApplication>
 #include <QLocale>

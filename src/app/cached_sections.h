@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/pending_result.h"
+#include "shell/pending_result.h"
 #include "core/compact_catalog.h"
 
 #include <QObject>

@@ -3,7 +3,7 @@
 #include "app/login_screen.h"
 #include "browse/live_tv_page.h"
 #include "browse/poster_page.h"
-#include "player/guide_feed.h"
+#include "core/guide/guide_feed.h"
 #include "core/secure_profile_store.h"
 
 #include <QFile>

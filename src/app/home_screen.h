@@ -3,11 +3,11 @@
 #include "app/app_services.h"
 #include "app/cached_sections.h"
 #include "app/home_cards.h"
-#include "app/navigator.h"
+#include "shell/navigator.h"
 #include "app/refresh_queue.h"
 #include "browse/browse_services.h"
 #include "core/compact_catalog.h"
-#include "core/guide.h"
+#include "core/guide/guide.h"
 
 #include <QDateTime>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #include "app/login_screen.h"
 
 #include "app/home_screen.h"
-#include "core/guide.h"
+#include "core/guide/guide.h"
 #include "core/secure_profile_store.h"
 
 namespace tiravond {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/app_services.h"
-#include "app/navigator.h"
+#include "shell/navigator.h"
 
 namespace tiravond {
 

@@ -1,6 +1,6 @@
 #include "app/refresh_queue.h"
 
-#include "app/navigator.h"
+#include "shell/navigator.h"
 #include "core/secure_profile_store.h"
 
 #include <QCoroTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/app_services.h"
-#include "app/pending_result.h"
+#include "shell/pending_result.h"
 #include "core/compact_catalog.h"
 
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "app/app_services.h"
 #include "app/cached_sections.h"
-#include "app/navigator.h"
+#include "shell/navigator.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "browse/guide_view.h"
 
-#include "app/activation.h"
+#include "shell/activation.h"
 
 #include <QVariantMap>
 

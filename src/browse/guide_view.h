@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/navigator.h"
+#include "shell/navigator.h"
 #include "browse/card_models.h"
-#include "player/guide_feed.h"
+#include "core/guide/guide_feed.h"
 
 #include <QAbstractListModel>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "browse/live_tv_page.h"
 
-#include "app/navigator.h"
+#include "shell/navigator.h"
 #include "browse/guide_view.h"
 #include "core/category_ordering_p.h"
 #include "core/personal_lists_p.h"

@@ -1,6 +1,6 @@
 #include "browse/poster_page.h"
 
-#include "app/navigator.h"
+#include "shell/navigator.h"
 #include "core/category_ordering_p.h"
 #include "browse/series_details_page.h"
 #include "core/downloads/download_manager.h"

@@ -1,6 +1,6 @@
 #include "browse/section_page.h"
 
-#include "app/navigator.h"
+#include "shell/navigator.h"
 #include "core/category_ordering_p.h"
 #include "core/downloads/download_manager.h"
 #include "core/personal_lists.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/navigator.h"
+#include "shell/navigator.h"
 #include "browse/browse_services.h"
 #include "core/models.h"
 

@@ -3,7 +3,7 @@
 
 #include "core/catalog_file.h"
 #include "core/errors.h"
-#include "core/guide.h"
+#include "core/guide/guide.h"
 #include "core/item_record.h"
 
 #include "core/json_write.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/navigator.h"
+#include "shell/navigator.h"
 #include "core/channel_list.h"
 #include "core/models.h"
 #include "player/channel_switcher.h"

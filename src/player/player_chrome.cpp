@@ -1,6 +1,6 @@
 #include "player/player_chrome.h"
 
-#include "app/activation.h"
+#include "shell/activation.h"
 #include "player/engine.h"
 
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "player/guide_feed.h"
+#include "core/guide/guide_feed.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/app_services.h"
-#include "app/navigator.h"
+#include "shell/navigator.h"
 #include "core/secure_profile_store.h"
 
 #include "support/temp_store.h"

@@ -3,7 +3,7 @@
 // to the window. Each step checks where the keyboard focus is and what the window shows, so a
 // path that leaves a keyboard or remote user stranded fails here.
 
-#include "app/activation.h"
+#include "shell/activation.h"
 #include "app/app_services.h"
 #include "app/app_window.h"
 #include "app/home_screen.h"

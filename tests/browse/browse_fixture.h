@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/navigator.h"
+#include "shell/navigator.h"
 #include "browse/browse_services.h"
 #include "browse/card_models.h"
 #include "browse/section_page_p.h"

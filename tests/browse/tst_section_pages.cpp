@@ -1,4 +1,4 @@
-#include "app/pending_result.h"
+#include "shell/pending_result.h"
 #include "browse/live_tv_page.h"
 #include "browse/poster_page.h"
 #include "browse/series_details_page.h"

@@ -2,9 +2,9 @@
 // addresses, the guide file and the guide service against a scripted provider.
 
 #include "core/catalog_file.h"
-#include "core/guide.h"
-#include "core/guide_sources.h"
-#include "core/guide_store.h"
+#include "core/guide/guide.h"
+#include "core/guide/guide_sources.h"
+#include "core/guide/guide_store.h"
 
 #include "support/temp_store.h"
 #include "support/test_http_server.h"

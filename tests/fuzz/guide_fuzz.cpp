@@ -3,7 +3,7 @@
 // programmes and end the same way; every programme must hold valid, bounded UTF-8 and a stop
 // after its start. The same bytes also go through the player API listing reader.
 
-#include "core/guide_sources.h"
+#include "core/guide/guide_sources.h"
 
 #include <simdjson.h>
 

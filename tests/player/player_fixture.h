@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/navigator.h"
-#include "app/pending_result.h"
+#include "shell/navigator.h"
+#include "shell/pending_result.h"
 #include "core/platform/wake_lock.h"
 #include "player/desktop_player_page_p.h"
 #include "player/playback_address_p.h"

@@ -1,7 +1,7 @@
 // The programme guide on the player of a live channel, in the application frame with the fake
 // engine and a guide of fixed listings: now and next in the controls, the schedule sheet and
 // catch-up (the address opened, its seek bar, "LIVE" back). Any QML warning fails.
-#include "player/guide_feed.h"
+#include "core/guide/guide_feed.h"
 
 #include "player_view_fixture.h"
 #include "support/fake_guide_feed.h"

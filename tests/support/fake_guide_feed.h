@@ -3,7 +3,7 @@
 // A programme guide with fixed listings and a fixed clock, for the views' tests. Listings are
 // handed over as given (bad ones included): the feed's own checks decide what shows.
 
-#include "player/guide_feed.h"
+#include "core/guide/guide_feed.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "app/navigator.h"
+#include "shell/navigator.h"
 
 #include <QCoroSignal>
 #include <QJSEngine>
@@ -12,24 +12,6 @@ namespace tiravond {
 
 namespace {
 QPointer<Navigator> g_qmlInstance;
-}
-
-Screen::Screen(QUrl qmlView, QObject *parent)
-    : QObject(parent), m_qmlView(std::move(qmlView))
-{
-}
-
-Screen::~Screen() = default;
-
-bool Screen::isTopmost() const
-{
-    return m_navigator && m_navigator->top() == this;
-}
-
-void Screen::close()
-{
-    if (m_navigator)
-        m_navigator->remove(this);
 }
 
 Navigator::Navigator(QObject *parent)

@@ -1,6 +1,6 @@
 // The guide in memory and in its protected file.
 
-#include "core/guide_store.h"
+#include "core/guide/guide_store.h"
 
 #include "core/catalog_file.h"
 #include "core/errors.h"

@@ -1,5 +1,5 @@
-#include "app/activation.h"
-#include "app/gamepad_input.h"
+#include "shell/activation.h"
+#include "input/gamepad_input.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -1,6 +1,6 @@
 // Readers of the provider's guide data: player API listings and the XMLTV export.
 
-#include "core/guide_sources.h"
+#include "core/guide/guide_sources.h"
 
 #include "core/errors.h"
 #include "core/json_util.h"

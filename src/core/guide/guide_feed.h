@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/guide.h"
+#include "core/guide/guide.h"
 #include "core/models.h"
 
 #include <QCoroTask>

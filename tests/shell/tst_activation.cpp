@@ -1,4 +1,4 @@
-#include "app/activation_p.h"
+#include "shell/activation_p.h"
 
 #include <QtTest>
 

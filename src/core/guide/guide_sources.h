@@ -3,7 +3,7 @@
 // Readers of the provider's guide data: the JSON listings of the player API (short guide and
 // data table) and the XMLTV export. Neither throws: data that does not fit gives no programme.
 
-#include "core/guide.h"
+#include "core/guide/guide.h"
 
 #include <QByteArray>
 #include <QList>

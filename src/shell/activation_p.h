@@ -2,7 +2,7 @@
 
 // Internal: the key handling steps of the activation wrapper, for the tests that pin them.
 
-#include "app/activation.h"
+#include "shell/activation.h"
 
 namespace tiravond {
 

@@ -1,12 +1,12 @@
 // The guide of the signed-in account: programmes in memory and in the account's guide file,
 // filled from the player API one channel at a time and from the XMLTV export as a whole.
 
-#include "core/guide.h"
+#include "core/guide/guide.h"
 
 #include "core/catalog_file.h"
 #include "core/errors.h"
-#include "core/guide_sources.h"
-#include "core/guide_store.h"
+#include "core/guide/guide_sources.h"
+#include "core/guide/guide_store.h"
 #include "core/iptv_repository_p.h"
 #include "core/platform/app_dirs.h"
 #include "core/platform/http_client.h"

@@ -1,4 +1,4 @@
-#include "app/gamepad_input.h"
+#include "input/gamepad_input.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

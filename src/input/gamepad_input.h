@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/gamepad_key_map.h"
+#include "input/gamepad_key_map.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "player/guide_feed.h"
+#include "core/guide/guide_feed.h"
 
 #include <QDateTime>
 

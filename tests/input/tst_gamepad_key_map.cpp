@@ -1,4 +1,4 @@
-#include "app/gamepad_key_map.h"
+#include "input/gamepad_key_map.h"
 
 #include <QtTest>
 

@@ -4,7 +4,7 @@
 // lengths, a flag) over one text store of UTF-8 blocks; a Programme value is built only when a
 // view asks for it. Built once from a stream of programmes in any order, then read-only.
 
-#include "core/guide.h"
+#include "core/guide/guide.h"
 #include "core/platform/data_protection.h"
 
 #include <QByteArray>
