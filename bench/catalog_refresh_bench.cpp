@@ -7,7 +7,7 @@
 // no stretch of work above 20 ms.
 
 #include "core/catalog_stream.h"
-#include "core/iptv_repository_p.h"
+#include "core/iptv_repository.h"
 #include "core/json_util.h"
 #include "core/platform/http_client.h"
 
@@ -131,7 +131,7 @@ Figures measure(const QByteArray &body, bool paced)
         return items;
     });
     const IptvProfile profile{server.baseUrl(), QStringLiteral("user"), QStringLiteral("pass")};
-    const QUrl itemsUrl = NetworkIptvRepositoryPrivate::_endpoint(profile, QStringLiteral("get_vod_streams"));
+    const QUrl itemsUrl = _endpoint(profile, QStringLiteral("get_vod_streams"));
 
     Figures figures;
     std::vector<double> raws, refreshes, ratios;
@@ -181,7 +181,7 @@ double longestPieceMs(const QByteArray &body, qsizetype pieceSize, double *total
     const CategoryMap categories;
     // Sized as the refresh sizes it for a body of announced length.
     CatalogItemsAssembler assembler(
-        MediaKind::movie, NetworkIptvRepositoryPrivate::_rowMapper(MediaKind::movie, profile, categories),
+        MediaKind::movie, _rowMapper(MediaKind::movie, profile, categories),
         {body.size(), NetworkIptvRepository::kRefreshSizingRecords, NetworkIptvRepository::kRefreshMostReserved},
         NetworkIptvRepository::kRefreshBusyMs);
     double longest = 0;

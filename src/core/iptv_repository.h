@@ -2,31 +2,26 @@
 
 #include "core/compact_catalog.h"
 #include "core/models.h"
+#include "core/provider_records.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QUrl>
 
 #include <QCoroTask>
 
-#include <functional>
 #include <memory>
 #include <optional>
-
-namespace simdjson::dom {
-class element;
-class object;
-class parser;
-} // namespace simdjson::dom
 
 namespace tiravond {
 
 class HttpClient;
 struct HttpResponse;
 
-// Category id (as text) to category name, for one refresh.
-using CategoryMap = QHash<QString, QString>;
+// The player API's addresses for a profile. The action text is appended unchanged: callers
+// encode values they put in it. Throw HttpFailure (invalid address) for a text that is no URL.
+QUrl _authEndpoint(const IptvProfile &profile);
+QUrl _endpoint(const IptvProfile &profile, const QString &action);
 
 // Time limits of the player API client; tests shorten them.
 struct RepositoryLimits {
@@ -73,8 +68,6 @@ public:
     QCoro::Task<CatalogPtr> refreshMovies(IptvProfile profile);
     QCoro::Task<CatalogPtr> refreshSeries(IptvProfile profile);
 
-    // Writes one provider record as a row of the section's catalog.
-    using RowMapper = std::function<void(simdjson::dom::object, CompactCatalog::Builder &)>;
     // The most body a refresh scans and maps in one turn of the event loop.
     static constexpr qint64 kRefreshPieceBytes = 128 * 1024;
     // Pieces are mapped back to back until this much time has passed, then the loop gets a turn.
@@ -89,37 +82,16 @@ public:
     // The external subtitles of a movie; empty for a bad status or a reply of another shape.
     QCoro::Task<QList<SubtitleTrack>> movieSubtitles(IptvProfile profile, QString movieId);
 
+    // The movie list mapped with the given categories, without asking for the category list.
+    QCoro::Task<CatalogPtr> _streamVodCatalog(IptvProfile profile, CategoryMap categories);
+
 private:
-    friend struct NetworkIptvRepositoryPrivate;
-
-    static QUrl _authEndpoint(const IptvProfile &profile);
-    // The action text is appended unchanged: callers encode values they put in it.
-    static QUrl _endpoint(const IptvProfile &profile, const QString &action);
-
     // Streams a JSON array of objects from url, mapping each object as it completes. The
     // reply is always released before the result or the failure is passed on.
     QCoro::Task<CatalogPtr> _streamObjectCatalog(QUrl url, QString label, MediaKind kind, RowMapper mapper);
-    QCoro::Task<CatalogPtr> _streamVodCatalog(IptvProfile profile, CategoryMap categories);
 
     // Throws "<label> refresh returned <status>" for the first response outside 200-299.
     static void _validateRefreshResponses(const QList<HttpResponse> &responses, const QString &label);
-    // Empty for a bad status, undecodable text, malformed JSON or a value other than an array.
-    static CategoryMap _categoryMap(const HttpResponse &response);
-    // A whole reply read as JSON: the body decoded by its declared character set, then parsed.
-    // Throws FormatError for undecodable text or malformed JSON. The parser holds the result.
-    static simdjson::dom::element _jsonBody(simdjson::dom::parser &parser, const HttpResponse &response);
-
-    // The mapper of a section's records into rows, bound to the profile and the category map
-    // (both must outlive it): what the records share is worked out once.
-    static RowMapper _rowMapper(MediaKind kind, const IptvProfile &profile, const CategoryMap &categories);
-    // One provider record as an item, the way _rowMapper() writes it as a row.
-    static IptvItem _liveItem(simdjson::dom::object record, const IptvProfile &profile, const CategoryMap &categories);
-    static IptvItem _vodItem(simdjson::dom::object record, const IptvProfile &profile, const CategoryMap &categories);
-    static IptvItem _seriesItem(simdjson::dom::object record, const CategoryMap &categories);
-    static std::optional<QString> _vodImageUrl(simdjson::dom::object record, const IptvProfile &profile);
-
-    // The episodes listed in a series information reply (empty when it has another shape).
-    static QList<SeriesEpisode> _episodesOf(simdjson::dom::element info, const IptvProfile &profile);
 
     struct Section;
     QCoro::Task<CatalogPtr> refreshSection(IptvProfile profile, const Section &section);

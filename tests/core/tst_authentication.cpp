@@ -1,4 +1,4 @@
-#include "core/iptv_repository_p.h"
+#include "core/iptv_repository.h"
 #include "core/platform/http_client.h"
 
 #include "support/test_http_server.h"
@@ -50,8 +50,8 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QString, expected);
         const IptvProfile profile{server, user, QStringLiteral("p")};
-        QCOMPARE(NetworkIptvRepositoryPrivate::_endpoint(profile, action).toString(QUrl::FullyEncoded), expected);
-        QCOMPARE(NetworkIptvRepositoryPrivate::_authEndpoint(profile).toString(QUrl::FullyEncoded),
+        QCOMPARE(_endpoint(profile, action).toString(QUrl::FullyEncoded), expected);
+        QCOMPARE(_authEndpoint(profile).toString(QUrl::FullyEncoded),
                  expected.left(expected.indexOf(QStringLiteral("&action="))));
     }
 

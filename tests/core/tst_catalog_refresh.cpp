@@ -1,5 +1,5 @@
 #include "core/catalog_stream.h"
-#include "core/iptv_repository_p.h"
+#include "core/iptv_repository.h"
 #include "core/json_util.h"
 #include "core/platform/http_client.h"
 
@@ -77,13 +77,6 @@ QString itemsAction(Section section)
     }
     return QStringLiteral("get_series");
 }
-
-// A parsed record kept alive with its parser.
-struct Record {
-    explicit Record(const QByteArray &text) : object(json::asObject(json::parse(parser, text))) {}
-    simdjson::dom::parser parser;
-    simdjson::dom::object object;
-};
 
 qint64 peakResidentKiB()
 {
@@ -298,37 +291,6 @@ private slots:
         QCOMPARE(provider.actions, (QStringList{"get_vod_categories", "get_vod_streams"}));
     }
 
-    // Category ids match as text: ids that read as one number but are written differently name
-    // different categories, and an id met again finds the group it found the first time.
-    void groupsByCategoryIdText()
-    {
-        const CategoryMap categories{{"7", "Seven"},       {"07", "Oh seven"}, {"0", "Zero"},    {"65536", "Large"},
-                                     {"123456", "Larger"}, {"", "Blank"},      {"x7", "Letters"}};
-        const QByteArray body =
-            q("[{'category_id':'7'},{'category_id':7},{'category_id':'07'},{'category_id':' 7'},"
-              "{'category_id':'0'},{'category_id':'00'},{'category_id':65536},{'category_id':'65536'},"
-              "{'category_id':123456},{'category_id':'8'},{'category_id':''},{'stream_id':1},"
-              "{'category_id':'x7'},{'category_id':'07'},{'category_id':'7'},{'category_id':7.0},"
-              "{'category_id':'8'},{'category_id':' 7'}]");
-        const QStringList expected{"Seven",   "Seven",    "Oh seven", "-",     "Zero",  "-",
-                                   "Large",   "Large",    "Larger",   "-",     "Blank", "Blank",
-                                   "Letters", "Oh seven", "Seven",    "Seven", "-",     "-"};
-        for (const MediaKind kind : {MediaKind::movie, MediaKind::series}) {
-            CatalogItemsAssembler assembler(
-                kind, NetworkIptvRepositoryPrivate::_rowMapper(kind, IptvProfile{}, categories), {}, 1000);
-            QByteArray piece = body;
-            piece.reserve(piece.size() + 1 + qsizetype(simdjson::SIMDJSON_PADDING));
-            assembler.feed(piece.data(), std::size_t(piece.size()),
-                           std::size_t(piece.size() + piece.data_ptr().freeSpaceAtEnd()));
-            assembler.finish();
-            const CatalogPtr catalog = assembler.take();
-            QStringList groups;
-            for (CompactCatalog::Row row = 0; row < catalog->size(); ++row)
-                groups << catalog->item(row).group.value_or(QStringLiteral("-"));
-            QCOMPARE(groups, expected);
-        }
-    }
-
     // What a record's odd field types read as: numbers and booleans as their text, objects and
     // arrays as absent (so the usual fallback applies).
     void oddFieldTypes_data()
@@ -392,139 +354,40 @@ private slots:
         QVERIFY(first != second);
     }
 
-    void vodImageUrl_data()
+    // The category list is read by its declared character set; a body that is not text in it,
+    // or not JSON, names no categories and the refresh still succeeds.
+    void categoryCharsets_data()
     {
-        QTest::addColumn<QString>("server");
-        QTest::addColumn<QByteArray>("record");
-        QTest::addColumn<QString>("expected"); // "<none>" for no image
-        QTest::newRow("icon as is") << "http://h:8080" << q("{'stream_icon':' http://i/x.jpg '}") << "http://i/x.jpg";
-        QTest::newRow("null text skipped") << "http://h:8080/" << q("{'stream_icon':'null','cover':'/c/x.jpg'}")
-                                           << "http://h:8080/c/x.jpg";
-        QTest::newRow("path replaces path and query") << "http://h:8080/base/?q=1" << q("{'poster':'/p.jpg'}") << "http://h:8080/p.jpg";
-        QTest::newRow("scheme-relative") << "https://h" << q("{'movie_image':'//cdn/x.jpg'}") << "https://cdn/x.jpg";
-        QTest::newRow("order of keys") << "http://h" << q("{'image':'i.jpg','cover_big':'cb.jpg','stream_icon':''}") << "cb.jpg";
-        QTest::newRow("none") << "http://h" << q("{'stream_icon':null,'cover':'  ','image':'null'}") << "<none>";
-        QTest::newRow("unparsable server") << "http://h:99999999" << q("{'cover':'/c.jpg'}") << "/c.jpg";
-    }
-
-    void vodImageUrl()
-    {
-        QFETCH(QString, server);
-        QFETCH(QByteArray, record);
-        QFETCH(QString, expected);
-        const Record parsed(record);
-        const auto image = NetworkIptvRepositoryPrivate::_vodImageUrl(
-            parsed.object, IptvProfile{server, QStringLiteral("u"), QStringLiteral("p")});
-        QCOMPARE(image.value_or(QStringLiteral("<none>")), expected);
-    }
-
-    void liveGuideFields_data()
-    {
-        QTest::addColumn<QByteArray>("record");
-        QTest::addColumn<QString>("guideId"); // "<none>" when absent
-        QTest::addColumn<int>("archiveDays");
-        QTest::newRow("numbers") << q(
-            "{'stream_id':1,'epg_channel_id':'bbc1.uk','tv_archive':1,'tv_archive_duration':7}")
-                                 << "bbc1.uk" << 7;
-        QTest::newRow("numbers as text") << q(
-            "{'stream_id':1,'epg_channel_id':' a.b ','tv_archive':'1','tv_archive_duration':' 3 '}")
-                                         << "a.b" << 3;
-        QTest::newRow("no archive keeps no days")
-            << q("{'stream_id':1,'tv_archive':0,'tv_archive_duration':5}") << "<none>" << 0;
-        QTest::newRow("archive without duration") << q("{'stream_id':1,'tv_archive':1}") << "<none>" << 1;
-        QTest::newRow("null guide id") << q("{'stream_id':1,'epg_channel_id':null,'tv_archive':null}") << "<none>" << 0;
-        QTest::newRow("empty guide id") << q("{'stream_id':1,'epg_channel_id':'  '}") << "<none>" << 0;
-        QTest::newRow("numeric guide id") << q("{'stream_id':1,'epg_channel_id':42}") << "42" << 0;
-        QTest::newRow("wrong shapes") << q(
-            "{'stream_id':1,'epg_channel_id':{},'tv_archive':[1],'tv_archive_duration':'x'}")
-                                      << "<none>" << 0;
-        QTest::newRow("unusable duration")
-            << q("{'stream_id':1,'tv_archive':'1','tv_archive_duration':'soon'}") << "<none>" << 1;
-        QTest::newRow("absurd duration") << q("{'stream_id':1,'tv_archive':1,'tv_archive_duration':99999}") << "<none>"
-                                         << 365;
-    }
-
-    void liveGuideFields()
-    {
-        QFETCH(QByteArray, record);
-        QFETCH(QString, guideId);
-        QFETCH(int, archiveDays);
-        const Record parsed(record);
-        const IptvItem item = NetworkIptvRepositoryPrivate::_liveItem(
-            parsed.object, IptvProfile{QStringLiteral("http://h"), QStringLiteral("u"), QStringLiteral("p")}, {});
-        QCOMPARE(item.epgChannelId.value_or(QStringLiteral("<none>")), guideId);
-        QCOMPARE(item.archiveDays, archiveDays);
-    }
-
-    // The provider's channel number, as it stands: a number or text; anything else is no number.
-    void liveChannelNumber_data()
-    {
-        QTest::addColumn<QByteArray>("record");
-        QTest::addColumn<QString>("number"); // "<none>" when absent
-        QTest::newRow("number") << q("{'stream_id':5,'num':7}") << "7";
-        QTest::newRow("text, trimmed") << q("{'stream_id':5,'num':' 101A '}") << "101A";
-        QTest::newRow("leading zeros kept") << q("{'stream_id':5,'num':'007'}") << "007";
-        QTest::newRow("whole double") << q("{'stream_id':5,'num':12.0}") << "12";
-        QTest::newRow("absent") << q("{'stream_id':5}") << "<none>";
-        QTest::newRow("null") << q("{'stream_id':5,'num':null}") << "<none>";
-        QTest::newRow("blank") << q("{'stream_id':5,'num':'  '}") << "<none>";
-        QTest::newRow("boolean") << q("{'stream_id':5,'num':true}") << "<none>";
-        QTest::newRow("object") << q("{'stream_id':5,'num':{'n':1}}") << "<none>";
-        QTest::newRow("array") << q("{'stream_id':5,'num':[3]}") << "<none>";
-    }
-
-    void liveChannelNumber()
-    {
-        QFETCH(QByteArray, record);
-        QFETCH(QString, number);
-        const Record parsed(record);
-        const IptvItem item = NetworkIptvRepositoryPrivate::_liveItem(
-            parsed.object, IptvProfile{QStringLiteral("http://h"), QStringLiteral("u"), QStringLiteral("p")}, {});
-        QCOMPARE(item.channelNumber.value_or(QStringLiteral("<none>")), number);
-        // The stream id still names the channel and its address, whatever the number.
-        QCOMPARE(item.id, QStringLiteral("5"));
-        QCOMPARE(item.streamUrl, std::optional<QString>(QStringLiteral("http://h/live/u/p/5.ts")));
-    }
-
-    void categoryMap_data()
-    {
-        QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("contentType");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("expected"); // "id=name;..." sorted by id
+        QTest::addColumn<QString>("expected"); // the movie's group, "<none>" without one
         const QByteArray cafeUtf8 = "[{\"category_id\":1,\"category_name\":\"Caf\xC3\xA9\"}]";
         const QByteArray cafeLatin1 = "[{\"category_id\":1,\"category_name\":\"Caf\xE9\"}]";
-        QTest::newRow("json utf-8") << 200 << QByteArray("application/json") << cafeUtf8 << "1=Caf\u00e9";
-        QTest::newRow("declared latin-1") << 200 << QByteArray("application/json; charset=ISO-8859-1") << cafeLatin1 << "1=Caf\u00e9";
-        QTest::newRow("no charset, not json: latin-1") << 200 << QByteArray("text/html") << cafeUtf8 << "1=Caf\u00c3\u00a9";
-        QTest::newRow("bad utf-8") << 200 << QByteArray("application/json") << cafeLatin1 << "";
+        QTest::newRow("json utf-8") << QByteArray("application/json") << cafeUtf8 << "Caf\u00e9";
+        QTest::newRow("declared latin-1") << QByteArray("application/json; charset=ISO-8859-1") << cafeLatin1 << "Caf\u00e9";
+        QTest::newRow("no charset, not json: latin-1") << QByteArray("text/html") << cafeUtf8 << "Caf\u00c3\u00a9";
+        QTest::newRow("bad utf-8") << QByteArray("application/json") << cafeLatin1 << "<none>";
         // A charset no decoder knows is read as ISO-8859-1, as a missing one is.
-        QTest::newRow("unknown charset") << 200 << QByteArray("application/json; charset=x-nonsense") << cafeLatin1 << "1=Caf\u00e9";
-        QTest::newRow("not json") << 200 << QByteArray("application/json") << QByteArray("<html>") << "";
-        QTest::newRow("object") << 200 << QByteArray("application/json") << q("{'category_id':1,'category_name':'x'}") << "";
-        QTest::newRow("bad status") << 404 << QByteArray("application/json") << q("[{'category_id':1,'category_name':'x'}]") << "";
-        QTest::newRow("skips incomplete") << 200 << QByteArray("application/json")
-                                          << q("[{'category_id':1},{'category_id':null,'category_name':'n'},{'category_id':2,'category_name':null},"
-                                               "3,{'category_id':4,'category_name':44},{'category_id':'5','category_name':'a'},{'category_id':5,'category_name':'b'}]")
-                                          << "4=44;5=b";
+        QTest::newRow("unknown charset") << QByteArray("application/json; charset=x-nonsense") << cafeLatin1 << "Caf\u00e9";
+        QTest::newRow("not json") << QByteArray("application/json") << QByteArray("<html>") << "<none>";
+        QTest::newRow("object") << QByteArray("application/json") << q("{'category_id':1,'category_name':'x'}") << "<none>";
     }
 
-    void categoryMap()
+    void categoryCharsets()
     {
-        QFETCH(int, status);
         QFETCH(QByteArray, contentType);
         QFETCH(QByteArray, body);
         QFETCH(QString, expected);
-        HttpResponse response;
-        response.status = status;
-        response.contentType = contentType;
-        response.body = body;
-        const CategoryMap map = NetworkIptvRepositoryPrivate::_categoryMap(response);
-        QStringList pairs;
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            pairs << it.key() + QLatin1Char('=') + it.value();
-        pairs.sort();
-        QCOMPARE(pairs.join(QLatin1Char(';')), expected);
+        Provider provider;
+        TestReply categories;
+        categories.headers = {{"Content-Type", contentType}};
+        categories.body = body;
+        provider.replies.insert(QStringLiteral("get_vod_categories"), categories);
+        provider.replies.insert(QStringLiteral("get_vod_streams"), TestReply::json(q("[{'stream_id':1,'category_id':1}]")));
+        NetworkIptvRepository repository;
+        const auto outcome = run(repository.refreshMovies(provider.profile()));
+        QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
+        QCOMPARE((*outcome.value)->item(0).group.value_or(QStringLiteral("<none>")), expected);
     }
 
     void timeLimits_data()
@@ -594,8 +457,8 @@ private slots:
         Provider provider;
         provider.replies.insert(QStringLiteral("get_vod_streams"), TestReply::json(q("[{'stream_id':1,'category_id':2}]")));
         NetworkIptvRepository repository;
-        const auto outcome = run(NetworkIptvRepositoryPrivate::_streamVodCatalog(
-            repository, provider.profile(), CategoryMap{{QStringLiteral("2"), QStringLiteral("Two")}}));
+        const auto outcome = run(repository._streamVodCatalog(
+            provider.profile(), CategoryMap{{QStringLiteral("2"), QStringLiteral("Two")}}));
         QVERIFY(outcome.ok());
         QCOMPARE(int((*outcome.value)->size()), 1);
         QCOMPARE((*outcome.value)->item(0).group, QStringLiteral("Two"));

@@ -5,9 +5,8 @@
 // the same body is also fed split; both runs must end the same way.
 
 #include "core/catalog_stream.h"
-#include "core/iptv_repository_p.h"
 #include "core/json_util.h"
-#include "core/platform/http_client.h"
+#include "core/provider_records_p.h"
 #include "core/subtitle_tracks_p.h"
 
 #include <simdjson.h>
@@ -33,9 +32,9 @@ std::string scan(const char *data, std::size_t size, std::size_t piece)
             outcome += simdjson::minify(record);
             outcome += '\n';
             // Every mapper takes any record: an odd field type costs the field, never the catalog.
-            outcome += NetworkIptvRepositoryPrivate::_liveItem(record, kProfile, kCategories).name.toStdString();
-            outcome += NetworkIptvRepositoryPrivate::_vodItem(record, kProfile, kCategories).name.toStdString();
-            outcome += NetworkIptvRepositoryPrivate::_seriesItem(record, kCategories).name.toStdString();
+            outcome += _liveItem(record, kProfile, kCategories).name.toStdString();
+            outcome += _vodItem(record, kProfile, kCategories).name.toStdString();
+            outcome += _seriesItem(record, kCategories).name.toStdString();
             outcome += '\n';
         });
         if (piece == 0) {
@@ -56,17 +55,13 @@ std::string scan(const char *data, std::size_t size, std::size_t piece)
 
 void readWhole(const char *data, std::size_t size)
 {
-    HttpResponse response;
-    response.status = 200;
-    response.contentType = (size % 2) ? "application/json" : "text/plain; charset=utf-8";
-    response.body = QByteArray(data, static_cast<qsizetype>(size));
-    (void)NetworkIptvRepositoryPrivate::_categoryMap(response);
+    (void)_categoryMap(QByteArray(data, static_cast<qsizetype>(size)));
 
     simdjson::dom::parser parser;
     json::Element root;
     if (parser.parse(data, size, true).get(root))
         return;
-    (void)NetworkIptvRepositoryPrivate::_episodesOf(root, kProfile);
+    (void)_episodesOf(root, kProfile);
     (void)_subtitleTracksDeep(root);
 }
 

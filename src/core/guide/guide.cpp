@@ -7,7 +7,7 @@
 #include "core/errors.h"
 #include "core/guide/guide_sources.h"
 #include "core/guide/guide_store.h"
-#include "core/iptv_repository_p.h"
+#include "core/iptv_repository.h"
 #include "core/platform/app_dirs.h"
 #include "core/platform/http_client.h"
 #include "core/secure_profile_store.h"
@@ -264,7 +264,7 @@ QCoro::Task<bool> GuideService::fetchListing(IptvItem channel, bool schedule)
             + QStringLiteral("&limit=") + QString::number(kShortListingCount);
     HttpResponse response;
     try {
-        const QUrl url = NetworkIptvRepositoryPrivate::_endpoint(m_profile, action);
+        const QUrl url = _endpoint(m_profile, action);
         response = co_await m_state->http.get(url, kListingLimit);
     } catch (const Failure &) {
         co_return false;

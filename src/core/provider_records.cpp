@@ -1,13 +1,15 @@
-// Mapping of provider records: catalog items, category lists, series episodes.
+// Mapping of provider records: catalog rows and items, category lists, series episodes.
 
-#include "iptv_repository.h"
+#include "provider_records_p.h"
 
 #include "core/json_util.h"
-#include "core/platform/http_client.h"
 #include "core/subtitle_tracks_p.h"
 #include "core/url_util.h"
 
 #include <QRandomGenerator>
+#include <QUrl>
+
+#include <simdjson.h>
 
 #include <algorithm>
 #include <array>
@@ -511,27 +513,12 @@ IptvItem singleItem(MediaKind kind, json::Object record, const IptvProfile &prof
 
 } // namespace
 
-void NetworkIptvRepository::_validateRefreshResponses(const QList<HttpResponse> &responses, const QString &label)
+CategoryMap _categoryMap(const QByteArray &json)
 {
-    for (const HttpResponse &response : responses) {
-        if (response.status < 200 || response.status > 299)
-            throw IptvNetworkException(label + QStringLiteral(" refresh returned ") + QString::number(response.status));
-    }
-}
-
-json::Element NetworkIptvRepository::_jsonBody(simdjson::dom::parser &parser, const HttpResponse &response)
-{
-    return json::parse(parser, decodeBodyText(response.body, response.contentType).toUtf8());
-}
-
-CategoryMap NetworkIptvRepository::_categoryMap(const HttpResponse &response)
-{
-    if (response.status < 200 || response.status > 299)
-        return {};
     simdjson::dom::parser parser;
     json::Element root;
     try {
-        root = _jsonBody(parser, response);
+        root = json::parse(parser, json);
     } catch (const FormatError &) {
         return {};
     }
@@ -550,34 +537,33 @@ CategoryMap NetworkIptvRepository::_categoryMap(const HttpResponse &response)
     return categories;
 }
 
-NetworkIptvRepository::RowMapper NetworkIptvRepository::_rowMapper(MediaKind kind, const IptvProfile &profile,
-                                                                   const CategoryMap &categories)
+RowMapper _rowMapper(MediaKind kind, const IptvProfile &profile, const CategoryMap &categories)
 {
     auto rows = std::make_shared<SectionRows>(kind, profile, categories);
     return [rows](json::Object record, CompactCatalog::Builder &builder) { rows->write(record, builder); };
 }
 
-IptvItem NetworkIptvRepository::_liveItem(json::Object record, const IptvProfile &profile, const CategoryMap &categories)
+IptvItem _liveItem(json::Object record, const IptvProfile &profile, const CategoryMap &categories)
 {
     return singleItem(MediaKind::live, record, profile, categories);
 }
 
-IptvItem NetworkIptvRepository::_vodItem(json::Object record, const IptvProfile &profile, const CategoryMap &categories)
+IptvItem _vodItem(json::Object record, const IptvProfile &profile, const CategoryMap &categories)
 {
     return singleItem(MediaKind::movie, record, profile, categories);
 }
 
-IptvItem NetworkIptvRepository::_seriesItem(json::Object record, const CategoryMap &categories)
+IptvItem _seriesItem(json::Object record, const CategoryMap &categories)
 {
     return singleItem(MediaKind::series, record, IptvProfile{}, categories);
 }
 
-std::optional<QString> NetworkIptvRepository::_vodImageUrl(json::Object record, const IptvProfile &profile)
+std::optional<QString> _vodImageUrl(json::Object record, const IptvProfile &profile)
 {
     return _vodItem(record, profile, {}).logoUrl;
 }
 
-QList<SeriesEpisode> NetworkIptvRepository::_episodesOf(json::Element info, const IptvProfile &profile)
+QList<SeriesEpisode> _episodesOf(json::Element info, const IptvProfile &profile)
 {
     if (!json::isObject(info))
         return {};
