@@ -7,7 +7,21 @@
 namespace tiravond {
 
 namespace {
-enum class SignInFailure { None, Refused, Unreachable };
+enum class SignInFailure { None, Refused, Unreachable, Insecure };
+
+const char *messageFor(SignInFailure failure)
+{
+    switch (failure) {
+    case SignInFailure::Refused:
+        return LoginScreen::kInvalidCredentials;
+    case SignInFailure::Insecure:
+        return LoginScreen::kSecureConnectionFailed;
+    case SignInFailure::None:
+    case SignInFailure::Unreachable:
+        break;
+    }
+    return LoginScreen::kUnableToConnect;
+}
 }
 
 LoginScreen::LoginScreen(Services services, QObject *parent)
@@ -69,10 +83,15 @@ QCoro::Task<void> LoginScreen::_login()
     SignInFailure failure = SignInFailure::None;
     std::optional<IptvProfile> kept;
 
-    const QList<ServerConfig> candidates = co_await services->makeResolver().resolveAll(username, password);
-    if (candidates.isEmpty()) {
-        failure = SignInFailure::Refused;
-    } else {
+    QList<ServerConfig> candidates;
+    try {
+        candidates = co_await services->makeResolver().resolveAll(username, password);
+        if (candidates.isEmpty())
+            failure = SignInFailure::Refused;
+    } catch (const SecureConnectionException &) {
+        failure = SignInFailure::Insecure;
+    }
+    if (!candidates.isEmpty()) {
         std::optional<IptvProfile> accepted;
         NetworkIptvRepository::AccountStatus account;
         for (const ServerConfig &candidate : candidates.mid(0, kMaxPortalCandidates)) {
@@ -84,14 +103,18 @@ QCoro::Task<void> LoginScreen::_login()
             } catch (const InvalidCredentialsException &) {
                 failure = SignInFailure::Refused;
                 break;
+            } catch (const SecureConnectionException &) {
+                // The next candidate may be sound; if none is, the user learns that a
+                // connection was not safe rather than that the server was out of reach.
+                failure = SignInFailure::Insecure;
             } catch (const Failure &) {
-                // Any other failure: try the next candidate. Whatever the last one was, the
-                // user sees the same text.
+                // Any other failure: try the next candidate.
             }
         }
         if (!accepted && failure == SignInFailure::None)
             failure = SignInFailure::Unreachable;
         if (accepted) {
+            failure = SignInFailure::None;
             IptvProfile profile;
             profile.serverUrl = accepted->serverUrl;
             profile.username = accepted->username;
@@ -116,8 +139,7 @@ QCoro::Task<void> LoginScreen::_login()
     if (kept)
         navigator()->replace(this, new HomeScreen(services, {}, *kept));
     else
-        navigator()->showMessage(
-            QString::fromUtf8(failure == SignInFailure::Refused ? kInvalidCredentials : kUnableToConnect));
+        navigator()->showMessage(QString::fromUtf8(messageFor(failure)));
     if (isShown())
         setBusy(false);
 }

@@ -19,6 +19,8 @@ public:
     static constexpr const char *kEnterCredentials = "Enter username and password.";
     static constexpr const char *kInvalidCredentials = "Invalid username or password";
     static constexpr const char *kUnableToConnect = "Unable to connect to the server. Please try again.";
+    // A certificate was refused: someone may pose as the service, and the account was never sent.
+    static constexpr const char *kSecureConnectionFailed = "Secure connection to the service failed";
     // Shown once at start when the saved sign-in's key was lost for good (see SplashScreen).
     static constexpr const char *kSavedSignInLost =
         "Your saved sign-in could not be unlocked on this computer. Please sign in again.";

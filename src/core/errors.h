@@ -29,6 +29,14 @@ public:
     using Failure::Failure;
 };
 
+// The server's certificate was refused, so nothing was sent to it: a network path that poses
+// as the service, or a service whose certificate is broken. Told apart from other network
+// failures so the user learns that the connection was not safe, not that the account is wrong.
+class SecureConnectionException : public IptvNetworkException {
+public:
+    SecureConnectionException() : IptvNetworkException(QStringLiteral("HandshakeException")) {}
+};
+
 // The provider refused the account.
 class InvalidCredentialsException : public Failure {
 public:
@@ -39,7 +47,7 @@ public:
 // the text that callers surface as a diagnostic message; detail() says what the transport reported.
 class HttpFailure : public Failure {
 public:
-    enum class Kind { Timeout, Transport, InvalidUrl };
+    enum class Kind { Timeout, Transport, InvalidUrl, SecureConnection };
     HttpFailure(Kind kind, QString detail) : Failure(nameOf(kind)), m_kind(kind), m_detail(std::move(detail)) {}
     Kind kind() const noexcept { return m_kind; }
     const QString &kindName() const noexcept { return message(); }
@@ -53,6 +61,8 @@ private:
             return QStringLiteral("TimeoutException");
         case Kind::InvalidUrl:
             return QStringLiteral("InvalidUrlException");
+        case Kind::SecureConnection:
+            return QStringLiteral("HandshakeException");
         case Kind::Transport:
             break;
         }

@@ -117,6 +117,8 @@ QCoro::Task<NetworkIptvRepository::AccountStatus> NetworkIptvRepository::authent
     try {
         response = co_await m_client->get(_authEndpoint(profile), m_limits.authentication);
     } catch (const HttpFailure &failure) {
+        if (failure.kind() == HttpFailure::Kind::SecureConnection)
+            throw SecureConnectionException();
         throw IptvNetworkException(failure.kindName());
     }
     if (response.status == 401 || response.status == 403)

@@ -52,7 +52,8 @@ public:
         // "server_info" "timezone" as given (an IANA id), when the reply has one.
         std::optional<QString> serverTimeZone;
     };
-    // Throws InvalidCredentialsException when refused, IptvNetworkException otherwise.
+    // Throws InvalidCredentialsException when refused, SecureConnectionException when the
+    // server's certificate is refused, IptvNetworkException otherwise.
     QCoro::Task<AccountStatus> authenticate(IptvProfile profile);
     // The account's expiry, or nullopt when the provider reports none; fails as authenticate().
     QCoro::Task<std::optional<QDateTime>> authenticateAccount(IptvProfile profile);

@@ -76,6 +76,23 @@ QList<std::pair<QString, QString>> decodedQuery(const QString &query)
     return pairs;
 }
 
+// Moves each https candidate ahead of the http candidates of its host that precede it.
+void secureFirst(QList<ServerConfig> &candidates)
+{
+    const auto hostOf = [](const ServerConfig &config) { return QUrl(config.url).host(); };
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        if (!candidates[i].url.startsWith(QLatin1String("https://")))
+            continue;
+        const QString host = hostOf(candidates[i]);
+        for (qsizetype j = 0; j < i; ++j) {
+            if (candidates[j].url.startsWith(QLatin1String("http://")) && hostOf(candidates[j]) == host) {
+                candidates.move(i, j);
+                break;
+            }
+        }
+    }
+}
+
 } // namespace
 
 IptvProfile ServerConfig::profile(const QString &username, const QString &password) const
@@ -158,6 +175,7 @@ QList<ServerConfig> BackendPortalResolver::candidatesFromReply(const QByteArray 
         if (candidates.size() == kMaxPortalCandidates)
             break;
     }
+    secureFirst(candidates);
     return candidates;
 }
 
@@ -181,6 +199,10 @@ QCoro::Task<QList<ServerConfig>> QuelmPortalResolver::resolveAll(QString usernam
         client.addTrustedCertificates(m_trusted);
         BackendPortalResolver backend(endpoint, client, m_limit);
         co_return co_await backend.resolveAll(username, password);
+    } catch (const HttpFailure &failure) {
+        if (failure.kind() == HttpFailure::Kind::SecureConnection)
+            throw SecureConnectionException();
+        co_return QList<ServerConfig>{};
     } catch (const Failure &) {
         co_return QList<ServerConfig>{};
     }

@@ -53,7 +53,9 @@ public:
     [[nodiscard]] QUrl requestUrl(const QString &username, const QString &password) const;
 
     // The candidates a reply body gives (already known to be a 2xx reply). Throws
-    // FormatError when the body is not JSON.
+    // FormatError when the body is not JSON. Where one host is listed over both https and
+    // http, its https addresses come before its http ones (the rest keep the reply's order):
+    // the password then goes in the clear only when the secure address did not answer.
     static QList<ServerConfig> candidatesFromReply(const QByteArray &body);
 
 private:
@@ -62,8 +64,10 @@ private:
     Millis m_limit;
 };
 
-// The resolver sign-in uses: the endpoint when configured, else the built-in list. Never
-// fails: every failure yields the empty list.
+// The resolver sign-in uses: the endpoint when configured, else the built-in list. Every
+// failure yields the empty list, except a refused certificate of the endpoint, which throws
+// SecureConnectionException: the user is told the connection was not safe, not that the
+// account is wrong.
 class QuelmPortalResolver {
 public:
     QuelmPortalResolver(QString endpointSetting, QString fallbackHost)

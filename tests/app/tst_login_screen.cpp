@@ -171,6 +171,73 @@ private slots:
         QVERIFY(!run(f.temp.store->readSectionRefresh(MediaKind::live)).value->has_value());
     }
 
+    // A server whose certificate is refused gets nothing, and the user is told the connection
+    // was not safe, unless a later portal signs in or refuses the account.
+    void refusedCertificate_data()
+    {
+        QTest::addColumn<bool>("endpointSecure"); // the resolve endpoint is the HTTPS server
+        QTest::addColumn<QList<Portal>>("after"); // plain portals listed after the HTTPS one
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<QString>("message"); // empty: signed in
+        const QString secure = QString::fromUtf8(LoginScreen::kSecureConnectionFailed);
+        QTest::newRow("resolve endpoint") << true << QList<Portal>{} << false << secure;
+        QTest::newRow("only portal") << false << QList<Portal>{} << false << secure;
+        QTest::newRow("then a portal that times out")
+            << false << QList<Portal>{Portal::Timeout} << false << secure;
+        QTest::newRow("then a portal that refuses")
+            << false << QList<Portal>{Portal::Refuse} << false << QString::fromUtf8(LoginScreen::kInvalidCredentials);
+        QTest::newRow("then a portal that accepts") << false << QList<Portal>{Portal::Accept} << false << kNoMessage;
+        QTest::newRow("trusted certificate") << false << QList<Portal>{} << true << kNoMessage;
+    }
+
+    void refusedCertificate()
+    {
+        QFETCH(bool, endpointSecure);
+        QFETCH(QList<Portal>, after);
+        QFETCH(bool, trusted);
+        QFETCH(QString, message);
+
+        ShellFixture f;
+        TestHttpServer secureServer(TestHttpServer::Mode::Https);
+        QByteArray list = "\"" + secureServer.baseUrl().toUtf8() + "/s\"";
+        for (int i = 0; i < after.size(); ++i)
+            list += ",\"" + f.portalUrl(QStringLiteral("p%1").arg(i + 1)).toUtf8() + "\"";
+        const TestReply resolveReply = TestReply::json("{\"servers\":[" + list + "]}");
+        f.server.route(QStringLiteral("/api/resolve-portal.php"), resolveReply);
+        secureServer.route(QStringLiteral("/api/resolve-portal.php"), resolveReply);
+        secureServer.route(QStringLiteral("/s/player_api.php"), authOk());
+        for (int i = 0; i < after.size(); ++i) {
+            TestReply auth = authOk();
+            if (after[i] == Portal::Refuse)
+                auth = TestReply::json(q("{'user_info':{'auth':0}}"));
+            else if (after[i] == Portal::Timeout)
+                auth.headDelayMs = 2000;
+            f.portal(QStringLiteral("p%1").arg(i + 1), auth);
+        }
+        if (endpointSecure)
+            f.services->resolvePortalUrl = secureServer.baseUrl() + QStringLiteral("/api/resolve-portal.php");
+        if (trusted)
+            f.services->trustedCertificates = TestHttpServer::certificate();
+
+        auto *login = new LoginScreen(f.services);
+        f.navigator.clearAndShow(login);
+        QSignalSpy messages(&f.navigator, &Navigator::messageShown);
+        login->setUsername(QStringLiteral("user"));
+        login->setPassword(QStringLiteral("pw"));
+        login->login();
+        if (message.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(f.topAs<HomeScreen>(), ShellFixture::kWaitMs);
+            QVERIFY(messages.isEmpty());
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, ShellFixture::kWaitMs);
+            QCOMPARE(messages.first().first().toString(), message);
+            QCOMPARE(f.navigator.top(), login);
+            QVERIFY(!login->isBusy());
+        }
+        // The handshake fails before any request, so the password never reached that server.
+        QCOMPARE(secureServer.requests().isEmpty(), !trusted);
+    }
+
     void storageFailureIsAConnectionFailure()
     {
         ShellFixture f;

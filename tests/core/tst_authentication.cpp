@@ -242,6 +242,21 @@ private slots:
         QCOMPARE(invalid->message(), QStringLiteral("InvalidUrlException"));
     }
 
+    void refusedCertificateIsASecureConnectionFailure()
+    {
+        TestHttpServer server(TestHttpServer::Mode::Https);
+        server.route(kApi, TestReply::json(R"({"user_info":{"auth":1}})"));
+        NetworkIptvRepository repository;
+        const auto outcome = run(repository.authenticateAccount(profileFor(server)));
+        QVERIFY2(outcome.errorAs<SecureConnectionException>(), qPrintable(describe(outcome.error)));
+        QVERIFY(server.requests().isEmpty());
+
+        // The same server trusted explicitly signs in: the refusal was the certificate's.
+        NetworkIptvRepository trusting;
+        trusting.httpClient().addTrustedCertificates(TestHttpServer::certificate());
+        QVERIFY(run(trusting.authenticateAccount(profileFor(server))).ok());
+    }
+
     void followsRedirects()
     {
         TestHttpServer server;

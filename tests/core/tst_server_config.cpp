@@ -49,6 +49,15 @@ private slots:
         QTest::newRow("top-level array") << q("['http://a.test']") << QStringList{};
         QTest::newRow("top-level string") << q("'http://a.test'") << QStringList{};
         QTest::newRow("top-level number") << QByteArray("12") << QStringList{};
+        QTest::newRow("https before http of the same host")
+            << q("{'servers':['http://a.test:8080/x','http://b.test','https://a.test/y','https://c.test']}")
+            << QStringList{"https://a.test/y", "http://a.test:8080/x", "http://b.test", "https://c.test"};
+        QTest::newRow("several of one host keep their order within each scheme")
+            << q("{'servers':['http://a.test/1','http://a.test/2','https://a.test/3','https://a.test/4']}")
+            << QStringList{"https://a.test/3", "https://a.test/4", "http://a.test/1", "http://a.test/2"};
+        QTest::newRow("https already first and other hosts stay")
+            << q("{'servers':['https://a.test','http://b.test','http://a.test','https://B.test']}")
+            << QStringList{"https://a.test", "https://B.test", "http://b.test", "http://a.test"};
     }
 
     void replyShapes()
@@ -100,14 +109,14 @@ private slots:
                  QByteArray("/api/resolve-portal.php?client=desk&username=john+doe%26co&password=p%2Bw+d"));
     }
 
-    void untrustedCertificateYieldsNothing()
+    void untrustedCertificateIsASecureConnectionFailure()
     {
         TestHttpServer server(TestHttpServer::Mode::Https);
         server.route(kResolvePath, TestReply::json(q("{'servers':['http://portal.test']}")));
         QuelmPortalResolver resolver(server.baseUrl() + kResolvePath, QStringLiteral("unused"));
         const auto outcome = run(resolver.resolveAll(QStringLiteral("u"), QStringLiteral("p")));
-        QVERIFY(outcome.ok());
-        QVERIFY(outcome.value->isEmpty());
+        QVERIFY2(outcome.errorAs<SecureConnectionException>(), qPrintable(describe(outcome.error)));
+        QVERIFY(server.requests().isEmpty());
     }
 
     void failuresYieldTheEmptyList_data()

@@ -153,6 +153,8 @@ HttpFailure transportFailure(const QNetworkReply *reply)
         return HttpFailure(HttpFailure::Kind::Transport, QStringLiteral("too many redirects"));
     case QNetworkReply::InsecureRedirectError:
         return HttpFailure(HttpFailure::Kind::Transport, QStringLiteral("redirect from https to http refused"));
+    case QNetworkReply::SslHandshakeFailedError:
+        return HttpFailure(HttpFailure::Kind::SecureConnection, reply->errorString());
     default:
         return HttpFailure(HttpFailure::Kind::Transport, reply->errorString());
     }

@@ -72,7 +72,8 @@ public:
     bool isClosed() const { return m_closed; }
 
     // GET with a limit on the whole exchange, body included. Any HTTP status is a response;
-    // throws HttpFailure on time-out, transport error or an invalid URL.
+    // throws HttpFailure on time-out, transport error or an invalid URL (of kind SecureConnection
+    // when the server's certificate is refused).
     QCoro::Task<HttpResponse> get(QUrl url, Millis wholeLimit, RawHeaders headers = {});
 
     // GET that completes once the response head has arrived (within headLimit). The body is
