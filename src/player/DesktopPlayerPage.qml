@@ -7,8 +7,7 @@ import Tiravond.Style
 // The full-window player. Layers from the bottom: the picture (black once closed, the error
 // view after a failure, else the video with its subtitles and, for movies and episodes, the
 // control bar), the loading veil, the live controls, "Back" and the centre message. The
-// page holds the keyboard focus and hands every key to its view-model; in full screen the
-// control bar's own keys apply instead.
+// page holds the keyboard focus and hands every key to its view-model.
 Item {
     id: page
     objectName: "playerPage"
@@ -68,7 +67,7 @@ Item {
         if (!current || page.within(current, page) || page.within(page, current))
             page.forceActiveFocus()
     }
-    // Up and Down move the focus between the page's controls.
+    // To the next or previous of the page's controls.
     function moveFocus(forward) {
         const from = page.Window.activeFocusItem ?? page
         const next = from.nextItemInFocusChain(forward)
@@ -76,23 +75,18 @@ Item {
             next.forceActiveFocus()
     }
 
+    // Every key goes to the view-model's key table, full screen's included; what it does not
+    // take either passes on or moves the focus between the controls.
     Keys.onPressed: event => {
         if (!page.vm)
             return
-        if (page.fullScreen) {
-            event.accepted = page.vm.controlBar.handleFullScreenKey(event.key)
-            return
+        const outcome = page.vm.routeKey(event.key, event.isAutoRepeat)
+        if (outcome === DesktopPlayerPage.KeyFocusNext || outcome === DesktopPlayerPage.KeyFocusPrevious) {
+            page.moveFocus(outcome === DesktopPlayerPage.KeyFocusNext)
+            event.accepted = true
+        } else {
+            event.accepted = outcome === DesktopPlayerPage.KeyHandled
         }
-        // A movie's control bar comes back on any key, as on a move of the pointer, so the
-        // arrows can reach its controls again once it has hidden.
-        if (!page.live)
-            page.vm.controlBar.pointerMoved()
-        let handled = page.vm.handleKey(event.key, event.isAutoRepeat)
-        if (!handled && (event.key === Qt.Key_Up || event.key === Qt.Key_Down)) {
-            page.moveFocus(event.key === Qt.Key_Down)
-            handled = true
-        }
-        event.accepted = handled
     }
 
     Connections {
@@ -226,6 +220,7 @@ Item {
 
     ScheduleSheet {
         objectName: "scheduleSheet"
+        vm: page.vm
         guide: page.vm ? page.vm.guide : null
         onClosed: Qt.callLater(page.forceActiveFocus)
     }

@@ -9,6 +9,7 @@ import Tiravond.Style
 // it as catch-up; on the one on now it returns to the live stream. Escape closes.
 Drawer {
     id: sheet
+    property DesktopPlayerPage vm
     property PlayerGuide guide
 
     edge: Qt.BottomEdge
@@ -83,16 +84,10 @@ Drawer {
             topPadding: 10
             bottomPadding: 4
         }
+        // The page's key table chooses and closes; the list moves between the rows itself.
         Keys.onPressed: (event) => {
-            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select
-                    || event.key === Qt.Key_Space) {
-                sheet.guide.chooseProgramme(list.currentIndex)
-                event.accepted = true
-            } else if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back || event.key === Qt.Key_Guide
-                       || event.key === Qt.Key_G || event.key === Qt.Key_Info) {
-                sheet.guide.closeSchedule()
-                event.accepted = true
-            }
+            event.accepted = sheet.vm !== null && sheet.vm.routeScheduleKey(event.key, event.isAutoRepeat,
+                                                                              list.currentIndex)
         }
         ScrollBar.vertical: ScrollBar {}
 

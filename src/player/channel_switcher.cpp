@@ -22,7 +22,7 @@ ChannelSwitcher::ChannelSwitcher(ChannelList channels, const IptvItem &current, 
     });
 }
 
-bool ChannelSwitcher::takeKey(PlayerAction action, int key)
+bool ChannelSwitcher::take(PlayerAction action, std::optional<int> digit)
 {
     if (m_stopped || m_channels.isEmpty())
         return false;
@@ -34,7 +34,9 @@ bool ChannelSwitcher::takeKey(PlayerAction action, int key)
         step(-1);
         return true;
     case PlayerAction::Digit:
-        enterDigit(*digitForKey(key));
+        if (!digit)
+            return false;
+        enterDigit(*digit);
         return true;
     case PlayerAction::LastChannel:
         // While a number is being typed, the key takes back its last digit.

@@ -2,7 +2,7 @@
 
 #include "core/channel_list.h"
 #include "core/models.h"
-#include "player/player_chrome.h"
+#include "player/player_keys.h"
 #include "player/player_services.h"
 
 #include <QList>
@@ -45,8 +45,9 @@ public:
     ChannelSwitcher(ChannelList channels, const IptvItem &current, PlayerTimings timings, Hooks hooks,
                     QObject *parent = nullptr);
 
-    // A key's action; true when it was a switching key (or ended a number entry) and is done.
-    bool takeKey(PlayerAction action, int key);
+    // A key's action (a digit key's digit beside it); true when it was a switching key (or
+    // ended a number entry) and is done.
+    bool take(PlayerAction action, std::optional<int> digit);
 
     void step(int delta);
     void enterDigit(int digit);

@@ -23,12 +23,8 @@ DesktopPlayerPage::DesktopPlayerPage(IptvItem item, IptvProfile profile, PlayerS
     m_chrome = new PlayerChrome(engine(), m_services,
                                 PlayerChrome::Hooks{
                                     [this] { return isShown(); },
-                                    [this](Millis delta) { _seekByDesktop(delta); },
                                     [this](bool play) { _setDesktopPlayback(play); },
                                     [this] { _closeDesktopPlayer(); },
-                                    [this](PlayerAction action, int key) {
-                                        return m_switcher && m_started && m_switcher->takeKey(action, key);
-                                    },
                                 },
                                 this);
     if (isLive() && !channels.isEmpty()) {
@@ -45,6 +41,7 @@ DesktopPlayerPage::DesktopPlayerPage(IptvItem item, IptvProfile profile, PlayerS
                                   PlayerGuide::Hooks{
                                       [this] { return shown(); },
                                       [this](const IptvItem &item) { m_session->open(item, m_chrome->volume()); },
+                                      [this](Millis delta) { m_session->seekBy(delta); },
                                       [this] { m_chrome->keepControlsVisible(); },
                                       [this](const QString &text) { m_chrome->flashMessage(text); },
                                   },
@@ -120,13 +117,107 @@ void DesktopPlayerPage::setGuide(GuideFeed *feed, std::optional<Programme> catch
         m_startCatchUp = std::move(catchUp);
 }
 
-bool DesktopPlayerPage::handleKey(int key, bool autoRepeat)
+KeyMode DesktopPlayerPage::keyMode() const
 {
-    if (m_guide && m_started && !closing() && m_guide->takeKey(key)) {
+    if (!isLive())
+        return controlBar()->isFullScreen() ? KeyMode::FullScreen : KeyMode::Movie;
+    return m_guide && m_guide->available() && m_guide->catchUp() ? KeyMode::CatchUp : KeyMode::Live;
+}
+
+DesktopPlayerPage::KeyOutcome DesktopPlayerPage::route(int key, bool autoRepeat, KeyMode mode, int row)
+{
+    const KeyBinding *binding = keyBinding(key, mode);
+    if (mode == KeyMode::Live || mode == KeyMode::Movie || mode == KeyMode::CatchUp) {
+        // A movie's control bar comes back on any key, as on a move of the pointer, so the
+        // arrows can reach its controls again once it has hidden.
+        if (mode == KeyMode::Movie)
+            controlBar()->pointerMoved();
+        if (binding && offer(binding->action, key))
+            return KeyHandled;
+        // Every key shows the controls before its action.
+        m_chrome->keepControlsVisible();
+    }
+    if (!binding)
+        return KeyPassed;
+    if (autoRepeat && !binding->repeats)
+        return KeyHandled;
+    return dispatch(binding->action, mode, row);
+}
+
+bool DesktopPlayerPage::offer(PlayerAction action, int key)
+{
+    if (!m_started || closing())
+        return false;
+    if (m_guide && m_guide->take(action)) {
         m_chrome->keepControlsVisible();
         return true;
     }
-    return m_chrome->handleKey(key, autoRepeat);
+    // A channel switch answers with its banner, not with the controls.
+    return m_switcher && m_switcher->take(action, digitForKey(key));
+}
+
+DesktopPlayerPage::KeyOutcome DesktopPlayerPage::dispatch(PlayerAction action, KeyMode mode, int row)
+{
+    switch (action) {
+    case PlayerAction::SeekBack:
+    case PlayerAction::SeekForward:
+    case PlayerAction::SeekBackShort:
+    case PlayerAction::SeekForwardShort:
+    case PlayerAction::ProgrammeBack: // not taken by the guide: as a live channel's step
+    case PlayerAction::ProgrammeForward:
+        // Full screen seeks quietly, as far as the stream goes.
+        if (mode == KeyMode::FullScreen)
+            m_session->seekBy(seekStep(action), PlaybackSession::SeekBounds::Stream);
+        else
+            _seekByDesktop(seekStep(action));
+        return KeyHandled;
+    case PlayerAction::Back:
+        m_chrome->backKey();
+        return KeyHandled;
+    case PlayerAction::ToggleControls:
+        m_chrome->toggleControls();
+        return KeyHandled;
+    case PlayerAction::TogglePlayback:
+        if (engine())
+            _setDesktopPlayback(!engine()->playing());
+        return KeyHandled;
+    case PlayerAction::Play:
+    case PlayerAction::Pause:
+        _setDesktopPlayback(action == PlayerAction::Play);
+        return KeyHandled;
+    case PlayerAction::VolumeUp:
+    case PlayerAction::VolumeDown:
+        controlBar()->stepVolume(action == PlayerAction::VolumeUp ? 1 : -1);
+        return KeyHandled;
+    case PlayerAction::ToggleFullScreen:
+        controlBar()->toggleFullScreen();
+        return KeyHandled;
+    case PlayerAction::LeaveFullScreen:
+        controlBar()->leaveFullScreen();
+        return KeyHandled;
+    case PlayerAction::ChooseProgramme:
+    case PlayerAction::CloseSchedule:
+        if (!m_guide)
+            return KeyPassed;
+        if (action == PlayerAction::ChooseProgramme)
+            m_guide->chooseProgramme(row);
+        else
+            m_guide->closeSchedule();
+        return KeyHandled;
+    case PlayerAction::Nothing:
+        return KeyHandled;
+    case PlayerAction::FocusNext:
+        return KeyFocusNext;
+    case PlayerAction::FocusPrevious:
+        return KeyFocusPrevious;
+    case PlayerAction::ChannelUp:
+    case PlayerAction::ChannelDown:
+    case PlayerAction::Digit:
+    case PlayerAction::LastChannel:
+    case PlayerAction::ToggleSchedule:
+        break; // without a channel list or a guide they pass on
+    }
+    return KeyPassed;
 }
 
 void DesktopPlayerPage::setViewWindow(QQuickWindow *window)
@@ -194,7 +285,8 @@ QCoro::Task<void> DesktopPlayerPage::_seekByDesktop(Millis delta)
     const bool moved = co_await m_session->seekBy(delta);
     if (!moved || !self || !shown())
         co_return;
-    m_chrome->flashMessage(delta.count() < 0 ? QStringLiteral("-10s") : QStringLiteral("+10s"));
+    m_chrome->flashMessage((delta.count() < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+                           + QString::number(kSeekStep.count() / 1000) + QLatin1Char('s'));
     m_chrome->keepControlsVisible();
 }
 

@@ -8,6 +8,7 @@
 #include "player/playback_session.h"
 #include "player/player_guide.h"
 #include "player/player_chrome.h"
+#include "player/player_keys.h"
 #include "player/player_services.h"
 #include "player/track_sheet.h"
 
@@ -61,6 +62,16 @@ class DesktopPlayerPage : public Screen {
 public:
     static inline const QString kFailedText = QStringLiteral("Unable to play this stream.");
 
+    // What became of a key press, for the view.
+    enum KeyOutcome {
+        KeyPassed,  // not the page's: it goes on to the window
+        KeyHandled, // it goes no further
+        // Not the page's either: the view moves the focus between the controls.
+        KeyFocusNext,
+        KeyFocusPrevious,
+    };
+    Q_ENUM(KeyOutcome)
+
     // `channels`: for a live channel, the list it was opened from, in the order shown.
     DesktopPlayerPage(IptvItem item, IptvProfile profile, PlayerServicesPtr services, ChannelList channels = {},
                       QObject *parent = nullptr);
@@ -110,8 +121,21 @@ public:
     const TrackOption &audioSelection() const { return m_sheet->audioSelection(); }
     const TrackOption &subtitleSelection() const { return m_sheet->subtitleSelection(); }
 
+    // --- keys
+    // The key table that applies now.
+    KeyMode keyMode() const;
+    // The one router of the player's keys: looks the key up once for the mode the page is in,
+    // offers the action to the guide and the channel switcher, then carries it out.
+    Q_INVOKABLE int routeKey(int key, bool autoRepeat) { return route(key, autoRepeat, keyMode(), -1); }
+    // A key in the schedule sheet, whose list has the focus on `row`.
+    Q_INVOKABLE bool routeScheduleKey(int key, bool autoRepeat, int row)
+    {
+        return route(key, autoRepeat, KeyMode::Schedule, row) == KeyHandled;
+    }
+    // True when the key was handled (it goes no further).
+    bool handleKey(int key, bool autoRepeat) { return routeKey(key, autoRepeat) == KeyHandled; }
+
     // --- what the view calls
-    Q_INVOKABLE bool handleKey(int key, bool autoRepeat);
     Q_INVOKABLE void pointerActivity() { m_chrome->pointerActivity(); }
     Q_INVOKABLE void toggleControls() { m_chrome->toggleControls(); }
     // The pointer is on one of the live controls or holds one down: they do not hide
@@ -151,6 +175,11 @@ private:
     void _showDesktopAudioSubtitleOptions();
     // "12:04", "0:45", "1:02:05".
     static QString _fmt(Millis duration) { return PlaybackSession::_fmt(duration); }
+
+    KeyOutcome route(int key, bool autoRepeat, KeyMode mode, int row);
+    // The guide and the channel switcher take their actions first.
+    bool offer(PlayerAction action, int key);
+    KeyOutcome dispatch(PlayerAction action, KeyMode mode, int row);
 
     void start();
     void release();

@@ -150,7 +150,7 @@ void MovieControlBar::pictureClicked(double y, double height)
     }
 }
 
-void MovieControlBar::wheel(int steps)
+void MovieControlBar::stepVolume(int steps)
 {
     if (steps != 0)
         changeVolume(volume() + kVolumeStep * steps);
@@ -212,13 +212,6 @@ void MovieControlBar::seekToFraction(double fraction)
         m_engine->seek(std::clamp(fraction, 0.0, 1.0) * m_engine->durationSeconds());
 }
 
-void MovieControlBar::seekBy(double seconds)
-{
-    // Not clamped here: the engine clamps to the stream.
-    if (m_engine)
-        m_engine->seek(m_engine->positionSeconds() + seconds);
-}
-
 void MovieControlBar::togglePlayPause()
 {
     if (m_engine && m_hooks.setPlayback)
@@ -264,62 +257,15 @@ void MovieControlBar::toggleFullScreen()
 
 void MovieControlBar::back()
 {
-    if (m_fullScreen)
-        toggleFullScreen();
+    leaveFullScreen();
     if (m_hooks.close)
         m_hooks.close();
 }
 
-bool MovieControlBar::handleFullScreenKey(int key)
+void MovieControlBar::leaveFullScreen()
 {
-    switch (key) {
-    case Qt::Key_Space:
-    case Qt::Key_MediaTogglePlayPause:
-        togglePlayPause();
-        return true;
-    case Qt::Key_MediaPlay:
-        if (m_hooks.setPlayback)
-            m_hooks.setPlayback(true);
-        return true;
-    case Qt::Key_MediaPause:
-        if (m_hooks.setPlayback)
-            m_hooks.setPlayback(false);
-        return true;
-    case Qt::Key_Left:
-        seekBy(-kKeySeekShort);
-        return true;
-    case Qt::Key_Right:
-        seekBy(kKeySeekShort);
-        return true;
-    // A remote's rewind and fast-forward keys (a game-pad's shoulder buttons) seek as far as
-    // J and I, and as far as the same keys do outside full screen.
-    case Qt::Key_J:
-    case Qt::Key_AudioRewind:
-        seekBy(-kKeySeekLong);
-        return true;
-    case Qt::Key_I:
-    case Qt::Key_AudioForward:
-        seekBy(kKeySeekLong);
-        return true;
-    case Qt::Key_Up:
-        changeVolume(volume() + kVolumeStep);
-        return true;
-    case Qt::Key_Down:
-        changeVolume(volume() - kVolumeStep);
-        return true;
-    case Qt::Key_F:
+    if (m_fullScreen)
         toggleFullScreen();
-        return true;
-    case Qt::Key_Escape:
-        if (m_fullScreen)
-            toggleFullScreen();
-        return true;
-    case Qt::Key_MediaNext:
-    case Qt::Key_MediaPrevious:
-        return true; // one item only: nothing to move to
-    default:
-        return false;
-    }
 }
 
 } // namespace tiravond

@@ -37,8 +37,6 @@ public:
     static constexpr int kRowHeight = 56;
     static constexpr int kClickExclusion = kRowHeight + 10; // clicks this close to the bottom do nothing
     static constexpr double kVolumeStep = 5.0;
-    static constexpr double kKeySeekShort = 2.0;  // seconds, arrow keys in full screen
-    static constexpr double kKeySeekLong = 10.0;  // seconds, J and I
 
     struct Hooks {
         std::function<void(bool play)> setPlayback;
@@ -71,7 +69,7 @@ public:
     // --- the picture
     // A click released at height y of a picture `height` high.
     Q_INVOKABLE void pictureClicked(double y, double height);
-    Q_INVOKABLE void wheel(int steps); // positive: scrolled up
+    Q_INVOKABLE void wheel(int steps) { stepVolume(steps); } // positive: scrolled up
     Q_INVOKABLE void dragMoved(double dy); // positive: downwards
 
     // --- seek bar (fractions of its width)
@@ -87,9 +85,9 @@ public:
     Q_INVOKABLE void setVolumeFromSlider(double volume);
     Q_INVOKABLE void toggleFullScreen();
     Q_INVOKABLE void back();
-
-    // The bar's own keys, active in full screen; false for keys it does not know.
-    Q_INVOKABLE bool handleFullScreenKey(int key);
+    // Up (positive) or down by kVolumeStep for each step, within 0 to 100.
+    void stepVolume(int steps);
+    void leaveFullScreen();
 
 signals:
     void shownChanged();
@@ -109,7 +107,6 @@ private:
     void hide();
     void restartHideTimer();
     void seekToFraction(double fraction);
-    void seekBy(double seconds);
     void changeVolume(double volume); // any change but the button's own restore
     void setVolume(double volume);
 

@@ -312,21 +312,22 @@ QCoro::Task<bool> PlaybackSession::setPlayback(bool play)
     co_return true;
 }
 
-QCoro::Task<bool> PlaybackSession::seekBy(Millis delta)
+QCoro::Task<bool> PlaybackSession::seekBy(Millis delta, SeekBounds bounds)
 {
-    if (!m_engine || m_engine->durationSeconds() < 0.001)
+    const bool withinDuration = bounds == SeekBounds::Duration;
+    if (!m_engine || (withinDuration && m_engine->durationSeconds() < 0.001))
         co_return false;
     QPointer<PlaybackSession> self(this);
-    const double duration = m_engine->durationSeconds();
-    const double target = std::clamp(m_engine->positionSeconds() + double(delta.count()) / 1000.0, 0.0, duration);
+    const double target = m_engine->positionSeconds() + double(delta.count()) / 1000.0;
     try {
-        co_await m_engine->seek(target);
+        co_await m_engine->seek(withinDuration ? std::clamp(target, 0.0, m_engine->durationSeconds()) : target);
     } catch (const Failure &) {
         co_return false; // the engine refused: nothing moved, nothing to save or show
     }
     if (!self)
         co_return false;
-    saveProgress();
+    if (withinDuration)
+        saveProgress();
     co_return true;
 }
 

@@ -54,9 +54,14 @@ public:
     QCoro::Task<void> open(IptvItem item, double volume = 100.0);
     // Play or pause as the user asked. True when the engine took it.
     QCoro::Task<bool> setPlayback(bool play);
-    // A relative seek within the duration, then a progress save. False when nothing moved:
-    // no duration known, or the engine refused.
-    QCoro::Task<bool> seekBy(Millis delta);
+    // How far a relative seek may go.
+    enum class SeekBounds {
+        Duration, // within 0 to the duration, and nowhere while it is unknown; then a progress save
+        Stream,   // as far as the engine lets it (it clamps to the stream); nothing saved
+    };
+    // Every relative seek of the player. False when nothing moved: no duration known (within
+    // the duration), or the engine refused.
+    QCoro::Task<bool> seekBy(Millis delta, SeekBounds bounds = SeekBounds::Duration);
     QCoro::Task<void> saveProgress(bool force = false);
     // The page closes: the position is saved as it reads now and nothing changes any more.
     void close();

@@ -1,7 +1,7 @@
 #include "player/player_chrome.h"
 
-#include "shell/activation.h"
 #include "player/engine.h"
+#include "player/player_keys.h"
 
 #include <QKeyEvent>
 
@@ -29,8 +29,7 @@ protected:
     {
         if (event->type() != QEvent::KeyPress)
             return false;
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        return key == Qt::Key_Escape || key == Qt::Key_Back;
+        return isBackKey(static_cast<QKeyEvent *>(event)->key());
     }
 };
 
@@ -49,52 +48,6 @@ QString aspectLabel(AspectMode mode)
         return QStringLiteral("Zoom");
     }
     return {};
-}
-
-std::optional<PlayerAction> playerActionForKey(int key)
-{
-    switch (key) {
-    case Qt::Key_Left:
-    case Qt::Key_AudioRewind:
-        return PlayerAction::SeekBack;
-    case Qt::Key_Right:
-    case Qt::Key_AudioForward:
-        return PlayerAction::SeekForward;
-    case Qt::Key_Back:
-    case Qt::Key_Escape:
-        return PlayerAction::Back;
-    case Qt::Key_MediaTogglePlayPause:
-        return PlayerAction::TogglePlayback;
-    case Qt::Key_MediaPlay:
-        return PlayerAction::Play;
-    case Qt::Key_MediaPause:
-        return PlayerAction::Pause;
-    case Qt::Key_ChannelUp:
-    case Qt::Key_PageUp:
-        return PlayerAction::ChannelUp;
-    case Qt::Key_ChannelDown:
-    case Qt::Key_PageDown:
-        return PlayerAction::ChannelDown;
-    // A remote's "last channel" key has no key of its own in Qt; this is the one its
-    // drivers report.
-    case Qt::Key_Backspace:
-    case Qt::Key_LastNumberRedial:
-        return PlayerAction::LastChannel;
-    default:
-        break;
-    }
-    if (digitForKey(key))
-        return PlayerAction::Digit;
-    if (isActivationKey(key))
-        return PlayerAction::ToggleControls;
-    return std::nullopt;
-}
-
-std::optional<int> digitForKey(int key)
-{
-    if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return key - Qt::Key_0;
-    return std::nullopt;
 }
 
 PlayerChrome::PlayerChrome(Engine *engine, PlayerServicesPtr services, Hooks hooks, QObject *parent)
@@ -212,52 +165,15 @@ void PlayerChrome::flashMessage(const QString &text)
     hideMessageSoon();
 }
 
-bool PlayerChrome::handleKey(int key, bool autoRepeat)
+void PlayerChrome::backKey()
 {
-    const std::optional<PlayerAction> action = playerActionForKey(key);
-    // A channel switch answers with its banner, not with the controls.
-    if (action && m_hooks.takeKey && !m_stopped && m_hooks.takeKey(*action, key))
-        return true;
-    keepControlsVisible();
-    if (!action)
-        return false;
-    switch (*action) {
-    case PlayerAction::SeekBack:
-        m_hooks.seekBy(-kKeySeek);
-        break;
-    case PlayerAction::SeekForward:
-        m_hooks.seekBy(kKeySeek);
-        break;
-    case PlayerAction::Back:
-        if (!autoRepeat) {
-            const qint64 now = m_services->clockMs();
-            if (!m_lastBackKey || now - *m_lastBackKey >= m_services->timings.backKeyGuard.count()) {
-                m_lastBackKey = now;
-                if (m_window)
-                    new BackKeyGuard(m_window, m_services->timings.backKeyGuard);
-                m_hooks.close();
-            }
-        }
-        break;
-    case PlayerAction::ToggleControls:
-        toggleControls();
-        break;
-    case PlayerAction::TogglePlayback:
-        // A held key does not flicker between the two.
-        if (!autoRepeat && m_engine)
-            m_hooks.setPlayback(!m_engine->playing());
-        break;
-    case PlayerAction::Play:
-    case PlayerAction::Pause:
-        m_hooks.setPlayback(*action == PlayerAction::Play);
-        break;
-    case PlayerAction::ChannelUp:
-    case PlayerAction::ChannelDown:
-    case PlayerAction::Digit:
-    case PlayerAction::LastChannel:
-        return false; // without a channel list they pass on
-    }
-    return true;
+    const qint64 now = m_services->clockMs();
+    if (m_lastBackKey && now - *m_lastBackKey < m_services->timings.backKeyGuard.count())
+        return;
+    m_lastBackKey = now;
+    if (m_window)
+        new BackKeyGuard(m_window, m_services->timings.backKeyGuard);
+    m_hooks.close();
 }
 
 void PlayerChrome::cycleAspect()

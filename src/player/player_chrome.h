@@ -21,42 +21,18 @@ class Engine;
 enum class AspectMode { Auto, Fit, Fill, Zoom };
 QString aspectLabel(AspectMode mode);
 
-// What a key on the player page asks for.
-enum class PlayerAction {
-    SeekBack,
-    SeekForward,
-    Back,
-    ToggleControls,
-    TogglePlayback, // a remote's or a game-pad's play/pause key
-    Play,
-    Pause,
-    ChannelUp,
-    ChannelDown,
-    Digit, // the digit is digitForKey
-    LastChannel,
-};
-// The page's key map; none for keys that pass on.
-std::optional<PlayerAction> playerActionForKey(int key);
-// 0 to 9 for the digit keys (the keypad's report the same codes), else none.
-std::optional<int> digitForKey(int key);
-
 // What the player page draws over the picture and how it answers the user: the controls'
-// visibility and idle timer, the centre message, the keys, volume and mute, the screen size,
-// and the movie and series control bar. Playback itself is reached through the hooks.
+// visibility and idle timer, the centre message, the back keys' guard, volume and mute, the
+// screen size, and the movie and series control bar. Playback itself is reached through the
+// hooks; the keys come through the page's router.
 class PlayerChrome : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr Millis kKeySeek{10000};
-
     struct Hooks {
         std::function<bool()> isShown; // the page is in the window
-        std::function<void(Millis)> seekBy;
         std::function<void(bool play)> setPlayback;
         std::function<void()> close;
-        // Offered every key's action before anything else happens; true when it took the key
-        // (channel switching). May be empty.
-        std::function<bool(PlayerAction, int key)> takeKey;
     };
 
     PlayerChrome(Engine *engine, PlayerServicesPtr services, Hooks hooks, QObject *parent = nullptr);
@@ -91,8 +67,8 @@ public:
     // Shown, then hidden after the usual period.
     void flashMessage(const QString &text);
 
-    // True when the key was handled (it goes no further).
-    bool handleKey(int key, bool autoRepeat);
+    // A back key: closes the page unless one did within the guard period.
+    void backKey();
 
     // --- picture and sound
     void cycleAspect();

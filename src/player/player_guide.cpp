@@ -101,28 +101,22 @@ QString PlayerGuide::nextText() const
     return guideNextText(m_line);
 }
 
-bool PlayerGuide::takeKey(int key)
+bool PlayerGuide::take(PlayerAction action)
 {
     if (!available())
         return false;
-    switch (key) {
-    case Qt::Key_Guide:
-    case Qt::Key_Info:
-    case Qt::Key_G:
+    switch (action) {
+    case PlayerAction::ToggleSchedule:
         if (m_scheduleOpen)
             closeSchedule();
         else
             openSchedule();
         return true;
-    case Qt::Key_Left:
-    case Qt::Key_Right:
+    case PlayerAction::ProgrammeBack:
+    case PlayerAction::ProgrammeForward:
         if (!m_catchUp)
             return false;
-        {
-            const double length = double(m_catchUp->stop - m_catchUp->start);
-            const double step = key == Qt::Key_Left ? -kSeekStep : kSeekStep;
-            seekCatchUp((catchUpPosition() + step) / length);
-        }
+        stepCatchUp(seekStep(action));
         return true;
     default:
         return false;
@@ -292,6 +286,31 @@ QString PlayerGuide::catchUpLengthText() const
     return m_catchUp ? secondsText(double(m_catchUp->stop - m_catchUp->start)) : QString();
 }
 
+bool PlayerGuide::inStream(double target) const
+{
+    const double duration = m_engine ? m_engine->durationSeconds() : 0.0;
+    const double within = target - double(m_catchUpOffset);
+    return m_engine && duration >= 1.0 && within >= 0.0 && within <= duration;
+}
+
+void PlayerGuide::stepCatchUp(Millis step)
+{
+    if (!m_catchUp || !shown())
+        return;
+    const double length = double(m_catchUp->stop - m_catchUp->start);
+    if (length <= 0.0)
+        return; // a programme of no length has nowhere to go
+    const double target = std::clamp(catchUpPosition() + double(step.count()) / 1000.0, 0.0, length);
+    if (!inStream(target) || !m_hooks.seekBy) {
+        seekCatchUp(target / length);
+        return;
+    }
+    keep();
+    // The step as the stream sees it: the programme's ends hold it back.
+    const double within = target - double(m_catchUpOffset);
+    m_hooks.seekBy(Millis(std::llround((within - m_engine->positionSeconds()) * 1000.0)));
+}
+
 void PlayerGuide::seekCatchUp(double fraction)
 {
     if (!m_catchUp || !shown() || !std::isfinite(fraction))
@@ -299,10 +318,8 @@ void PlayerGuide::seekCatchUp(double fraction)
     keep();
     const qint64 length = m_catchUp->stop - m_catchUp->start;
     const double target = std::clamp(fraction, 0.0, 1.0) * double(length);
-    const double duration = m_engine ? m_engine->durationSeconds() : 0.0;
-    const double within = target - double(m_catchUpOffset);
-    if (m_engine && duration >= 1.0 && within >= 0.0 && within <= duration) {
-        m_engine->seek(within);
+    if (inStream(target)) {
+        m_engine->seek(target - double(m_catchUpOffset));
         return;
     }
     // The stream cannot seek there: open the programme again from that minute.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/guide/guide_feed.h"
+#include "player/player_keys.h"
 
 #include <QObject>
 #include <QPointer>
@@ -41,13 +42,14 @@ class PlayerGuide : public QObject {
 
 public:
     static constexpr int kTickMs = 30000;
-    static constexpr double kSeekStep = 10.0; // seconds, Left and Right during catch-up
 
     struct Hooks {
         // The page is shown and not closing.
         std::function<bool()> shown;
         // Opens an item in the page's session (the channel, or its catch-up copy).
         std::function<void(const IptvItem &)> open;
+        // A relative seek in the stream playing, through the page's session.
+        std::function<void(Millis)> seekBy;
         // A control was used: the controls stay up.
         std::function<void()> keepControls;
         // A short centre message.
@@ -82,9 +84,9 @@ public:
     // The address the catch-up opened last (empty when none).
     const QString &catchUpAddress() const { return m_catchUpAddress; }
 
-    // Guide, Info and G open the schedule; during catch-up Left and Right seek 10 s. True
-    // when the key was taken.
-    bool takeKey(int key);
+    // A key's action: the schedule opens or closes, and a catch-up programme steps back or
+    // forward. True when it was taken.
+    bool take(PlayerAction action);
 
     Q_INVOKABLE void openSchedule();
     Q_INVOKABLE void closeSchedule();
@@ -110,6 +112,10 @@ private:
     QCoro::Task<void> loadSchedule();
     // Opens the programme's catch-up from `offset` seconds into it (whole minutes).
     void openCatchUp(const Programme &programme, qint64 offset);
+    // By a signed step within the catch-up programme.
+    void stepCatchUp(Millis step);
+    // Whether `target` seconds into the catch-up programme lie in the stream playing.
+    bool inStream(double target) const;
     bool shown() const { return m_hooks.shown && m_hooks.shown(); }
     void keep() const
     {

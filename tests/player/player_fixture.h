@@ -136,10 +136,13 @@ struct PlayerFixture {
         navigator->clearAndShow(new Screen(QUrl()));
     }
 
-    // Shows the page; the start sequence runs at once.
-    DesktopPlayerPage *show(const IptvItem &item, const QList<IptvItem> &channels = {})
+    // Shows the page; the start sequence runs at once, after `beforeShown`.
+    DesktopPlayerPage *show(const IptvItem &item, const QList<IptvItem> &channels = {},
+                            const std::function<void(DesktopPlayerPage &)> &beforeShown = {})
     {
         page = new DesktopPlayerPage(item, IptvProfile{"http://portal", "u", "p"}, services(), channels);
+        if (beforeShown)
+            beforeShown(*page);
         navigator->push(page);
         return page;
     }

@@ -173,51 +173,11 @@ private slots:
         QCOMPARE(b.bar->volumeIcon(), QString("volume_up"));
     }
 
-    void fullScreenKeys_data()
-    {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<QList<double>>("seeks");
-        QTest::addColumn<double>("volume");
-        QTest::addColumn<QList<bool>>("playback");
-        QTest::newRow("left") << int(Qt::Key_Left) << QList<double>{598} << 100.0 << QList<bool>{};
-        QTest::newRow("right") << int(Qt::Key_Right) << QList<double>{602} << 100.0 << QList<bool>{};
-        QTest::newRow("J") << int(Qt::Key_J) << QList<double>{590} << 100.0 << QList<bool>{};
-        QTest::newRow("I") << int(Qt::Key_I) << QList<double>{610} << 100.0 << QList<bool>{};
-        QTest::newRow("media rewind") << int(Qt::Key_AudioRewind) << QList<double>{590} << 100.0 << QList<bool>{};
-        QTest::newRow("media fast forward")
-            << int(Qt::Key_AudioForward) << QList<double>{610} << 100.0 << QList<bool>{};
-        QTest::newRow("down") << int(Qt::Key_Down) << QList<double>{} << 95.0 << QList<bool>{};
-        QTest::newRow("up stays at 100") << int(Qt::Key_Up) << QList<double>{} << 100.0 << QList<bool>{};
-        QTest::newRow("space") << int(Qt::Key_Space) << QList<double>{} << 100.0 << QList<bool>{false};
-        QTest::newRow("play") << int(Qt::Key_MediaPlay) << QList<double>{} << 100.0 << QList<bool>{true};
-        QTest::newRow("pause") << int(Qt::Key_MediaPause) << QList<double>{} << 100.0 << QList<bool>{false};
-        QTest::newRow("next") << int(Qt::Key_MediaNext) << QList<double>{} << 100.0 << QList<bool>{};
-    }
-
-    void fullScreenKeys()
-    {
-        QFETCH(int, key);
-        QFETCH(QList<double>, seeks);
-        QFETCH(double, volume);
-        QFETCH(QList<bool>, playback);
-        Bar b;
-        b.bar->toggleFullScreen();
-        QVERIFY(b.bar->handleFullScreenKey(key));
-        QCOMPARE(b.engine.seeks, seeks);
-        QCOMPARE(b.engine.volume(), volume);
-        QCOMPARE(b.playback, playback);
-        QVERIFY(b.bar->isFullScreen());
-    }
-
-    void fullScreenLeavesWithEscapeOrFAndBackCloses()
+    void backLeavesFullScreenAndCloses()
     {
         Bar b;
-        QVERIFY(b.bar->handleFullScreenKey(Qt::Key_F));
-        QVERIFY(b.bar->isFullScreen());
-        QVERIFY(b.bar->handleFullScreenKey(Qt::Key_Escape));
-        QVERIFY(!b.bar->isFullScreen());
-        QVERIFY(!b.bar->handleFullScreenKey(Qt::Key_Tab));
         b.bar->toggleFullScreen();
+        QVERIFY(b.bar->isFullScreen());
         b.bar->back();
         QVERIFY(!b.bar->isFullScreen());
         QCOMPARE(b.closes, 1);

@@ -1,6 +1,7 @@
 #include "player_fixture.h"
 
 #include "player/movie_control_bar.h"
+#include "support/fake_guide_feed.h"
 
 using namespace tiravond;
 using namespace tiravond::test;
@@ -15,6 +16,58 @@ void playing(FakeEngine &engine)
     engine.setPlaying(true);
 }
 
+// One key press in one mode, and what it does. The page plays a movie of 100 s, or a live
+// channel of the guide (in catch-up, its second programme over a stream of 100 s).
+struct KeyCase {
+    KeyMode mode = KeyMode::Movie; // Schedule: the sheet is open and has the keys
+    int key = 0;
+    bool autoRepeat = false;
+    // --- before the key
+    double position = 30;
+    bool playing = true;
+    bool controlsShown = true; // false: the key comes once the controls (and a movie's bar) have hidden
+    int row = -1;              // the schedule's row in focus
+    // --- after it
+    int outcome = DesktopPlayerPage::KeyHandled;
+    // The page's controls, and whether their hide is armed; none: not asked. A movie's bar
+    // is always shown after a key on the page.
+    std::optional<bool> controlsShownAfter = true;
+    QList<double> seeks;
+    QString message;
+    int saves = 0;
+    QList<bool> pauses; // what the engine was told, pause (true) or play
+    double volume = 100;
+    int opens = 1;
+    bool closing = false;
+    std::optional<bool> fullScreen;   // none: as the mode was
+    std::optional<bool> scheduleOpen; // none: as the mode was
+    std::optional<bool> catchUp;      // none: as the mode was
+};
+
+const qint64 k18 = QDateTime(QDate(2026, 12, 15), QTime(18, 0), Qt::UTC).toSecsSinceEpoch();
+const qint64 kGuideNow = k18 + 15 * 60;
+
+IptvItem archiveChannel()
+{
+    IptvItem item = live();
+    item.epgChannelId = QStringLiteral("a.test");
+    item.archiveDays = 2;
+    return item;
+}
+
+// The one on now is the third.
+QList<Programme> guideListings()
+{
+    return {programme(k18 - 7200, k18 - 3600, QStringLiteral("Matinee")),
+            programme(k18 - 3600, k18, QStringLiteral("Quiz")),
+            programme(k18, k18 + 3600, QStringLiteral("Evening News"))};
+}
+
+QString keyName(int key)
+{
+    return QKeySequence(key).toString();
+}
+
 QStringList openedUrls(const FakeEngine &engine)
 {
     QStringList urls;
@@ -23,6 +76,8 @@ QStringList openedUrls(const FakeEngine &engine)
     return urls;
 }
 } // namespace
+
+Q_DECLARE_METATYPE(KeyCase)
 
 class TestPlayerPage : public QObject {
     Q_OBJECT
@@ -491,50 +546,212 @@ private slots:
 
     // --- keys and controls
 
-    void arrowKeysSeekMoviesAndClamp_data()
+    // Every mode's keys, from the key table: what each does on the page, in full screen, in
+    // catch-up and in the schedule, and which pass on.
+    void keys_data()
     {
-        QTest::addColumn<double>("position");
-        QTest::addColumn<int>("key");
-        QTest::addColumn<double>("target");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("right near the end") << 95.0 << int(Qt::Key_Right) << 100.0 << "+10s";
-        QTest::newRow("left at 4 s") << 4.0 << int(Qt::Key_Left) << 0.0 << "-10s";
-        QTest::newRow("fast forward") << 30.0 << int(Qt::Key_AudioForward) << 40.0 << "+10s";
-        QTest::newRow("rewind") << 30.0 << int(Qt::Key_AudioRewind) << 20.0 << "-10s";
+        QTest::addColumn<KeyCase>("c");
+        using M = KeyMode;
+        constexpr int passed = DesktopPlayerPage::KeyPassed;
+
+        // A movie: steps of 10 s within its 100 s, each saved and shown; any key brings the
+        // bar back.
+        QTest::newRow("movie, right held near the end")
+            << KeyCase{.mode = M::Movie, .key = Qt::Key_Right, .autoRepeat = true, .position = 95, .seeks = {100},
+                       .message = "+10s", .saves = 1};
+        QTest::newRow("movie, left held at 4 s")
+            << KeyCase{.mode = M::Movie, .key = Qt::Key_Left, .autoRepeat = true, .position = 4, .seeks = {0},
+                       .message = "-10s", .saves = 1};
+        QTest::newRow("movie, fast forward")
+            << KeyCase{.mode = M::Movie, .key = Qt::Key_AudioForward, .autoRepeat = true, .seeks = {40},
+                       .message = "+10s", .saves = 1};
+        QTest::newRow("movie, rewind")
+            << KeyCase{.mode = M::Movie, .key = Qt::Key_AudioRewind, .autoRepeat = true, .seeks = {20},
+                       .message = "-10s", .saves = 1};
+        QTest::newRow("movie, right once the bar has hidden")
+            << KeyCase{.mode = M::Movie, .key = Qt::Key_Right, .controlsShown = false, .seeks = {40},
+                       .message = "+10s", .saves = 1};
+        // The play/pause keys of a remote (a game-pad's Start sends the first).
+        QTest::newRow("movie, toggle while playing")
+            << KeyCase{.mode = M::Movie, .key = Qt::Key_MediaTogglePlayPause, .pauses = {true}};
+        QTest::newRow("movie, toggle while paused")
+            << KeyCase{.mode = M::Movie, .key = Qt::Key_MediaTogglePlayPause, .playing = false, .pauses = {false}};
+        QTest::newRow("movie, toggle held") << KeyCase{.mode = M::Movie, .key = Qt::Key_MediaTogglePlayPause,
+                                                       .autoRepeat = true, .pauses = {}};
+        QTest::newRow("movie, play")
+            << KeyCase{.mode = M::Movie, .key = Qt::Key_MediaPlay, .playing = false, .pauses = {false}};
+        QTest::newRow("movie, pause") << KeyCase{.mode = M::Movie, .key = Qt::Key_MediaPause, .pauses = {true}};
+        QTest::newRow("movie, Enter hides the controls, not the bar")
+            << KeyCase{.mode = M::Movie, .key = Qt::Key_Return, .controlsShownAfter = false};
+        // Closing saves where it was.
+        QTest::newRow("movie, Escape closes") << KeyCase{.mode = M::Movie, .key = Qt::Key_Escape,
+                                                         .controlsShownAfter = std::nullopt, .saves = 1,
+                                                         .closing = true};
+        QTest::newRow("movie, Escape held closes nothing")
+            << KeyCase{.mode = M::Movie, .key = Qt::Key_Escape, .autoRepeat = true};
+        // Up and Down are left to the view, which moves the focus.
+        QTest::newRow("movie, up")
+            << KeyCase{.mode = M::Movie, .key = Qt::Key_Up, .outcome = DesktopPlayerPage::KeyFocusPrevious};
+        QTest::newRow("movie, down once the bar has hidden")
+            << KeyCase{.mode = M::Movie, .key = Qt::Key_Down, .controlsShown = false,
+                       .outcome = DesktopPlayerPage::KeyFocusNext};
+        QTest::newRow("movie, Tab passes on") << KeyCase{.mode = M::Movie, .key = Qt::Key_Tab, .outcome = passed};
+        QTest::newRow("movie, F passes on") << KeyCase{.mode = M::Movie, .key = Qt::Key_F, .outcome = passed};
+        for (const int key : {int(Qt::Key_PageUp), int(Qt::Key_ChannelDown), int(Qt::Key_5), int(Qt::Key_Backspace),
+                              int(Qt::Key_G)})
+            QTest::addRow("movie, %s passes on", qPrintable(keyName(key)))
+                << KeyCase{.mode = M::Movie, .key = key, .outcome = passed};
+
+        // A live channel: the arrows only show the controls; the activation keys end with
+        // them hidden, shown before or not.
+        QTest::newRow("live, right") << KeyCase{.mode = M::Live, .key = Qt::Key_Right, .controlsShown = false};
+        QTest::newRow("live, left") << KeyCase{.mode = M::Live, .key = Qt::Key_Left, .controlsShown = false};
+        QTest::newRow("live, shown, Enter")
+            << KeyCase{.mode = M::Live, .key = Qt::Key_Return, .controlsShownAfter = false};
+        QTest::newRow("live, hidden, Enter")
+            << KeyCase{.mode = M::Live, .key = Qt::Key_Return, .controlsShown = false, .controlsShownAfter = false};
+        QTest::newRow("live, hidden, keypad Enter")
+            << KeyCase{.mode = M::Live, .key = Qt::Key_Enter, .controlsShown = false, .controlsShownAfter = false};
+        QTest::newRow("live, shown, Space")
+            << KeyCase{.mode = M::Live, .key = Qt::Key_Space, .controlsShownAfter = false};
+        QTest::newRow("live, hidden, Select")
+            << KeyCase{.mode = M::Live, .key = Qt::Key_Select, .controlsShown = false, .controlsShownAfter = false};
+        QTest::newRow("live, toggle while playing")
+            << KeyCase{.mode = M::Live, .key = Qt::Key_MediaTogglePlayPause, .pauses = {true}};
+        QTest::newRow("live, down") << KeyCase{.mode = M::Live, .key = Qt::Key_Down, .controlsShown = false,
+                                               .outcome = DesktopPlayerPage::KeyFocusNext};
+        QTest::newRow("live, G opens the schedule")
+            << KeyCase{.mode = M::Live, .key = Qt::Key_G, .controlsShown = false, .scheduleOpen = true};
+        QTest::newRow("live, Info opens the schedule")
+            << KeyCase{.mode = M::Live, .key = Qt::Key_Info, .scheduleOpen = true};
+        QTest::newRow("live, Escape closes")
+            << KeyCase{.mode = M::Live, .key = Qt::Key_Escape, .controlsShownAfter = std::nullopt, .closing = true};
+        // Without a list of channels the zapping keys pass on, the controls shown.
+        for (const int key : {int(Qt::Key_PageUp), int(Qt::Key_ChannelDown), int(Qt::Key_7), int(Qt::Key_Backspace)})
+            QTest::addRow("live, %s without a list", qPrintable(keyName(key)))
+                << KeyCase{.mode = M::Live, .key = key, .controlsShown = false, .outcome = passed};
+
+        // Catch-up: Left and Right step within the programme, through the stream while it
+        // reaches, else by opening the programme again from that minute.
+        QTest::newRow("catch-up, right") << KeyCase{.mode = M::CatchUp, .key = Qt::Key_Right, .seeks = {40}};
+        QTest::newRow("catch-up, left held at 4 s")
+            << KeyCase{.mode = M::CatchUp, .key = Qt::Key_Left, .autoRepeat = true, .position = 4, .seeks = {0}};
+        QTest::newRow("catch-up, right past the stream")
+            << KeyCase{.mode = M::CatchUp, .key = Qt::Key_Right, .position = 95, .opens = 2};
+        QTest::newRow("catch-up, fast forward only shows the controls")
+            << KeyCase{.mode = M::CatchUp, .key = Qt::Key_AudioForward, .controlsShown = false};
+        QTest::newRow("catch-up, G opens the schedule")
+            << KeyCase{.mode = M::CatchUp, .key = Qt::Key_G, .scheduleOpen = true};
+
+        // The schedule: its list moves itself; the activation keys choose the row in focus.
+        QTest::newRow("schedule, Enter on a past programme plays it")
+            << KeyCase{.mode = M::Schedule, .key = Qt::Key_Return, .row = 1, .opens = 2, .scheduleOpen = false,
+                       .catchUp = true};
+        QTest::newRow("schedule, Space on the one on now stays live")
+            << KeyCase{.mode = M::Schedule, .key = Qt::Key_Space, .row = 2, .scheduleOpen = false};
+        for (const int key : {int(Qt::Key_Escape), int(Qt::Key_Back), int(Qt::Key_G), int(Qt::Key_Guide),
+                              int(Qt::Key_Info)})
+            QTest::addRow("schedule, %s closes it", qPrintable(keyName(key)))
+                << KeyCase{.mode = M::Schedule, .key = key, .scheduleOpen = false};
+        QTest::newRow("schedule, up is the list's")
+            << KeyCase{.mode = M::Schedule, .key = Qt::Key_Up, .outcome = passed};
+
+        // Full screen: the bar's own keys. Its seeks are short or long, not held back by the
+        // page and not saved, and nothing shows in the middle.
+        QTest::newRow("full screen, left") << KeyCase{.mode = M::FullScreen, .key = Qt::Key_Left, .seeks = {28}};
+        QTest::newRow("full screen, right") << KeyCase{.mode = M::FullScreen, .key = Qt::Key_Right, .seeks = {32}};
+        QTest::newRow("full screen, J") << KeyCase{.mode = M::FullScreen, .key = Qt::Key_J, .seeks = {20}};
+        QTest::newRow("full screen, I") << KeyCase{.mode = M::FullScreen, .key = Qt::Key_I, .seeks = {40}};
+        QTest::newRow("full screen, I near the end")
+            << KeyCase{.mode = M::FullScreen, .key = Qt::Key_I, .position = 95, .seeks = {105}};
+        QTest::newRow("full screen, media rewind")
+            << KeyCase{.mode = M::FullScreen, .key = Qt::Key_AudioRewind, .seeks = {20}};
+        QTest::newRow("full screen, media fast forward")
+            << KeyCase{.mode = M::FullScreen, .key = Qt::Key_AudioForward, .seeks = {40}};
+        QTest::newRow("full screen, down") << KeyCase{.mode = M::FullScreen, .key = Qt::Key_Down, .volume = 95};
+        QTest::newRow("full screen, up stays at 100") << KeyCase{.mode = M::FullScreen, .key = Qt::Key_Up};
+        QTest::newRow("full screen, space") << KeyCase{.mode = M::FullScreen, .key = Qt::Key_Space, .pauses = {true}};
+        QTest::newRow("full screen, toggle held toggles")
+            << KeyCase{.mode = M::FullScreen, .key = Qt::Key_MediaTogglePlayPause, .autoRepeat = true,
+                       .pauses = {true}};
+        QTest::newRow("full screen, play")
+            << KeyCase{.mode = M::FullScreen, .key = Qt::Key_MediaPlay, .playing = false, .pauses = {false}};
+        QTest::newRow("full screen, pause")
+            << KeyCase{.mode = M::FullScreen, .key = Qt::Key_MediaPause, .pauses = {true}};
+        QTest::newRow("full screen, next") << KeyCase{.mode = M::FullScreen, .key = Qt::Key_MediaNext};
+        QTest::newRow("full screen, previous") << KeyCase{.mode = M::FullScreen, .key = Qt::Key_MediaPrevious};
+        QTest::newRow("full screen, F leaves it")
+            << KeyCase{.mode = M::FullScreen, .key = Qt::Key_F, .fullScreen = false};
+        QTest::newRow("full screen, Escape leaves it and nothing else")
+            << KeyCase{.mode = M::FullScreen, .key = Qt::Key_Escape, .fullScreen = false};
+        QTest::newRow("full screen, Tab passes on")
+            << KeyCase{.mode = M::FullScreen, .key = Qt::Key_Tab, .outcome = passed};
     }
 
-    void arrowKeysSeekMoviesAndClamp()
+    void keys()
     {
-        QFETCH(double, position);
-        QFETCH(int, key);
-        QFETCH(double, target);
-        QFETCH(QString, message);
+        QFETCH(KeyCase, c);
+        const bool onPage = c.mode != KeyMode::FullScreen && c.mode != KeyMode::Schedule;
+        const bool live = c.mode == KeyMode::Live || c.mode == KeyMode::CatchUp || c.mode == KeyMode::Schedule;
+        FakeGuideFeed feed(kGuideNow);
         PlayerFixture f;
-        f.configureEngine = [](FakeEngine &e) {
+        f.timings.progressSave = Millis(600000); // only the keys save
+        f.configureEngine = [&](FakeEngine &e) {
             e.setDuration(100.0);
             playing(e);
         };
-        auto *page = f.show(movie());
+        const IptvItem channel = archiveChannel();
+        feed.set(channel, guideListings());
+        auto *page = f.show(live ? channel : movie(), {}, [&](DesktopPlayerPage &p) {
+            if (live)
+                p.setGuide(&feed, c.mode == KeyMode::CatchUp ? std::optional(guideListings().at(1)) : std::nullopt);
+        });
         PlayerFixture::settle();
-        f.engine->setPosition(position);
+        if (c.mode == KeyMode::FullScreen)
+            page->controlBar()->toggleFullScreen();
+        if (c.mode == KeyMode::Schedule) {
+            page->guide()->openSchedule();
+            QTRY_VERIFY(!page->guide()->scheduleLoading());
+        }
+        QCOMPARE(page->keyMode(), c.mode == KeyMode::Schedule ? KeyMode::Live : c.mode);
+        f.engine->setPlaying(c.playing);
+        f.engine->setPosition(c.position);
+        if (!c.controlsShown) {
+            QTRY_VERIFY(!page->controlsVisible());
+            if (c.mode == KeyMode::Movie)
+                QTRY_VERIFY(!page->controlBar()->isShown());
+        }
+        f.engine->pauses.clear();
         const auto saves = f.library->saves.size();
-        QVERIFY(page->handleKey(key, true));
-        QTRY_COMPARE(f.engine->seeks, QList<double>{target});
-        QTRY_COMPARE(page->overlayMessage(), message);
-        QTRY_COMPARE(f.library->saves.size(), saves + 1);
-    }
 
-    void arrowKeysOnLiveOnlyShowTheControls()
-    {
-        PlayerFixture f;
-        f.configureEngine = [](FakeEngine &e) { e.setDuration(100.0); };
-        auto *page = f.show(live());
-        QTRY_VERIFY(!page->controlsVisible());
-        QVERIFY(page->handleKey(Qt::Key_Right, false));
-        QVERIFY(page->controlsVisible());
+        const int outcome = c.mode == KeyMode::Schedule ? page->routeScheduleKey(c.key, c.autoRepeat, c.row)
+                                                            ? DesktopPlayerPage::KeyHandled
+                                                            : DesktopPlayerPage::KeyPassed
+                                                        : page->routeKey(c.key, c.autoRepeat);
+        QCOMPARE(outcome, c.outcome);
+        QCOMPARE(page->closing(), c.closing);
+        if (onPage && c.controlsShownAfter) {
+            QCOMPARE(page->controlsVisible(), *c.controlsShownAfter);
+            QCOMPARE(page->controlsTimerActive(), *c.controlsShownAfter);
+        }
+        if (c.mode == KeyMode::Movie)
+            QVERIFY(page->controlBar()->isShown());
+        QCOMPARE(f.engine->seeks, c.seeks);
+        QCOMPARE(f.library->saves.size(), saves + c.saves);
+        QCOMPARE(page->overlayMessage(), c.message);
+        if (c.closing) {
+            QTRY_COMPARE(f.navigator->depth(), 1);
+            return;
+        }
         PlayerFixture::settle();
-        QVERIFY(f.engine->seeks.isEmpty());
-        QVERIFY(page->overlayMessage().isEmpty());
+        QCOMPARE(f.engine->pauses, c.pauses);
+        QCOMPARE(f.engine->volume(), c.volume);
+        QCOMPARE(f.engine->opens.size(), c.opens);
+        QCOMPARE(page->controlBar()->isFullScreen(), c.fullScreen.value_or(c.mode == KeyMode::FullScreen));
+        if (live) {
+            QCOMPARE(page->guide()->scheduleOpen(), c.scheduleOpen.value_or(c.mode == KeyMode::Schedule));
+            QCOMPARE(page->guide()->catchUp(), c.catchUp.value_or(c.mode == KeyMode::CatchUp));
+        }
     }
 
     void backKeysCloseOnceWithinTheGuard()
@@ -549,73 +766,6 @@ private slots:
         QVERIFY(page->handleKey(Qt::Key_Escape, true)); // held: repeats do nothing more
         QTRY_COMPARE(f.navigator->depth(), 1);
         QCOMPARE(f.engine ? f.engine->releaseCount : 1, 1);
-    }
-
-    void enterOnThePageLeavesTheControlsHidden_data()
-    {
-        QTest::addColumn<bool>("shownBefore");
-        QTest::addColumn<int>("key");
-        QTest::newRow("shown, Enter") << true << int(Qt::Key_Return);
-        QTest::newRow("hidden, Enter") << false << int(Qt::Key_Return);
-        QTest::newRow("hidden, keypad Enter") << false << int(Qt::Key_Enter);
-        QTest::newRow("shown, Space") << true << int(Qt::Key_Space);
-        QTest::newRow("hidden, Select") << false << int(Qt::Key_Select);
-    }
-
-    void enterOnThePageLeavesTheControlsHidden()
-    {
-        QFETCH(bool, shownBefore);
-        QFETCH(int, key);
-        PlayerFixture f;
-        auto *page = f.show(live());
-        if (!shownBefore)
-            QTRY_VERIFY(!page->controlsVisible());
-        QVERIFY(page->controlsVisible() == shownBefore);
-        QVERIFY(page->handleKey(key, false));
-        QVERIFY(!page->controlsVisible());
-        QVERIFY(!page->controlsTimerActive());
-    }
-
-    // The play/pause keys of a remote (a game-pad's Start sends the first) on the page.
-    void playPauseKeys_data()
-    {
-        QTest::addColumn<bool>("playingBefore");
-        QTest::addColumn<int>("key");
-        QTest::addColumn<bool>("autoRepeat");
-        QTest::addColumn<QList<bool>>("pauses");
-        QTest::newRow("toggle while playing")
-            << true << int(Qt::Key_MediaTogglePlayPause) << false << QList<bool>{true};
-        QTest::newRow("toggle while paused")
-            << false << int(Qt::Key_MediaTogglePlayPause) << false << QList<bool>{false};
-        QTest::newRow("toggle held") << true << int(Qt::Key_MediaTogglePlayPause) << true << QList<bool>{};
-        QTest::newRow("play") << false << int(Qt::Key_MediaPlay) << false << QList<bool>{false};
-        QTest::newRow("pause") << true << int(Qt::Key_MediaPause) << false << QList<bool>{true};
-    }
-
-    void playPauseKeys()
-    {
-        QFETCH(bool, playingBefore);
-        QFETCH(int, key);
-        QFETCH(bool, autoRepeat);
-        QFETCH(QList<bool>, pauses);
-        PlayerFixture f;
-        auto *page = f.show(movie());
-        PlayerFixture::settle();
-        f.engine->setBuffering(false);
-        f.engine->setPlaying(playingBefore);
-        f.engine->pauses.clear();
-        QVERIFY(page->handleKey(key, autoRepeat));
-        PlayerFixture::settle();
-        QCOMPARE(f.engine->pauses, pauses);
-    }
-
-    void otherKeysPassOn()
-    {
-        PlayerFixture f;
-        auto *page = f.show(movie());
-        QVERIFY(!page->handleKey(Qt::Key_Up, false));
-        QVERIFY(!page->handleKey(Qt::Key_Tab, false));
-        QVERIFY(page->controlsVisible());
     }
 
     void pointerShowsHiddenControlsAtMostEvery900ms()
