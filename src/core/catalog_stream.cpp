@@ -33,6 +33,52 @@ std::size_t handOverObjects(simdjson::dom::array array, const Sink &sink)
     }
     return count;
 }
+
+bool hexValue(const char *at, unsigned &value)
+{
+    value = 0;
+    for (int i = 0; i < 4; ++i) {
+        const char c = at[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0'
+            : c >= 'a' && c <= 'f'             ? c - 'a' + 10
+            : c >= 'A' && c <= 'F'             ? c - 'A' + 10
+                                               : -1;
+        if (digit < 0)
+            return false;
+        value = value * 16 + unsigned(digit);
+    }
+    return true;
+}
+
+// Rewrites every "\u" escape of a lone surrogate in text as "\ufffd", which has the same length;
+// true when there was one. A pair (high then low) stays as written.
+bool replaceLoneSurrogates(char *text, std::size_t size)
+{
+    const auto escapeAt = [text, size](std::size_t at, unsigned &value) {
+        return at + 6 <= size && text[at] == '\\' && text[at + 1] == 'u' && hexValue(text + at + 2, value);
+    };
+    bool replaced = false;
+    for (std::size_t i = 0; i + 1 < size; ++i) {
+        if (text[i] != '\\')
+            continue;
+        unsigned value = 0;
+        if (!escapeAt(i, value)) {
+            ++i; // an escape of one character (perhaps a backslash): never the start of another
+            continue;
+        }
+        unsigned low = 0;
+        if (value >= 0xD800 && value <= 0xDBFF && escapeAt(i + 6, low) && low >= 0xDC00 && low <= 0xDFFF) {
+            i += 11;
+            continue;
+        }
+        if (value >= 0xD800 && value <= 0xDFFF) {
+            std::memcpy(text + i, "\\ufffd", 6);
+            replaced = true;
+        }
+        i += 5;
+    }
+    return replaced;
+}
 } // namespace
 
 // ---- UTF-8 ----
@@ -124,8 +170,30 @@ CatalogStreamScanner::CatalogStreamScanner(ObjectSink sink, std::size_t maxObjec
 
 CatalogStreamScanner::~CatalogStreamScanner() = default;
 
+std::size_t CatalogStreamScanner::byteOrderMark(const char *data, std::size_t size)
+{
+    static constexpr unsigned char kMark[] = {0xEF, 0xBB, 0xBF};
+    std::size_t i = 0;
+    for (; m_bomAt < kBomDone && i < size; ++i) {
+        if (static_cast<unsigned char>(data[i]) != kMark[m_bomAt]) {
+            // Part of a mark and then something else: not white space before the "[".
+            if (m_bomAt > 0)
+                throw IptvNetworkException(kInvalidCatalogData);
+            m_bomAt = kBomDone;
+            break;
+        }
+        ++m_bomAt;
+    }
+    return i;
+}
+
 void CatalogStreamScanner::feed(const char *data, std::size_t size)
 {
+    if (m_bomAt < kBomDone) {
+        const std::size_t mark = byteOrderMark(data, size);
+        data += mark;
+        size -= mark;
+    }
     // Most of a piece is whole objects. The run between the end of its first object and its
     // last "}" is parsed as one array, and when that gives objects only they are exactly the
     // objects the scan would find: the byte-wise scan and the UTF-8 pass (the parser checks
@@ -260,6 +328,8 @@ void CatalogStreamScanner::feed(char *data, std::size_t size, std::size_t room)
 
 void CatalogStreamScanner::finish()
 {
+    if (m_bomAt > 0 && m_bomAt < kBomDone)
+        throw IptvNetworkException(kInvalidCatalogData);
     if (m_utf8.midSequence())
         throw FormatError(QStringLiteral("Invalid UTF-8 text"));
     if (!m_started || m_depth != 0)
@@ -552,7 +622,13 @@ void CatalogStreamScanner::checkSize(std::size_t size) const
 void CatalogStreamScanner::parseObject(const char *data, std::size_t size)
 {
     simdjson::dom::element element;
-    const auto error = m_parser->parse(data, size, false).get(element);
+    auto error = m_parser->parse(data, size, false).get(element);
+    if (error == simdjson::STRING_ERROR) {
+        m_repaired.assign(data, data + size);
+        m_repaired.resize(size + simdjson::SIMDJSON_PADDING, '\0');
+        if (replaceLoneSurrogates(m_repaired.data(), size))
+            error = m_parser->parse(m_repaired.data(), size, false).get(element);
+    }
     if (error)
         throw json::invalidJson(error);
     simdjson::dom::object object;
@@ -564,7 +640,7 @@ void CatalogStreamScanner::parseObject(const char *data, std::size_t size)
 
 bool CatalogStreamScanner::feedWholeObjects(char *data, std::size_t size)
 {
-    if (size < 2 || m_depth != 0 || m_utf8.midSequence())
+    if (size < 2 || m_depth != 0 || m_utf8.midSequence() || (m_bomAt > 0 && m_bomAt < kBomDone))
         return false;
     const char first = data[0];
     if (m_started ? first != ',' : first != '[')
@@ -592,6 +668,7 @@ bool CatalogStreamScanner::feedWholeObjects(char *data, std::size_t size)
         return false;
     }
     m_started = true; // a closing "]" leaves the state as it finds it: between objects
+    m_bomAt = kBomDone;
     m_objects += handOverObjects(array, m_sink);
     return true;
 }

@@ -67,6 +67,11 @@ private:
 // works on bytes; the bytes are checked as strict UTF-8 as well, in stream order, so that the
 // outcome never depends on where the pieces are split.
 //
+// A UTF-8 byte-order mark at the very start is read as nothing. A string escape of a lone
+// surrogate ("\ud800" without its pair, or a stray "\udc00"), which providers write for a name
+// cut in the middle of a character, reads as U+FFFD: the one record keeps the rest of its text
+// and the section its other records.
+//
 // Failures: IptvNetworkException kInvalidCatalogData (something other than white space before
 // the "[") and kIncompleteCatalogData (finish() before "[" or inside an object); FormatError for
 // malformed UTF-8, an object that is not valid JSON, or an object above maxObjectBytes; and
@@ -117,6 +122,8 @@ private:
     void keep(const char *from, const char *to);
     void checkSize(std::size_t size) const;
     void parseObject(const char *data, std::size_t size);
+    // How many bytes at the start of this piece belong to a byte-order mark opening the stream.
+    std::size_t byteOrderMark(const char *data, std::size_t size);
     // Whole objects of the current piece wait here and are parsed together as one array: one
     // parse of many small records costs far less than a parse of each.
     void batch(const char *from, const char *to);
@@ -129,6 +136,9 @@ private:
     Utf8StreamValidator m_utf8;
 
     bool m_started = false;
+    // Bytes of a byte-order mark seen at the stream's start; kBomDone once the start is past.
+    static constexpr int kBomDone = 3;
+    int m_bomAt = 0;
     int m_depth = 0;
     bool m_inString = false;
     bool m_escaped = false;
@@ -143,6 +153,7 @@ private:
     static constexpr std::size_t kMaxBatchBytes = 256u * 1024u;
     std::vector<std::pair<const char *, const char *>> m_batch;
     std::vector<char> m_batchText; // "[" + the objects + "]" and zeroed padding
+    std::vector<char> m_repaired;  // an object with its lone surrogates replaced, and padding
     // The writable piece being fed, when it is one: [m_writable, m_writableEnd) may be changed.
     char *m_writable = nullptr;
     const char *m_writableEnd = nullptr;

@@ -130,6 +130,9 @@ QList<QByteArray> splitBodies()
         "[{\"a\":\"\xED\xA0\x80\"}]",
         "[{\"a\":\"\xC0\xAF\"}]",
         "[{\"a\":\"\xF4\x90\x80\x80\"}]",
+        "\xEF\xBB\xBF[{\"a\":1}]",
+        "\xEF\xBB[{\"a\":1}]",
+        q("[{'n':'cut \\ud800 name'},{'n':'pair \\ud83c\\udfac','m':'\\udc00'}]"),
         "",
     };
 }
@@ -169,6 +172,28 @@ private slots:
         QTest::newRow("above U+10FFFF") << QByteArray("[{\"a\":\"\xF4\x90\x80\x80\"}]") << kBadUtf8;
         QTest::newRow("truncated at end") << QByteArray("[{\"a\":1}]\xE2\x82") << kBadUtf8;
         QTest::newRow("four-byte character") << QByteArray("[{\"a\":\"\xF0\x9F\x8E\xAC\"}]") << "items: {\"a\":\"\xF0\x9F\x8E\xAC\"}";
+        // A byte-order mark opens the list as nothing; anywhere else it is text before the "[".
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[{\"a\":1}]") << "items: {\"a\":1}";
+        QTest::newRow("byte-order mark, white space") << QByteArray("\xEF\xBB\xBF \n[{\"a\":1}]") << "items: {\"a\":1}";
+        QTest::newRow("byte-order mark after white space") << QByteArray(" \xEF\xBB\xBF[{\"a\":1}]") << kInvalid;
+        QTest::newRow("two byte-order marks") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[]") << kInvalid;
+        QTest::newRow("part of a byte-order mark") << QByteArray("\xEF\xBB[]") << kInvalid;
+        QTest::newRow("only a byte-order mark") << QByteArray("\xEF\xBB\xBF") << kIncomplete;
+        QTest::newRow("byte-order mark only begun") << QByteArray("\xEF") << kInvalid;
+        // A lone surrogate escape costs its one character (U+FFFD), not the record or the list.
+        const QString fffd = QStringLiteral("\ufffd");
+        QTest::newRow("lone high surrogate") << q("[{'n':'Caf\\ud800 TV','id':1},{'id':2}]")
+                                             << "items: {\"n\":\"Caf" + fffd + " TV\",\"id\":1} {\"id\":2}";
+        QTest::newRow("lone low surrogate") << q("[{'n':'\\udc00x'}]") << "items: {\"n\":\"" + fffd + "x\"}";
+        QTest::newRow("high surrogate at string end") << q("[{'n':'x\\uD800'}]") << "items: {\"n\":\"x" + fffd + "\"}";
+        QTest::newRow("high then another escape") << q("[{'n':'\\ud800\\u0041'}]") << "items: {\"n\":\"" + fffd + "A\"}";
+        QTest::newRow("two high surrogates, then low") << q("[{'n':'\\ud800\\ud83c\\udfac'}]")
+                                                       << "items: {\"n\":\"" + fffd + "\xF0\x9F\x8E\xAC\"}";
+        QTest::newRow("surrogate pair kept") << q("[{'n':'\\ud83c\\udfac'}]") << "items: {\"n\":\"\xF0\x9F\x8E\xAC\"}";
+        QTest::newRow("escaped backslash before u") << q("[{'n':'\\\\ud800'}]") << "items: {\"n\":\"\\\\ud800\"}";
+        QTest::newRow("surrogate in a key") << q("[{'\\ud800':1}]") << "items: {\"" + fffd + "\":1}";
+        QTest::newRow("surrogate, object still malformed") << q("[{'n':'\\ud800',}]") << "format: Invalid JSON: ";
+        QTest::newRow("bad escape stays an error") << q("[{'n':'\\x41'}]") << "format: Invalid JSON: ";
     }
 
     void outcomes()
