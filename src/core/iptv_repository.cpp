@@ -7,6 +7,7 @@
 #include "core/json_util.h"
 #include "core/platform/http_client.h"
 #include "core/subtitle_tracks_p.h"
+#include "core/text_charset.h"
 #include "core/url_util.h"
 
 #include <QNetworkReply>
@@ -246,6 +247,9 @@ QCoro::Task<CatalogPtr> NetworkIptvRepository::_streamObjectCatalog(QUrl url, QS
     // Room behind the piece lets whole records be parsed where they lie, without a copy.
     QByteArray piece;
     piece.reserve(kRefreshPieceBytes + 1 + qsizetype(simdjson::SIMDJSON_PADDING));
+    // A list declared in another character set (Latin-1 and the like) is read as its UTF-8.
+    const std::unique_ptr<Utf8Transcoder> transcoder =
+        Utf8Transcoder::forCharset(declaredCharset(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()));
     for (;;) {
         const bool waits = reply->bytesAvailable() == 0;
         const bool more = co_await HttpClient::readChunk(reply, m_limits.chunkGap, piece, kRefreshPieceBytes);
@@ -253,8 +257,13 @@ QCoro::Task<CatalogPtr> NetworkIptvRepository::_streamObjectCatalog(QUrl url, QS
             break;
         if (waits)
             assembler.restartBusy();
-        assembler.feed(piece.data(), static_cast<std::size_t>(piece.size()),
-                       static_cast<std::size_t>(piece.size() + piece.data_ptr().freeSpaceAtEnd()));
+        if (transcoder) {
+            const QByteArrayView text = transcoder->convert(piece.constData(), static_cast<std::size_t>(piece.size()));
+            assembler.feed(text.data(), static_cast<std::size_t>(text.size()));
+        } else {
+            assembler.feed(piece.data(), static_cast<std::size_t>(piece.size()),
+                           static_cast<std::size_t>(piece.size() + piece.data_ptr().freeSpaceAtEnd()));
+        }
         if (reply->bytesAvailable() > 0 && assembler.turnDue()) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
             assembler.restartBusy();

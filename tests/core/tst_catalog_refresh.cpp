@@ -174,6 +174,55 @@ private slots:
         QCOMPARE(provider.actions.first(), categoriesAction(section));
     }
 
+    // The list is read in the character set its reply declares; a byte-order mark is nothing.
+    void itemListCharsets_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("items");
+        QTest::addColumn<QString>("expected"); // the names, or the failure
+        const QByteArray latin1 = "[{\"stream_id\":1,\"name\":\"Caf\xE9 Cr\xE8me\"},{\"stream_id\":2,\"name\":\"T\xFCrk\"}]";
+        QTest::newRow("ISO-8859-1") << QByteArray("application/json; charset=ISO-8859-1") << latin1
+                                    << QStringLiteral("Caf\u00e9 Cr\u00e8me|T\u00fcrk");
+        QTest::newRow("latin1, quoted") << QByteArray("application/json;charset=\"latin1\"") << latin1
+                                        << QStringLiteral("Caf\u00e9 Cr\u00e8me|T\u00fcrk");
+        QTest::newRow("windows-1252") << QByteArray("text/html; charset=windows-1252")
+                                      << QByteArray("[{\"stream_id\":1,\"name\":\"\x80 \x93Sport\x94\"}]")
+                                      << QStringLiteral("\u20ac \u201cSport\u201d");
+        QTest::newRow("UTF-8 declared") << QByteArray("application/json; charset=UTF-8")
+                                        << QByteArray("[{\"stream_id\":1,\"name\":\"Caf\xC3\xA9\"}]") << QStringLiteral("Caf\u00e9");
+        QTest::newRow("byte-order mark") << QByteArray("application/json")
+                                         << QByteArray("\xEF\xBB\xBF[{\"stream_id\":1,\"name\":\"Caf\xC3\xA9\"}]")
+                                         << QStringLiteral("Caf\u00e9");
+        QTest::newRow("lone surrogate") << QByteArray("application/json")
+                                        << q("[{'stream_id':1,'name':'Cut \\ud83c'},{'stream_id':2,'name':'Next'}]")
+                                        << QStringLiteral("Cut \ufffd|Next");
+        // Undeclared Latin-1 is not UTF-8: that stays a fault of the list.
+        QTest::newRow("Latin-1 undeclared") << QByteArray("application/json") << latin1 << QStringLiteral("Invalid UTF-8 text");
+        QTest::newRow("unknown charset") << QByteArray("application/json; charset=x-nonsense") << latin1
+                                         << QStringLiteral("Invalid UTF-8 text");
+    }
+
+    void itemListCharsets()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, items);
+        QFETCH(QString, expected);
+        Provider provider;
+        TestReply reply;
+        reply.body = items;
+        reply.headers.emplaceBack("Content-Type", contentType);
+        reply.chunkSize = 7; // pieces end inside records and characters alike
+        provider.replies.insert(QStringLiteral("get_live_streams"), reply);
+        NetworkIptvRepository repository;
+        const auto outcome = run(repository.refreshLive(provider.profile()));
+        QStringList names;
+        if (outcome.ok()) {
+            for (const IptvItem &item : itemsOf(*outcome.value))
+                names << item.name;
+        }
+        QCOMPARE(outcome.ok() ? names.join(QLatin1Char('|')) : describe(outcome.error), expected);
+    }
+
     void liveItems()
     {
         Provider provider;

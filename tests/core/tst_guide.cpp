@@ -233,6 +233,49 @@ private slots:
         QCOMPARE(readXmltv(bytes).programmes, whole.programmes);
     }
 
+    // A guide declared in a single-byte encoding keeps its accented titles, at any split.
+    void xmltvDeclaredEncodings_data()
+    {
+        QTest::addColumn<QByteArray>("declaration");
+        QTest::addColumn<QByteArray>("title");
+        QTest::addColumn<QString>("expected"); // the programmes' titles
+        const QByteArray latin1("Caf\xE9 cr\xE8me");
+        QTest::newRow("ISO-8859-1") << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>") << latin1
+                                    << QStringLiteral("Caf\u00e9 cr\u00e8me|Second");
+        QTest::newRow("single quotes, blanks") << QByteArray("<?xml version='1.0' encoding = 'iso-8859-1' ?>") << latin1
+                                               << QStringLiteral("Caf\u00e9 cr\u00e8me|Second");
+        QTest::newRow("windows-1252") << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?>")
+                                      << QByteArray("\x93Quiz\x94 \x80") << QStringLiteral("\u201cQuiz\u201d \u20ac|Second");
+        QTest::newRow("UTF-8 declared") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")
+                                        << QByteArray("Caf\xC3\xA9") << QStringLiteral("Caf\u00e9|Second");
+        // Without a declaration the text is UTF-8, and a title that is not passes over its programme alone.
+        QTest::newRow("no declaration") << QByteArray() << latin1 << QStringLiteral("Second");
+        QTest::newRow("declaration without encoding") << QByteArray("<?xml version=\"1.0\"?>") << latin1
+                                                      << QStringLiteral("Second");
+        QTest::newRow("unknown encoding") << QByteArray("<?xml version=\"1.0\" encoding=\"x-nonsense\"?>") << latin1
+                                          << QStringLiteral("Second");
+    }
+
+    void xmltvDeclaredEncodings()
+    {
+        QFETCH(QByteArray, declaration);
+        QFETCH(QByteArray, title);
+        QFETCH(QString, expected);
+        const QByteArray document = declaration + "\n<tv>"
+            "<programme start=\"20261215180000 +0000\" stop=\"20261215190000 +0000\" channel=\"a\"><title>" + title
+            + "</title></programme>"
+              "<programme start=\"20261215190000 +0000\" stop=\"20261215200000 +0000\" channel=\"a\"><title>Second"
+              "</title></programme></tv>";
+        for (qsizetype at = 0; at <= document.size(); ++at) {
+            const XmltvResult read = readXmltv({document.left(at), document.mid(at)});
+            QStringList titles;
+            for (const QString &programme : read.programmes)
+                titles << programme.section(QLatin1Char(' '), 2).section(QLatin1Char('|'), 0, 0);
+            QVERIFY2(read.ok, qPrintable(QString::number(at)));
+            QCOMPARE(titles.join(QLatin1Char('|')), expected);
+        }
+    }
+
     void xmltvBadDocuments_data()
     {
         QTest::addColumn<QByteArray>("document");

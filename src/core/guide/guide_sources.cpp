@@ -612,9 +612,68 @@ XmltvReader::~XmltvReader() = default;
 
 bool XmltvReader::feed(const char *data, std::size_t size)
 {
-    Parser &parser = *m_parser;
-    if (parser.failed)
+    if (m_parser->failed)
         return false;
+    if (!m_encodingKnown) {
+        m_head.append(data, static_cast<qsizetype>(size));
+        settleEncoding(false);
+        if (!m_encodingKnown)
+            return true;
+        const QByteArray head = std::exchange(m_head, QByteArray());
+        return feedText(head.constData(), static_cast<std::size_t>(head.size()));
+    }
+    return feedText(data, size);
+}
+
+void XmltvReader::settleEncoding(bool last)
+{
+    std::string_view head(m_head.constData(), static_cast<std::size_t>(m_head.size()));
+    if (head.starts_with("\xEF\xBB\xBF"))
+        head.remove_prefix(3); // a byte-order mark says UTF-8; the declaration may still follow
+    constexpr std::string_view kOpen = "<?xml";
+    const std::size_t close = head.find("?>");
+    const bool declared = head.starts_with(kOpen) && head.size() > kOpen.size() && isSpace(head[kOpen.size()]);
+    if (!last && close == std::string_view::npos && head.size() < 1024
+        && (declared || kOpen.starts_with(head.substr(0, std::min(head.size(), kOpen.size())))))
+        return; // the declaration may still be coming
+    m_encodingKnown = true;
+    if (!declared || close == std::string_view::npos)
+        return;
+    const std::string_view declaration = head.substr(0, close);
+    const std::size_t key = declaration.find("encoding");
+    if (key == std::string_view::npos)
+        return;
+    std::size_t at = key + 8;
+    while (at < declaration.size() && isSpace(declaration[at]))
+        ++at;
+    if (at >= declaration.size() || declaration[at] != '=')
+        return;
+    ++at;
+    while (at < declaration.size() && isSpace(declaration[at]))
+        ++at;
+    if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\''))
+        return;
+    const std::size_t end = declaration.find(declaration[at], at + 1);
+    if (end == std::string_view::npos)
+        return;
+    const std::string_view name = declaration.substr(at + 1, end - at - 1);
+    m_transcoder = Utf8Transcoder::forCharset(QByteArrayView(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+bool XmltvReader::feedText(const char *data, std::size_t size)
+{
+    if (m_transcoder) {
+        try {
+            const QByteArrayView text = m_transcoder->convert(data, size);
+            data = text.data();
+            size = static_cast<std::size_t>(text.size());
+        } catch (const FormatError &) {
+            m_parser->failed = true;
+            return false;
+        }
+        // The transcoder's view lives until its next call: the parser keeps what it carries.
+    }
+    Parser &parser = *m_parser;
     if (parser.carry.empty()) {
         const char *rest = parser.scan(data, data + size, false);
         parser.carry.assign(rest, static_cast<std::size_t>(data + size - rest));
@@ -632,6 +691,12 @@ bool XmltvReader::feed(const char *data, std::size_t size)
 
 bool XmltvReader::finish()
 {
+    if (!m_encodingKnown) {
+        settleEncoding(true);
+        const QByteArray head = std::exchange(m_head, QByteArray());
+        if (!m_parser->failed)
+            feedText(head.constData(), static_cast<std::size_t>(head.size()));
+    }
     Parser &parser = *m_parser;
     if (!parser.failed && !parser.carry.empty()) {
         const char *begin = parser.carry.data();

@@ -4,6 +4,7 @@
 // data table) and the XMLTV export. Neither throws: data that does not fit gives no programme.
 
 #include "core/guide/guide.h"
+#include "core/text_charset.h"
 
 #include <QByteArray>
 #include <QList>
@@ -33,7 +34,8 @@ bool parseXmltvTime(std::string_view text, qint64 &epochSeconds);
 
 // Streaming XMLTV reader: fed the document in pieces of any size as it arrives, it hands each
 // complete <programme> to the sink (its first <title> and first <desc>; the views live only for
-// the call). Nothing of the document is kept beyond the programme being read.
+// the call). Nothing of the document is kept beyond the programme being read. A document whose
+// XML declaration names another encoding (ISO-8859-1, windows-1252, ...) is read as its UTF-8.
 class XmltvReader {
 public:
     struct Item {
@@ -65,7 +67,15 @@ public:
 
 private:
     struct Parser;
+    bool feedText(const char *data, std::size_t size);
+    // Reads the encoding from the XML declaration once it is whole (or known to be absent).
+    void settleEncoding(bool last);
+
     std::unique_ptr<Parser> m_parser;
+    // The document's first bytes, held until the declaration is read; then only the transcoder.
+    QByteArray m_head;
+    bool m_encodingKnown = false;
+    std::unique_ptr<Utf8Transcoder> m_transcoder;
 };
 
 // The longest prefix of text that is at most limit bytes and ends on a UTF-8 character boundary.

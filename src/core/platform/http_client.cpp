@@ -18,13 +18,10 @@ void ReplyRelease::operator()(QNetworkReply *reply) const
     reply->deleteLater();
 }
 
-QString decodeBodyText(const QByteArray &body, const QByteArray &contentType)
+QByteArray declaredCharset(const QByteArray &contentType)
 {
-    QByteArray charset;
-    QByteArray mediaType;
     const QList<QByteArray> parts = contentType.split(';');
-    if (!parts.isEmpty())
-        mediaType = parts.first().trimmed().toLower();
+    QByteArray charset;
     for (qsizetype i = 1; i < parts.size(); ++i) {
         const QByteArray param = parts.at(i).trimmed();
         const qsizetype eq = param.indexOf('=');
@@ -34,6 +31,14 @@ QString decodeBodyText(const QByteArray &body, const QByteArray &contentType)
                 charset = charset.mid(1, charset.size() - 2);
         }
     }
+    return charset;
+}
+
+QString decodeBodyText(const QByteArray &body, const QByteArray &contentType)
+{
+    QByteArray charset = declaredCharset(contentType);
+    const qsizetype semicolon = contentType.indexOf(';');
+    const QByteArray mediaType = (semicolon < 0 ? contentType : contentType.first(semicolon)).trimmed().toLower();
     if (charset.isEmpty())
         charset = mediaType == "application/json" ? QByteArray("utf-8") : QByteArray("iso-8859-1");
 

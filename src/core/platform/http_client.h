@@ -42,6 +42,8 @@ struct HttpResponse {
 // or unknown charset alike: providers declare names no decoder has). Throws FormatError on
 // bytes that are not valid in that charset.
 QString decodeBodyText(const QByteArray &body, const QByteArray &contentType);
+// The "charset" parameter of a Content-Type value, unquoted; empty when there is none.
+QByteArray declaredCharset(const QByteArray &contentType);
 
 // Which redirects a request follows. Every request is judged on the final answer after its
 // hops: the status, length, Content-Range and charset of a 3xx hop are never seen by callers.
