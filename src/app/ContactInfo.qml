@@ -21,7 +21,7 @@ Item {
         property string label
         spacing: 6
         MaterialIcon { name: parent.icon; size: 16; color: parent.iconColor; anchors.verticalCenter: parent.verticalCenter }
-        Text {
+        PlainText {
             text: parent.label
             color: QuelmTheme.grey
             font.pixelSize: root.textSize

@@ -60,7 +60,7 @@ FocusScope {
             }
         }
 
-        Text {
+        PlainText {
             text: "Choose what to watch"
             color: QuelmTheme.navy
             font.pixelSize: 28
@@ -104,7 +104,7 @@ FocusScope {
         RowLayout {
             Layout.fillWidth: true
             spacing: 16
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 text: page.vm ? page.vm.userText : ""
@@ -112,7 +112,7 @@ FocusScope {
                 font.pixelSize: 12
                 elide: Text.ElideRight
             }
-            Text {
+            PlainText {
                 objectName: "clockText"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
@@ -121,7 +121,7 @@ FocusScope {
                 color: QuelmTheme.grey
                 font.pixelSize: 12
             }
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 horizontalAlignment: Text.AlignRight

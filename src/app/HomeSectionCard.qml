@@ -45,14 +45,14 @@ RemoteActivatable {
             size: 42
             color: "white"
         }
-        Text {
+        PlainText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: card.title
             color: "white"
             font.pixelSize: 20
             font.bold: true
         }
-        Text {
+        PlainText {
             anchors.horizontalCenter: parent.horizontalCenter
             visible: card.locked && !card.refreshing
             text: "Tap to load"
@@ -83,7 +83,7 @@ RemoteActivatable {
             height: 26
             running: card.refreshing
         }
-        Text {
+        PlainText {
             objectName: "progressText"
             anchors.horizontalCenter: parent.horizontalCenter
             text: card.progress + "%"

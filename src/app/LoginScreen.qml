@@ -45,7 +45,7 @@ FocusScope {
                     spacing: 14
 
                     BrandLogo { logoWidth: Math.min(360, content.width); Layout.alignment: Qt.AlignHCenter }
-                    Text {
+                    PlainText {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
                         text: "Welcome to your\nTV experience"
@@ -54,7 +54,7 @@ FocusScope {
                         font.weight: Font.ExtraBold
                         lineHeight: 1.1
                     }
-                    Text {
+                    PlainText {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
@@ -88,7 +88,7 @@ FocusScope {
                             anchors.margins: 28
                             spacing: 16
 
-                            Text {
+                            PlainText {
                                 text: "Sign in"
                                 color: QuelmTheme.text
                                 font.pixelSize: 22
@@ -148,7 +148,7 @@ FocusScope {
                                 action: page.vm && !page.vm.busy ? () => page.vm.login() : null
                                 KeyNavigation.up: password.input
 
-                                Text {
+                                PlainText {
                                     visible: !(page.vm && page.vm.busy)
                                     text: "LOGIN"
                                     color: "white"
@@ -165,7 +165,7 @@ FocusScope {
                             }
                         }
                     }
-                    Text {
+                    PlainText {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
                         text: "Credentials are stored securely on this device."

@@ -12,7 +12,7 @@ Rectangle {
     visible: opacity > 0
     Behavior on opacity { NumberAnimation { duration: QuelmTheme.themeAnimationMs } }
 
-    Text {
+    PlainText {
         id: label
         objectName: "messageText"
         anchors.verticalCenter: parent.verticalCenter

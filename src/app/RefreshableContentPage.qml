@@ -57,7 +57,7 @@ FocusScope {
                     MaterialIcon { anchors.centerIn: parent; name: "arrow_back"; color: QuelmTheme.text }
                     MouseArea { anchors.fill: parent; onClicked: back.activate() }
                 }
-                Text {
+                PlainText {
                     anchors.centerIn: parent
                     text: page.vm ? page.vm.title : ""
                     color: QuelmTheme.text
@@ -66,7 +66,7 @@ FocusScope {
                 }
             }
 
-            Text {
+            PlainText {
                 objectName: "itemCount"
                 anchors.centerIn: parent
                 text: page.vm ? (page.vm.itemCount === 1 ? "1 item" : page.vm.itemCount + " items") : ""

@@ -80,7 +80,7 @@ FocusScope {
             anchors.topMargin: 18
             spacing: 4
 
-            Text {
+            PlainText {
                 objectName: "cardActionsTitle"
                 x: 32
                 width: parent.width - 64

@@ -9,7 +9,7 @@ Item {
 
     implicitHeight: Math.max(titleText.implicitHeight, summaryText.implicitHeight)
 
-    Text {
+    PlainText {
         id: titleText
         objectName: "headerTitle"
         anchors.left: parent.left
@@ -23,7 +23,7 @@ Item {
         font.bold: true
     }
 
-    Text {
+    PlainText {
         id: summaryText
         objectName: "headerSummary"
         anchors.right: parent.right

@@ -29,7 +29,7 @@ RemoteActivatable {
         layer.effect: QuelmGlow { focused: true }
     }
 
-    Text {
+    PlainText {
         objectName: "categoryName"
         anchors.left: parent.left
         anchors.leftMargin: 14
@@ -44,7 +44,7 @@ RemoteActivatable {
         font.weight: row.selected ? Font.ExtraBold : Font.DemiBold
     }
 
-    Text {
+    PlainText {
         id: countText
         objectName: "categoryCount"
         anchors.right: parent.right

@@ -157,7 +157,7 @@ RemoteActivatable {
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.margins: 6
                 spacing: 4
-                Text {
+                PlainText {
                     id: stripText
                     width: parent.width
                     text: card.name
@@ -191,7 +191,7 @@ RemoteActivatable {
                 GradientStop { position: 0.0; color: "transparent" }
                 GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.7) }
             }
-            Text {
+            PlainText {
                 id: posterText
                 anchors.left: parent.left
                 anchors.right: parent.right
@@ -294,7 +294,7 @@ RemoteActivatable {
                     size: 14
                     color: card.downloadFailed ? QuelmTheme.error : QuelmTheme.gradient[2]
                 }
-                Text {
+                PlainText {
                     objectName: "downloadStatus"
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - statusIcon.width - 5

@@ -19,7 +19,7 @@ Column {
         row: line.row
     }
 
-    Text {
+    PlainText {
         objectName: "guideNow"
         width: parent.width
         visible: text !== ""
@@ -46,7 +46,7 @@ Column {
             color: QuelmTheme.secondary
         }
     }
-    Text {
+    PlainText {
         objectName: "guideNext"
         width: parent.width
         visible: text !== ""

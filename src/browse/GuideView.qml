@@ -66,7 +66,7 @@ FocusScope {
             MaterialIcon { anchors.centerIn: parent; name: "arrow_back"; color: QuelmTheme.text }
             MouseArea { anchors.fill: parent; onClicked: back.activate() }
         }
-        Text {
+        PlainText {
             objectName: "guideTitle"
             anchors.left: back.right
             anchors.leftMargin: 10
@@ -76,7 +76,7 @@ FocusScope {
             font.pixelSize: 20
             font.bold: true
         }
-        Text {
+        PlainText {
             anchors.right: parent.right
             anchors.rightMargin: 20
             anchors.verticalCenter: back.verticalCenter
@@ -92,7 +92,7 @@ FocusScope {
             anchors.rightMargin: 22
             anchors.topMargin: 4
             spacing: 2
-            Text {
+            PlainText {
                 objectName: "guideFocusTitle"
                 width: parent.width
                 text: view.vm ? view.vm.focusTitle : ""
@@ -101,7 +101,7 @@ FocusScope {
                 font.bold: true
                 elide: Text.ElideRight
             }
-            Text {
+            PlainText {
                 objectName: "guideFocusDetails"
                 width: parent.width
                 text: view.vm ? view.vm.focusDetails : ""
@@ -123,7 +123,7 @@ FocusScope {
         clip: true
         Repeater {
             model: view.vm ? Math.ceil(view.vm.span / 1800) : 0
-            Text {
+            PlainText {
                 required property int index
                 x: index * 1800 * view.pps - view.scrollX + 6
                 anchors.verticalCenter: parent.verticalCenter
@@ -174,7 +174,7 @@ FocusScope {
                     fillMode: Image.PreserveAspectFit
                     sourceSize.width: 88
                 }
-                Text {
+                PlainText {
                     anchors.left: logo.right
                     anchors.right: parent.right
                     anchors.margins: 8
@@ -225,7 +225,7 @@ FocusScope {
                                 size: 14
                                 color: block.focused ? "white" : QuelmTheme.primary
                             }
-                            Text {
+                            PlainText {
                                 width: parent.width - (block.modelData.catchUp ? 18 : 0)
                                 text: block.modelData.title
                                 color: block.focused ? "white" : QuelmTheme.text
@@ -234,7 +234,7 @@ FocusScope {
                                 elide: Text.ElideRight
                             }
                         }
-                        Text {
+                        PlainText {
                             anchors.left: parent.left
                             anchors.right: parent.right
                             anchors.bottom: parent.bottom
@@ -268,7 +268,7 @@ FocusScope {
             radius: 9
             color: QuelmTheme.liveBadge
             x: -width / 2
-            Text { id: nowLabel; anchors.centerIn: parent; text: "NOW"; color: "white"; font.pixelSize: 10; font.weight: Font.Black }
+            PlainText { id: nowLabel; anchors.centerIn: parent; text: "NOW"; color: "white"; font.pixelSize: 10; font.weight: Font.Black }
         }
     }
 }

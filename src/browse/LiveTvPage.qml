@@ -48,7 +48,7 @@ SectionBrowser {
                 anchors.centerIn: parent
                 spacing: 6
                 MaterialIcon { name: "live_tv"; size: 18; color: QuelmTheme.primary; anchors.verticalCenter: parent.verticalCenter }
-                Text {
+                PlainText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Guide (G)"
                     color: QuelmTheme.text

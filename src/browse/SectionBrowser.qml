@@ -312,7 +312,7 @@ FocusScope {
                 size: 16
                 color: QuelmTheme.grey
             }
-            Text {
+            PlainText {
                 objectName: "cardHintText"
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Menu or hold Enter: more"

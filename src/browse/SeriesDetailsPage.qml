@@ -64,7 +64,7 @@ FocusScope {
             MouseArea { anchors.fill: parent; onClicked: back.activate() }
         }
         // Centred in the bar like every title; kept clear of the back control on both sides.
-        Text {
+        PlainText {
             objectName: "seriesTitle"
             anchors.left: parent.left
             anchors.right: parent.right
@@ -94,7 +94,7 @@ FocusScope {
             visible: page.vm && page.vm.state === page.stateLoading
         }
 
-        Text {
+        PlainText {
             objectName: "episodesMessage"
             anchors.centerIn: parent
             visible: text !== ""
@@ -141,7 +141,7 @@ FocusScope {
                     anchors.rightMargin: 12
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 4
-                    Text {
+                    PlainText {
                         width: parent.width
                         text: episode.modelData.title
                         elide: Text.ElideRight
@@ -149,7 +149,7 @@ FocusScope {
                         font.pixelSize: 15
                         font.bold: true
                     }
-                    Text {
+                    PlainText {
                         width: parent.width
                         text: episode.modelData.subtitle
                         elide: Text.ElideRight

@@ -58,7 +58,7 @@ Drawer {
             next.forceActiveFocus()
     }
 
-    component Heading: Text {
+    component Heading: PlainText {
         color: "white"
         font.pixelSize: 15
         font.weight: Font.Bold
@@ -101,19 +101,17 @@ Drawer {
             anchors.right: parent.right
             anchors.rightMargin: 24
             anchors.verticalCenter: parent.verticalCenter
-            Text {
+            PlainText {
                 width: parent.width
                 text: row.modelData.label
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: "white"
                 font.pixelSize: 16
                 font.weight: row.modelData.chosen ? Font.Bold : Font.Normal
             }
-            Text {
+            PlainText {
                 visible: text !== ""
                 text: row.modelData.language
-                textFormat: Text.PlainText
                 color: Qt.rgba(1, 1, 1, 0.6)
                 font.pixelSize: 12
             }
@@ -149,7 +147,7 @@ Drawer {
             id: column
             width: flick.width
 
-            Text {
+            PlainText {
                 text: "Audio & Subtitles"
                 color: "white"
                 font.pixelSize: 18

@@ -23,7 +23,7 @@ Column {
             label: "LIVE"
             action: () => bar.guide.returnToLive()
         }
-        Text {
+        PlainText {
             objectName: "catchUpTitle"
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - live.width - span.implicitWidth - 24
@@ -33,7 +33,7 @@ Column {
             font.weight: Font.Bold
             elide: Text.ElideRight
         }
-        Text {
+        PlainText {
             id: span
             anchors.verticalCenter: parent.verticalCenter
             text: bar.guide ? bar.guide.catchUpSpan : ""
@@ -45,7 +45,7 @@ Column {
     Row {
         width: parent.width
         spacing: 10
-        Text {
+        PlainText {
             id: position
             objectName: "catchUpPosition"
             anchors.verticalCenter: parent.verticalCenter
@@ -80,7 +80,7 @@ Column {
                 onClicked: mouse => bar.guide.seekCatchUp(seek.width > 0 ? mouse.x / seek.width : 0)
             }
         }
-        Text {
+        PlainText {
             id: length
             anchors.verticalCenter: parent.verticalCenter
             text: bar.guide ? bar.guide.catchUpLengthText : ""

@@ -1,4 +1,5 @@
 import QtQuick
+import Tiravond.Style
 import Tiravond.Player
 
 // What a channel switch shows over the picture: the banner with the channel's number, logo
@@ -32,7 +33,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 16
 
-            Text {
+            PlainText {
                 objectName: "bannerNumber"
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.channels ? root.channels.bannerNumber : ""
@@ -54,23 +55,21 @@ Item {
             Column {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
-                Text {
+                PlainText {
                     objectName: "bannerName"
                     width: Math.min(implicitWidth, root.width * 0.5)
                     text: root.channels ? root.channels.bannerName : ""
-                    textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: 21
                     font.weight: Font.Bold
                     elide: Text.ElideRight
                 }
                 // What is on now: empty (and hidden) until a programme guide feeds it.
-                Text {
+                PlainText {
                     objectName: "bannerGuide"
                     visible: text !== ""
                     width: Math.min(implicitWidth, root.width * 0.5)
                     text: root.guideNow !== "" ? root.guideNow : (root.channels ? root.channels.bannerGuide : "")
-                    textFormat: Text.PlainText
                     color: "#D0D0D0"
                     font.pixelSize: 15
                     elide: Text.ElideRight
@@ -90,7 +89,7 @@ Item {
         height: digits.implicitHeight + 20
         radius: 14
         color: Qt.rgba(0, 0, 0, 0.72)
-        Text {
+        PlainText {
             id: digits
             objectName: "numberEntryText"
             anchors.centerIn: parent

@@ -138,7 +138,7 @@ Item {
         id: moviePicture
         MovieSeriesVideo { vm: page.vm }
     }
-    Text {
+    PlainText {
         objectName: "errorView"
         anchors.centerIn: parent
         visible: page.vm !== null && page.vm.failed && !page.vm.closedView
@@ -200,12 +200,11 @@ Item {
         height: message.implicitHeight + 28
         radius: 18
         color: Qt.rgba(0, 0, 0, 0.65)
-        Text {
+        PlainText {
             id: message
             objectName: "centreMessageText"
             anchors.centerIn: parent
             text: page.vm ? page.vm.overlayMessage : ""
-            textFormat: Text.PlainText
             color: "white"
             font.pixelSize: 18
             font.weight: Font.ExtraBold

@@ -12,7 +12,7 @@ Item {
     implicitHeight: present ? column.implicitHeight : fallback.implicitHeight
     implicitWidth: 320
 
-    Text {
+    PlainText {
         id: fallback
         objectName: "liveSubtitle"
         visible: !line.present
@@ -31,7 +31,7 @@ Item {
         Row {
             width: parent.width
             spacing: 10
-            Text {
+            PlainText {
                 id: nowTitle
                 objectName: "playerNowTitle"
                 width: Math.min(implicitWidth, parent.width - nowSpan.implicitWidth - 10)
@@ -41,7 +41,7 @@ Item {
                 font.weight: Font.Bold
                 elide: Text.ElideRight
             }
-            Text {
+            PlainText {
                 id: nowSpan
                 anchors.verticalCenter: parent.verticalCenter
                 text: line.guide ? line.guide.nowSpan : ""
@@ -62,7 +62,7 @@ Item {
                 color: QuelmTheme.videoProgress
             }
         }
-        Text {
+        PlainText {
             objectName: "playerNextText"
             visible: text !== ""
             width: parent.width

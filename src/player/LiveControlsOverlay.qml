@@ -37,7 +37,7 @@ Item {
         }
     }
 
-    Text {
+    PlainText {
         objectName: "liveTitle"
         anchors.top: parent.top
         anchors.topMargin: 26
@@ -128,7 +128,7 @@ Item {
                         height: 22
                         radius: 11
                         color: QuelmTheme.liveBadge
-                        Text {
+                        PlainText {
                             id: liveLabel
                             anchors.centerIn: parent
                             text: "LIVE"

@@ -182,7 +182,7 @@ Item {
                     tooltip: "Back"
                     action: () => root.bar.back()
                 }
-                Text {
+                PlainText {
                     anchors.left: back.right
                     anchors.right: topButtons.left
                     anchors.margins: 16
@@ -293,7 +293,7 @@ Item {
                         }
                     }
 
-                    Text {
+                    PlainText {
                         objectName: "positionText"
                         anchors.verticalCenter: parent.verticalCenter
                         leftPadding: 8

@@ -1,4 +1,5 @@
 import QtQuick
+import Tiravond.Style
 import Tiravond.Player
 
 // The picture on black: the engine's video fitted by the screen-size mode and centred, with
@@ -52,13 +53,12 @@ Item {
         height: subtitle.height
         color: "#AA000000"
 
-        Text {
+        PlainText {
             id: subtitle
             objectName: "subtitleText"
             width: Math.min(implicitWidth, root.width - 32)
             text: subtitleBox.line
             // Subtitle files come from the provider: never interpret them as markup.
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             color: "white"

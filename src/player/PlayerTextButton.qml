@@ -28,7 +28,7 @@ RemoteActivatable {
         anchors.centerIn: parent
         spacing: 8
         MaterialIcon { name: root.symbol; size: 22; color: "white"; anchors.verticalCenter: parent.verticalCenter }
-        Text {
+        PlainText {
             text: root.label
             color: "white"
             font.pixelSize: 14

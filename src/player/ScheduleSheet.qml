@@ -43,7 +43,7 @@ Drawer {
     }
     onClosed: if (sheet.guide && sheet.guide.scheduleOpen) sheet.guide.closeSchedule()
 
-    Text {
+    PlainText {
         id: heading
         x: 24
         y: 18
@@ -52,7 +52,7 @@ Drawer {
         font.pixelSize: 18
         font.weight: Font.ExtraBold
     }
-    Text {
+    PlainText {
         anchors.right: parent.right
         anchors.rightMargin: 24
         anchors.verticalCenter: heading.verticalCenter
@@ -74,7 +74,7 @@ Drawer {
         keyNavigationWraps: false
         model: sheet.guide ? sheet.guide.scheduleRows : []
         section.property: "day"
-        section.delegate: Text {
+        section.delegate: PlainText {
             required property string section
             text: section
             color: "white"
@@ -108,7 +108,7 @@ Drawer {
                 border.width: row.current && list.activeFocus ? 1.5 : 0
                 border.color: QuelmTheme.videoAccent
             }
-            Text {
+            PlainText {
                 id: time
                 x: 30
                 width: 110
@@ -123,20 +123,18 @@ Drawer {
                 anchors.right: badge.left
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
-                Text {
+                PlainText {
                     width: parent.width
                     text: row.modelData.title
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: row.modelData.past && !row.modelData.catchUp ? Qt.rgba(1, 1, 1, 0.55) : "white"
                     font.pixelSize: 15
                     font.weight: row.modelData.onNow || row.modelData.playing ? Font.Bold : Font.Normal
                 }
-                Text {
+                PlainText {
                     visible: text !== ""
                     width: parent.width
                     text: row.modelData.description
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: Qt.rgba(1, 1, 1, 0.55)
                     font.pixelSize: 11
@@ -163,7 +161,7 @@ Drawer {
                         color: "white"
                         anchors.verticalCenter: parent.verticalCenter
                     }
-                    Text {
+                    PlainText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.modelData.onNow ? "LIVE" : (row.modelData.playing ? "Playing" : "Watch")
                         color: "white"

@@ -1,7 +1,7 @@
 import QtQuick
 
 // One pictogram of the Material Design icon font, by name (see QuelmTheme.icons).
-Text {
+PlainText {
     property string name
     property real size: 24
 

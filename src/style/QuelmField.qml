@@ -32,7 +32,7 @@ Rectangle {
         Behavior on color { ColorAnimation { duration: QuelmTheme.focusAnimationMs } }
     }
 
-    Text {
+    PlainText {
         id: labelText
         anchors.left: fieldIcon.right
         anchors.leftMargin: 12

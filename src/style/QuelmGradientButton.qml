@@ -4,7 +4,7 @@ import Tiravond.Shell
 
 // The brand's primary button: the five-colour gradient, a magenta ring while focused.
 // Without an action it is disabled and ignores keys and pointer presses.
-//     QuelmGradientButton { action: () => vm.login(); Text { text: "LOGIN" } }
+//     QuelmGradientButton { action: () => vm.login(); PlainText { text: "LOGIN" } }
 RemoteActivatable {
     id: root
     default property alias child: holder.data

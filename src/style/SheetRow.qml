@@ -34,8 +34,8 @@ RemoteActivatable {
         MaterialIcon { name: row.icon; color: QuelmTheme.navy; anchors.verticalCenter: parent.verticalCenter }
         Column {
             anchors.verticalCenter: parent.verticalCenter
-            Text { text: row.title; color: QuelmTheme.text; font.pixelSize: 16; font.weight: Font.DemiBold }
-            Text {
+            PlainText { text: row.title; color: QuelmTheme.text; font.pixelSize: 16; font.weight: Font.DemiBold }
+            PlainText {
                 visible: text !== ""
                 text: row.subtitle
                 color: QuelmTheme.grey

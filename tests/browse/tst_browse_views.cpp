@@ -7,7 +7,11 @@
 
 #include "browse_fixture.h"
 #include "support/test_http_server.h"
+#include "support/view_text.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -572,6 +576,62 @@ private slots:
             QTRY_COMPARE(field->property("border").value<QObject *>()->property("color").value<QColor>(),
                          QColor(QStringLiteral("#6419D8")));
         }
+    }
+
+    // Names holding markup are drawn as typed on the card, the category row and the header,
+    // and the picture the markup names is never asked for.
+    void providerMarkupIsDrawnAsTyped_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("channel") << int(MediaKind::live);
+        QTest::newRow("movie") << int(MediaKind::movie);
+        QTest::newRow("series") << int(MediaKind::series);
+    }
+
+    void providerMarkupIsDrawnAsTyped()
+    {
+        QFETCH(int, kind);
+        TestHttpServer server;
+        server.route(QStringLiteral("/logo.png"), pngReply());
+        const QString name = markedUp(server, QStringLiteral("Name"));
+        const QString group = markedUp(server, QStringLiteral("Group"));
+        IptvItem item = makeItem(MediaKind(kind), QStringLiteral("1"), name, group);
+        item.logoUrl = server.url(QStringLiteral("/logo.png")).toString();
+        SectionPage *page = openSection(MediaKind(kind), {item});
+        QTRY_COMPARE(focusedRow(), QStringLiteral("ALL"));
+        page->selectCategory(group);
+        // The card's own picture came from the same server: the view did reach it.
+        QTRY_VERIFY(!server.requestsFor(QStringLiteral("/logo.png")).isEmpty());
+        QTest::qWait(200);
+
+        const QList<QQuickItem *> shown = textItemsHolding(window->contentItem(), QStringLiteral("<img"));
+        QVERIFY2(notPlain(shown).isEmpty(), qPrintable(notPlain(shown).join(QLatin1Char('\n'))));
+        QCOMPARE(showing(shown, name), 1);
+        QCOMPARE(showing(shown, group), 2);
+        QVERIFY(server.requestsFor(kTrackerPath).isEmpty());
+    }
+
+    // The same for the series and episode names of the details page.
+    void episodeMarkupIsDrawnAsTyped()
+    {
+        TestHttpServer server;
+        const QString show = markedUp(server, QStringLiteral("Show"));
+        const QString title = markedUp(server, QStringLiteral("Pilot"));
+        const QJsonObject episode{{"id", "101"}, {"title", title}, {"episode_num", 1}};
+        const QJsonObject info{{"episodes", QJsonObject{{"1", QJsonArray{episode}}}}};
+        server.route(QStringLiteral("/player_api.php"), TestReply::json(QJsonDocument(info).toJson()));
+        const IptvProfile profile{server.baseUrl() + QStringLiteral("/"), QStringLiteral("user"), QStringLiteral("pw")};
+        auto *details = new SeriesDetailsPage(makeItem(MediaKind::series, "77", show, "Drama", std::nullopt), profile,
+                                              f->services);
+        [[maybe_unused]] auto shown = f->navigator.push(details);
+        QTRY_COMPARE(focusedName(), QStringLiteral("episodeCard"));
+        QTest::qWait(200);
+
+        const QList<QQuickItem *> texts = textItemsHolding(window->contentItem(), QStringLiteral("<img"));
+        QVERIFY2(notPlain(texts).isEmpty(), qPrintable(notPlain(texts).join(QLatin1Char('\n'))));
+        QCOMPARE(showing(texts, show), 1);
+        QCOMPARE(showing(texts, title), 1);
+        QVERIFY(server.requestsFor(kTrackerPath).isEmpty());
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include "browse_fixture.h"
 #include "support/fake_guide_feed.h"
+#include "support/view_text.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -384,6 +385,43 @@ private slots:
 
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_VERIFY(!guideOnTop());
+    }
+
+    // A channel name and programme titles holding markup are drawn as typed on the card's
+    // guide line and in the guide, and the picture the markup names is never asked for.
+    void guideMarkupIsDrawnAsTyped()
+    {
+        TestHttpServer server;
+        server.route(QStringLiteral("/logo.png"), pngReply());
+        const QString name = markedUp(server, QStringLiteral("Channel"));
+        const QString now = markedUp(server, QStringLiteral("Now"));
+        const QString next = markedUp(server, QStringLiteral("Next"));
+        IptvItem marked = channel(QStringLiteral("1"), name);
+        marked.logoUrl = server.url(QStringLiteral("/logo.png")).toString();
+        feed->set(marked, {programme(k18, k18 + 60 * kMin, now), programme(k18 + 60 * kMin, k18 + 90 * kMin, next)});
+        openLive({marked});
+        QTRY_VERIFY(lineShown(name));
+        // The card's own picture came from the same server: the view did reach it.
+        QTRY_VERIFY(!server.requestsFor(QStringLiteral("/logo.png")).isEmpty());
+        QList<QQuickItem *> texts = textItemsHolding(window->contentItem(), QStringLiteral("<img"));
+        QVERIFY2(notPlain(texts).isEmpty(), qPrintable(notPlain(texts).join(QLatin1Char('\n'))));
+        QCOMPARE(showing(texts, name), 1);
+        QCOMPARE(showing(texts, now), 1);
+        QCOMPARE(showing(texts, guideClockText(k18 + 60 * kMin) + QLatin1Char(' ') + next), 1);
+
+        auto *guide = new GuideScreen(QStringLiteral("News"), CardList::of({marked}), feed.get(), kProfile,
+                                      [this](IptvItem, std::optional<Programme>) -> Screen * {
+                                          return new Screen(f->playerView);
+                                      });
+        [[maybe_unused]] auto shown = f->navigator.push(guide);
+        QTRY_VERIFY(find(QStringLiteral("guideFocused")));
+        waitForStack();
+        QTest::qWait(200);
+        texts = textItemsHolding(window->contentItem(), QStringLiteral("<img"));
+        QVERIFY2(notPlain(texts).isEmpty(), qPrintable(notPlain(texts).join(QLatin1Char('\n'))));
+        QCOMPARE(showing(texts, name), 1); // the guide's row
+        QCOMPARE(showing(texts, now), 2);  // its block and the focused programme's title
+        QVERIFY(server.requestsFor(kTrackerPath).isEmpty());
     }
 };
 
