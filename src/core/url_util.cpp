@@ -55,4 +55,11 @@ QString withoutTrailingSlash(const QString &url)
     return url.endsWith(QLatin1Char('/')) ? url.chopped(1) : url;
 }
 
+bool carriesCredentials(const QUrl &url)
+{
+    if (!url.userInfo().isEmpty() || url.hasQuery())
+        return true;
+    return url.path(QUrl::FullyEncoded).split(QLatin1Char('/'), Qt::SkipEmptyParts).size() >= 4;
+}
+
 } // namespace tiravond

@@ -110,6 +110,11 @@ MpvEngine::MpvEngine(Options options, QObject *parent)
     // Entries of a playlist fetched from the network may not point at local files or at
     // mpv's internal protocols.
     setOption(h, "load-unsafe-playlists", "no");
+    // Stream addresses carry the account's password: a server whose certificate does not
+    // check out gets no request (libmpv's default is not to check).
+    setOption(h, "tls-verify", "yes");
+    if (!options.tlsCaFile.isEmpty())
+        setOption(h, "tls-ca-file", options.tlsCaFile.toUtf8().constData());
     setOption(h, "keep-open", "yes");
     setOption(h, "network-timeout", "5");
     // The page draws subtitles itself from sub-text.

@@ -27,6 +27,9 @@ public:
     struct Options {
         VideoOutput video = VideoOutput::Render;
         bool audio = true; // false: ao=null
+        // The CA certificates https addresses are checked against; empty: the TLS library's
+        // own store of the system's.
+        QString tlsCaFile;
     };
 
     explicit MpvEngine(Options options, QObject *parent = nullptr);

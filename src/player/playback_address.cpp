@@ -1,6 +1,8 @@
 #include "player/playback_address_p.h"
 
 #include "core/platform/app_dirs.h"
+#include "core/platform/http_client.h"
+#include "core/url_util.h"
 
 #include <QUrl>
 
@@ -67,6 +69,34 @@ std::optional<QString> playableAddress(const QString &candidate)
 std::optional<QString> subtitleAddress(const QString &url)
 {
     return networkAddress(url);
+}
+
+QCoro::Task<std::optional<QString>> engineAddress(QString candidate, QStringList headerLines, HttpClient &client,
+                                                  Millis headLimit)
+{
+    const std::optional<QString> address = playableAddress(candidate);
+    if (!address)
+        co_return std::nullopt;
+    const QUrl url(*address, QUrl::TolerantMode);
+    if (url.scheme() != QLatin1String("https") || !carriesCredentials(url))
+        co_return address;
+    RawHeaders headers;
+    for (const QString &line : std::as_const(headerLines)) {
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon > 0)
+            headers.append({line.left(colon).trimmed().toLatin1(), line.mid(colon + 1).trimmed().toLatin1()});
+    }
+    QUrl last;
+    try {
+        const ReplyHandle reply = co_await client.openStream(url, headLimit, headers, RedirectRule::LikePlaybackNeverLessSafe);
+        last = reply->url();
+    } catch (const HttpFailure &) {
+        co_return std::nullopt;
+    }
+    // No hop: the address as given, byte for byte.
+    if (last == url)
+        co_return address;
+    co_return QString::fromUtf8(last.toEncoded());
 }
 
 } // namespace tiravond

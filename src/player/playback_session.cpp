@@ -153,7 +153,14 @@ QCoro::Task<void> PlaybackSession::openNextCandidate()
         try {
             // Only addresses that pass the safety rule reach the engine; others fail as an
             // open would.
-            const std::optional<QString> address = playableAddress(candidate);
+            std::optional<QString> address = playableAddress(candidate);
+            if (address && m_services->engineAddress) {
+                address = co_await m_services->engineAddress(candidate, kRequestHeaders);
+                if (!self || superseded(generation))
+                    co_return;
+                if (m_closing || !m_engine)
+                    throw EngineError(-1, QStringLiteral("closing"));
+            }
             if (!address)
                 throw EngineError(-1, QStringLiteral("address refused"));
             co_await m_engine->open(*address, kRequestHeaders, isLive());

@@ -7,17 +7,40 @@
 #include "core/secure_profile_store.h"
 #include "player/mpv_engine.h"
 
+#include "core/platform/http_client.h"
+#include "player/playback_address.h"
+
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 namespace tiravond {
 
 namespace {
+
+// As long as the engine waits for a network read (its network-timeout).
+constexpr Millis kEngineHeadLimit{5000};
 
 // The client lives as long as the request: the coroutine frame owns it.
 QCoro::Task<QList<SubtitleTrack>> fetchMovieSubtitles(std::unique_ptr<NetworkIptvRepository> repository,
                                                       IptvProfile profile, QString movieId)
 {
     co_return co_await repository->movieSubtitles(std::move(profile), std::move(movieId));
+}
+
+// Each candidate is looked at through a client of its own, which the frame owns.
+QCoro::Task<std::optional<QString>> resolvedEngineAddress(QString candidate, QStringList headerLines)
+{
+    HttpClient client;
+    co_return co_await engineAddress(std::move(candidate), std::move(headerLines), client, kEngineHeadLimit);
+}
+
+// A CA bundle shipped beside the program (builds whose TLS has no store of the system's);
+// empty where none is: the engine then uses the system's store.
+QString bundledCaFile()
+{
+    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/cacert.pem");
+    return QFileInfo::exists(path) ? path : QString();
 }
 
 qint64 monotonicMs()
@@ -35,7 +58,12 @@ qint64 monotonicMs()
 std::shared_ptr<const PlayerServices> PlayerServices::forProduct()
 {
     auto services = std::make_shared<PlayerServices>();
-    services->makeEngine = [] { return std::make_unique<MpvEngine>(); };
+    services->makeEngine = [] {
+        MpvEngine::Options options;
+        options.tlsCaFile = bundledCaFile();
+        return std::make_unique<MpvEngine>(options);
+    };
+    services->engineAddress = &resolvedEngineAddress;
     services->makeWakeLock = [] { return std::make_unique<ScreenWakeLock>(); };
     services->readResumePosition = [](IptvItem item) {
         return SecureProfileStore::instance().readResumePosition(std::move(item));

@@ -35,6 +35,9 @@ struct PlayerTimings {
 // What the player uses from the rest of the system; tests replace any of it.
 struct PlayerServices {
     std::function<std::unique_ptr<Engine>()> makeEngine;
+    // The address the engine is given for a candidate (engineAddress()); unset, the
+    // candidate's playableAddress() as it is.
+    std::function<QCoro::Task<std::optional<QString>>(QString, QStringList)> engineAddress;
     std::function<std::unique_ptr<WakeLock>()> makeWakeLock;
     std::function<QCoro::Task<std::optional<Millis>>(IptvItem)> readResumePosition;
     std::function<QCoro::Task<void>(IptvItem, Millis, Millis)> savePlaybackProgress;

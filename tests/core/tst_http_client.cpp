@@ -264,6 +264,34 @@ private slots:
         QTest::newRow("media: https to http followed") << int(RedirectRule::LikePlayback) << QStringLiteral("http") << QString();
         QTest::newRow("media: file address refused") << int(RedirectRule::LikePlayback) << QStringLiteral("file:///etc/passwd")
                                                      << QStringLiteral("redirect to an unsupported address refused");
+        QTest::newRow("media with credentials: https to http refused")
+            << int(RedirectRule::LikePlaybackNeverLessSafe) << QStringLiteral("http")
+            << QStringLiteral("redirect from https to http refused");
+        QTest::newRow("media with credentials: file address refused")
+            << int(RedirectRule::LikePlaybackNeverLessSafe) << QStringLiteral("file:///etc/passwd")
+            << QStringLiteral("redirect to an unsupported address refused");
+    }
+
+    void mediaRuleFollowsCredentials_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("credentials");
+        QTest::newRow("stream path") << "https://h/live/user/pass/7.ts" << true;
+        QTest::newRow("catch-up path") << "https://h/timeshift/user/pass/60/2025-01-01:10-00/7.ts" << true;
+        QTest::newRow("query") << "https://h/7.ts?token=abc" << true;
+        QTest::newRow("user info") << "https://user:pass@h/7.ts" << true;
+        QTest::newRow("short path") << "https://h/media/clip.ts" << false;
+        QTest::newRow("root") << "https://h/" << false;
+        QTest::newRow("repeated slashes do not count") << "https://h//media//clip.ts" << false;
+    }
+
+    void mediaRuleFollowsCredentials()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, credentials);
+        QCOMPARE(carriesCredentials(QUrl(url)), credentials);
+        QCOMPARE(mediaRedirectRule(QUrl(url)),
+                 credentials ? RedirectRule::LikePlaybackNeverLessSafe : RedirectRule::LikePlayback);
     }
 
     void redirectRules()

@@ -1,4 +1,6 @@
+#include "core/platform/http_client.h"
 #include "player/mpv_engine.h"
+#include "player/playback_address.h"
 #include "player_fixture.h"
 #include "support/test_http_server.h"
 #include "support/test_util.h"
@@ -29,6 +31,21 @@ bool ffmpeg(const QString &dir, const QStringList &args)
     process.setWorkingDirectory(dir);
     process.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
     return process.waitForFinished(60000) && process.exitCode() == 0;
+}
+
+// The product's address check, through a client that trusts the loopback server's certificate.
+QCoro::Task<std::optional<QString>> trustingEngineAddress(QString candidate, QStringList headerLines)
+{
+    HttpClient client;
+    client.addTrustedCertificates(TestHttpServer::certificate());
+    co_return co_await engineAddress(std::move(candidate), std::move(headerLines), client, Millis(5000));
+}
+
+std::unique_ptr<Engine> trustingEngine()
+{
+    MpvEngine::Options options{MpvEngine::VideoOutput::None, false};
+    options.tlsCaFile = TestHttpServer::certificatePath();
+    return std::make_unique<MpvEngine>(options);
 }
 
 TestReply media(const QByteArray &body, const QByteArray &type)
@@ -137,6 +154,74 @@ private slots:
         QVERIFY(run(engine->open(m_server.baseUrl() + "/nothing/here.ts", kHeaders, true)).ok());
         QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), kEngineWaitMs);
         QVERIFY(!engine->playing());
+    }
+
+    // Stream addresses carry the password: a server whose certificate does not check out must
+    // not get as far as a request.
+    void anUntrustedCertificateIsRefusedBeforeAnyRequest()
+    {
+        TestHttpServer secure(TestHttpServer::Mode::Https);
+        const QString path = QStringLiteral("/movie/u/p/clip.ts");
+        secure.route(path, media(readFile(m_dir.filePath("clip.ts")), "video/mp2t"));
+        auto engine = headless();
+        QSignalSpy errors(engine.get(), &Engine::errorMessage);
+        QVERIFY(run(engine->open(secure.baseUrl() + path, kHeaders, false)).ok());
+        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), kEngineWaitMs);
+        QTest::qWait(200);
+        QVERIFY(!engine->playing());
+        QVERIFY(secure.requests().isEmpty());
+
+        // The same server with its certificate trusted plays: the refusal was the certificate's.
+        auto trusting = trustingEngine();
+        QVERIFY(run(trusting->open(secure.baseUrl() + path, kHeaders, false)).ok());
+        QTRY_VERIFY_WITH_TIMEOUT(trusting->playing() && trusting->duration().value_or(0) > 1.5, kEngineWaitMs);
+        QVERIFY(!secure.requestsFor(path).isEmpty());
+    }
+
+    void redirectsFromHttps_data()
+    {
+        QTest::addColumn<QString>("path");   // on the HTTPS server, redirecting
+        QTest::addColumn<bool>("toPlain");   // the hop goes to the plain server, else to itself
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("credentials, to http") << "/movie/u/p/clip.ts" << true << false;
+        QTest::newRow("credentials in the query, to http") << "/play/clip.ts?token=1" << true << false;
+        QTest::newRow("no credentials, to http") << "/media/clip.ts" << true << true;
+        QTest::newRow("credentials, to https") << "/movie/u/p/old.ts" << false << true;
+    }
+
+    // Through the player page, as the product hands addresses to the real engine.
+    void redirectsFromHttps()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, toPlain);
+        QFETCH(bool, plays);
+        TestHttpServer secure(TestHttpServer::Mode::Https);
+        const QByteArray clip = readFile(m_dir.filePath("clip.ts"));
+        secure.route("/movie/u/p/clip.ts", media(clip, "video/mp2t"));
+        m_server.route("/media/clip.ts", media(clip, "video/mp2t"));
+        m_server.route("/play/clip.ts", media(clip, "video/mp2t"));
+        const QString target = toPlain ? m_server.baseUrl() : secure.baseUrl();
+        const QString targetPath = path.section(QLatin1Char('?'), 0, 0).replace("/old.ts", "/clip.ts");
+        secure.route(path.section(QLatin1Char('?'), 0, 0), TestReply::redirect((target + targetPath).toUtf8()));
+        m_server.clearRequests();
+
+        PlayerFixture f;
+        auto services = std::make_shared<PlayerServices>(*f.services());
+        services->makeEngine = &trustingEngine;
+        services->engineAddress = &trustingEngineAddress;
+        QPointer<DesktopPlayerPage> page = new DesktopPlayerPage(movie(secure.baseUrl() + path), IptvProfile{}, services);
+        f.navigator->push(page);
+        if (plays) {
+            QTRY_VERIFY_WITH_TIMEOUT(page->playing(), kEngineWaitMs);
+            QVERIFY(!page->failed());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(page->failed(), kEngineWaitMs);
+            QVERIFY(!page->playing());
+        }
+        // The plain server is asked only where the hop may be followed.
+        QCOMPARE(!m_server.requestsFor(targetPath).isEmpty(), plays && toPlain);
+        DesktopPlayerPagePrivate::_closeDesktopPlayer(*page);
+        QTRY_COMPARE(f.navigator->depth(), 1);
     }
 
     void liveChannelWhoseFirstAddressGives404PlaysTheNext()

@@ -72,6 +72,11 @@ QList<RecordedRequest> TestHttpServer::requestsFor(const QString &path) const
     return found;
 }
 
+QString TestHttpServer::certificatePath()
+{
+    return QStringLiteral(TIRAVOND_TEST_SUPPORT_DIR "/certs/test-server.crt");
+}
+
 QList<QSslCertificate> TestHttpServer::certificate()
 {
     return QSslCertificate::fromData(readSupportFile("test-server.crt"), QSsl::Pem);

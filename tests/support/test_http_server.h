@@ -50,6 +50,8 @@ public:
 
     // The self-signed certificate of the HTTPS mode, for a client to trust explicitly.
     static QList<QSslCertificate> certificate();
+    // The same certificate as a PEM file, for clients that read their CA certificates from one.
+    static QString certificatePath();
 
 signals:
     void requestReceived(const tiravond::test::RecordedRequest &request);

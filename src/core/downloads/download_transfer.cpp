@@ -204,7 +204,7 @@ QCoro::Task<void> transferOnce(const QUrl &url, const DownloadFiles &files, std:
     if (have > 0)
         headers.append({"Range", "bytes=" + QByteArray::number(have) + '-'});
 
-    const ReplyHandle reply = co_await client.openStream(url, timing.headLimit, headers, RedirectRule::LikePlayback);
+    const ReplyHandle reply = co_await client.openStream(url, timing.headLimit, headers, mediaRedirectRule(url));
     const int status = HttpClient::statusOf(reply.get());
     if (status == 416 && have > 0) {
         if (const std::optional<qint64> length = unsatisfiedRangeLengthOf(reply.get())) {

@@ -71,10 +71,22 @@ void HttpClient::close()
         reply->abort();
 }
 
+RedirectRule mediaRedirectRule(const QUrl &url)
+{
+    return carriesCredentials(url) ? RedirectRule::LikePlaybackNeverLessSafe : RedirectRule::LikePlayback;
+}
+
+namespace {
+bool followsHopsItself(RedirectRule rule)
+{
+    return rule == RedirectRule::LikePlayback || rule == RedirectRule::LikePlaybackNeverLessSafe;
+}
+} // namespace
+
 QNetworkRequest HttpClient::makeRequest(const QUrl &url, const RawHeaders &headers, RedirectRule redirects) const
 {
     QNetworkRequest request(url);
-    if (redirects == RedirectRule::LikePlayback) {
+    if (followsHopsItself(redirects)) {
         // The hops are followed in openStream(): Qt's own policies either refuse https to http
         // or limit the hosts, and playback does neither.
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -165,9 +177,10 @@ HttpFailure transportFailure(const QNetworkReply *reply)
     }
 }
 
-// Where a hop of a LikePlayback request leads: the next address, or nullopt when the answer
-// is final. Throws for a hop to anything but http(s).
-std::optional<QUrl> nextHop(const QNetworkReply *reply)
+// Where a hop of a media request leads: the next address, or nullopt when the answer is
+// final. Throws for a hop to anything but http(s), and for one from https to http under
+// LikePlaybackNeverLessSafe.
+std::optional<QUrl> nextHop(const QNetworkReply *reply, RedirectRule rule)
 {
     if (!HttpClient::isRedirectStatus(HttpClient::statusOf(reply)))
         return std::nullopt;
@@ -178,6 +191,9 @@ std::optional<QUrl> nextHop(const QNetworkReply *reply)
     const QString scheme = target.scheme().toLower();
     if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || target.host().isEmpty())
         throw HttpFailure(HttpFailure::Kind::Transport, QStringLiteral("redirect to an unsupported address refused"));
+    if (rule == RedirectRule::LikePlaybackNeverLessSafe && reply->url().scheme() == QLatin1String("https")
+        && scheme == QLatin1String("http"))
+        throw HttpFailure(HttpFailure::Kind::Transport, QStringLiteral("redirect from https to http refused"));
     return target;
 }
 
@@ -228,9 +244,9 @@ QCoro::Task<ReplyHandle> HttpClient::openStream(QUrl url, Millis headLimit, RawH
             reply->abort();
             throw HttpFailure(HttpFailure::Kind::Timeout, url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
         }
-        if (redirects != RedirectRule::LikePlayback)
+        if (!followsHopsItself(redirects))
             break;
-        const std::optional<QUrl> next = nextHop(reply.get());
+        const std::optional<QUrl> next = nextHop(reply.get(), redirects);
         if (!next)
             break;
         reply->abort();

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/models.h"
+#include "core/url_util.h"
 
 #include <QByteArray>
 #include <QList>
@@ -53,9 +54,19 @@ enum class RedirectRule {
     NeverLessSafe,
     // Media (downloads) follows what the engine follows when it plays the same address, so that
     // what plays also downloads: http and https in either direction, at most
-    // kMaxMediaRedirects hops, nothing but http(s).
+    // kMaxMediaRedirects hops, nothing but http(s). For an address without credentials only
+    // (carriesCredentials()).
     LikePlayback,
+    // Media whose address carries credentials (stream, catch-up and subtitle addresses hold the
+    // user name and password in their path): as LikePlayback, but never from https down to
+    // http, where anyone on the path would read the next address and what it carries. The
+    // engine follows hops itself and cannot be told so: an https address of this kind has its
+    // hops resolved by this rule before the engine gets it (engineAddress()).
+    LikePlaybackNeverLessSafe,
 };
+
+// The media rule for an address: LikePlaybackNeverLessSafe when it carries credentials.
+RedirectRule mediaRedirectRule(const QUrl &url);
 
 // One HTTP client: one QNetworkAccessManager, redirects followed by a RedirectRule, optional
 // extra trusted CA certificates (tests trust their own self-signed server this way).
