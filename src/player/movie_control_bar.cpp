@@ -2,6 +2,7 @@
 
 #include "player/engine.h"
 #include "player/player_services.h"
+#include "player/player_volume.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,9 +39,11 @@ QString clockText(double seconds, ClockForm form)
 
 } // namespace
 
-MovieControlBar::MovieControlBar(Engine *engine, const PlayerTimings &timings, Hooks hooks, QObject *parent)
+MovieControlBar::MovieControlBar(Engine *engine, PlayerVolume *volume, const PlayerTimings &timings, Hooks hooks,
+                                 QObject *parent)
     : QObject(parent)
     , m_engine(engine)
+    , m_volume(volume)
     , m_hooks(std::move(hooks))
     , m_doubleClickMs(timings.doubleClick.count())
 {
@@ -153,15 +156,15 @@ void MovieControlBar::pictureClicked(double y, double height)
 void MovieControlBar::stepVolume(int steps)
 {
     if (steps != 0)
-        changeVolume(volume() + kVolumeStep * steps);
+        changeVolume(volume() + PlayerVolume::kStep * steps);
 }
 
 void MovieControlBar::dragMoved(double dy)
 {
     if (dy > 0)
-        changeVolume(volume() - kVolumeStep);
+        changeVolume(volume() - PlayerVolume::kStep);
     else if (dy < 0)
-        changeVolume(volume() + kVolumeStep);
+        changeVolume(volume() + PlayerVolume::kStep);
 }
 
 void MovieControlBar::seekHover(double fraction)
@@ -220,15 +223,8 @@ void MovieControlBar::togglePlayPause()
 
 void MovieControlBar::volumeButtonClicked()
 {
-    const double current = volume();
-    if (current > 0) {
-        m_volumeBeforeMute = current;
-        setVolume(0);
-    } else if (m_volumeBeforeMute) {
-        setVolume(*std::exchange(m_volumeBeforeMute, std::nullopt));
-    } else {
-        setVolume(100);
-    }
+    if (m_volume)
+        m_volume->toggleMuteFrom(volume());
 }
 
 void MovieControlBar::setVolumeFromSlider(double volume)
@@ -238,15 +234,8 @@ void MovieControlBar::setVolumeFromSlider(double volume)
 
 void MovieControlBar::changeVolume(double volume)
 {
-    // A volume reached any other way than the button's mute is not restored by the button.
-    m_volumeBeforeMute.reset();
-    setVolume(volume);
-}
-
-void MovieControlBar::setVolume(double volume)
-{
-    if (m_engine)
-        m_engine->setVolume(std::clamp(volume, 0.0, 100.0)); // a refusal changes nothing on screen
+    if (m_volume)
+        m_volume->change(volume);
 }
 
 void MovieControlBar::toggleFullScreen()

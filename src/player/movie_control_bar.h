@@ -13,11 +13,12 @@
 namespace tiravond {
 
 class Engine;
+class PlayerVolume;
 struct PlayerTimings;
 
 // The movie and series control bar: its own small state (shown, seek bar hover and drag,
-// the volume button's memory, full screen) over the page's engine. Play and pause go through
-// the page, so pausing there also clears the loading veil.
+// full screen) over the page's engine. Play and pause go through the page, so pausing there
+// also clears the loading veil; the volume through the page's volume state.
 class MovieControlBar : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -36,7 +37,6 @@ class MovieControlBar : public QObject {
 public:
     static constexpr int kRowHeight = 56;
     static constexpr int kClickExclusion = kRowHeight + 10; // clicks this close to the bottom do nothing
-    static constexpr double kVolumeStep = 5.0;
 
     struct Hooks {
         std::function<void(bool play)> setPlayback;
@@ -44,7 +44,8 @@ public:
         std::function<qint64()> clockMs;
     };
 
-    MovieControlBar(Engine *engine, const PlayerTimings &timings, Hooks hooks, QObject *parent = nullptr);
+    MovieControlBar(Engine *engine, PlayerVolume *volume, const PlayerTimings &timings, Hooks hooks,
+                    QObject *parent = nullptr);
 
     bool isShown() const { return m_shown; }
     int subtitleLift() const { return m_shown ? kRowHeight : 0; }
@@ -85,7 +86,7 @@ public:
     Q_INVOKABLE void setVolumeFromSlider(double volume);
     Q_INVOKABLE void toggleFullScreen();
     Q_INVOKABLE void back();
-    // Up (positive) or down by kVolumeStep for each step, within 0 to 100.
+    // Up (positive) or down by a volume step for each step, within 0 to 100.
     void stepVolume(int steps);
     void leaveFullScreen();
 
@@ -107,10 +108,10 @@ private:
     void hide();
     void restartHideTimer();
     void seekToFraction(double fraction);
-    void changeVolume(double volume); // any change but the button's own restore
-    void setVolume(double volume);
+    void changeVolume(double volume); // any change but the button's
 
     QPointer<Engine> m_engine;
+    const QPointer<PlayerVolume> m_volume;
     Hooks m_hooks;
     QTimer m_hideTimer;
     qint64 m_doubleClickMs;
@@ -120,7 +121,6 @@ private:
     bool m_controlInUse = false;
     double m_dragFraction = 0.0;
     bool m_fullScreen = false;
-    std::optional<double> m_volumeBeforeMute; // set while muted by the volume button
     std::optional<qint64> m_lastClickMs;
 };
 

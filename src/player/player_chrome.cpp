@@ -56,7 +56,9 @@ PlayerChrome::PlayerChrome(Engine *engine, PlayerServicesPtr services, Hooks hoo
     , m_services(std::move(services))
     , m_hooks(std::move(hooks))
 {
-    m_controlBar = new MovieControlBar(engine, m_services->timings,
+    m_volume = new PlayerVolume(engine, this);
+    connect(m_volume, &PlayerVolume::changed, this, &PlayerChrome::changed);
+    m_controlBar = new MovieControlBar(engine, m_volume, m_services->timings,
                                        MovieControlBar::Hooks{m_hooks.setPlayback, m_hooks.close, m_services->clockMs},
                                        this);
     m_controlsTimer.setSingleShot(true);
@@ -186,20 +188,14 @@ void PlayerChrome::cycleAspect()
 QCoro::Task<void> PlayerChrome::changeVolume(double volume)
 {
     QPointer<PlayerChrome> self(this);
-    const double value = std::clamp(volume, 0.0, 100.0);
-    m_volume = value;
-    m_muted = value == 0.0;
-    emit changed();
-    if (!m_engine)
-        co_return;
     try {
-        co_await m_engine->setVolume(value);
+        co_await m_volume->set(volume);
     } catch (const Failure &) {
         co_return;
     }
-    if (!self || !shown())
+    if (!self || !m_engine || !shown())
         co_return;
-    flashMessage(QStringLiteral("🔊 %1%").arg(std::lround(value)));
+    flashMessage(QStringLiteral("🔊 %1%").arg(std::lround(m_volume->level())));
     keepControlsVisible();
 }
 
@@ -209,27 +205,13 @@ QCoro::Task<void> PlayerChrome::toggleMute()
     if (!m_engine)
         co_return;
     try {
-        if (m_muted) {
-            m_volume = m_volumeBeforeMute > 0 ? m_volumeBeforeMute : 100;
-            emit changed();
-            co_await m_engine->setVolume(m_volume);
-            if (!self)
-                co_return;
-            m_muted = false;
-            showMessage(QStringLiteral("Volume on"));
-        } else {
-            m_volumeBeforeMute = m_volume > 0 ? m_volume : 100;
-            m_volume = 0;
-            emit changed();
-            co_await m_engine->setVolume(0);
-            if (!self)
-                co_return;
-            m_muted = true;
-            showMessage(QStringLiteral("Muted"));
-        }
+        co_await m_volume->toggleMute();
     } catch (const Failure &) {
         co_return;
     }
+    if (!self)
+        co_return;
+    showMessage(m_volume->muted() ? QStringLiteral("Muted") : QStringLiteral("Volume on"));
     hideMessageSoon();
     keepControlsVisible();
 }

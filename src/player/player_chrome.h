@@ -3,6 +3,7 @@
 #include "core/models.h"
 #include "player/movie_control_bar.h"
 #include "player/player_services.h"
+#include "player/player_volume.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -41,8 +42,8 @@ public:
     bool controlsVisible() const { return m_controlsVisible; }
     bool controlsTimerActive() const { return m_controlsTimer.isActive(); }
     QString message() const { return m_message.value_or(QString()); }
-    double volume() const { return m_volume; }
-    bool muted() const { return m_muted; }
+    double volume() const { return m_volume->level(); }
+    bool muted() const { return m_volume->muted(); }
     AspectMode aspectMode() const { return m_aspectMode; }
 
     // The page closes: the timers stop and the controls stay as they are.
@@ -84,6 +85,7 @@ private:
     const QPointer<Engine> m_engine;
     const PlayerServicesPtr m_services;
     const Hooks m_hooks;
+    PlayerVolume *m_volume = nullptr;
     MovieControlBar *m_controlBar = nullptr;
     QTimer m_controlsTimer;
     QTimer m_messageTimer;
@@ -91,9 +93,6 @@ private:
     bool m_controlsVisible = true;
     bool m_controlInUse = false;
     std::optional<QString> m_message;
-    double m_volume = 100;
-    bool m_muted = false;
-    double m_volumeBeforeMute = 100;
     AspectMode m_aspectMode = AspectMode::Auto;
     std::optional<qint64> m_lastPointerActivity; // none: long ago
     std::optional<qint64> m_lastBackKey;

@@ -1,5 +1,6 @@
 #include "player/movie_control_bar_p.h"
 #include "player/player_services.h"
+#include "player/player_volume.h"
 #include "support/fake_engine.h"
 
 #include <QtTest>
@@ -11,6 +12,7 @@ namespace {
 
 struct Bar {
     FakeEngine engine;
+    PlayerVolume volume{&engine};
     QList<bool> playback; // what the page was asked for
     int closes = 0;
     qint64 now = 1000;
@@ -20,7 +22,7 @@ struct Bar {
     {
         PlayerTimings t;
         t.barHide = Millis(60);
-        bar = std::make_unique<MovieControlBar>(&engine, t,
+        bar = std::make_unique<MovieControlBar>(&engine, &volume, t,
                                                 MovieControlBar::Hooks{
                                                     [this](bool play) {
                                                         playback.append(play);

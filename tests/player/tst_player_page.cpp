@@ -746,6 +746,8 @@ private slots:
         PlayerFixture::settle();
         QCOMPARE(f.engine->pauses, c.pauses);
         QCOMPARE(f.engine->volume(), c.volume);
+        QCOMPARE(page->volume(), c.volume); // one volume state, whichever control set it
+        QCOMPARE(page->muted(), c.volume == 0);
         QCOMPARE(f.engine->opens.size(), c.opens);
         QCOMPARE(page->controlBar()->isFullScreen(), c.fullScreen.value_or(c.mode == KeyMode::FullScreen));
         if (live) {
