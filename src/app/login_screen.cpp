@@ -2,6 +2,7 @@
 
 #include "app/home_screen.h"
 #include "core/guide/guide.h"
+#include "core/provider_failure.h"
 #include "core/secure_profile_store.h"
 
 namespace tiravond {
@@ -81,6 +82,9 @@ QCoro::Task<void> LoginScreen::_login()
 
     const auto repository = services->makeRepository();
     SignInFailure failure = SignInFailure::None;
+    // The cause the last failed candidate gave, when it is one the fixed texts fold together
+    // (an expired account, a firewall, a busy provider, no network).
+    QString causeText;
     std::optional<IptvProfile> kept;
 
     QList<ServerConfig> candidates;
@@ -100,8 +104,13 @@ QCoro::Task<void> LoginScreen::_login()
                 account = co_await repository->authenticate(attempt);
                 accepted = attempt;
                 break;
+            } catch (const AccountInactiveException &inactive) {
+                failure = SignInFailure::Refused;
+                causeText = failureMessage(inactive.failure());
+                break;
             } catch (const InvalidCredentialsException &) {
                 failure = SignInFailure::Refused;
+                causeText.clear();
                 break;
             } catch (const SecureConnectionException &) {
                 // The next candidate may be sound; if none is, the user learns that a
@@ -109,6 +118,7 @@ QCoro::Task<void> LoginScreen::_login()
                 failure = SignInFailure::Insecure;
             } catch (const Failure &) {
                 // Any other failure: try the next candidate.
+                causeText = failureMessage(causeOf(std::current_exception()));
             }
         }
         if (!accepted && failure == SignInFailure::None)
@@ -130,6 +140,7 @@ QCoro::Task<void> LoginScreen::_login()
                 kept = profile;
             } catch (const Failure &) {
                 failure = SignInFailure::Unreachable;
+                causeText.clear(); // the account was fine; this device could not keep it
             }
         }
     }
@@ -139,7 +150,9 @@ QCoro::Task<void> LoginScreen::_login()
     if (kept)
         navigator()->replace(this, new HomeScreen(services, {}, *kept));
     else
-        navigator()->showMessage(QString::fromUtf8(messageFor(failure)));
+        navigator()->showMessage(failure == SignInFailure::Insecure || causeText.isEmpty()
+                                     ? QString::fromUtf8(messageFor(failure))
+                                     : causeText);
     if (isShown())
         setBusy(false);
 }

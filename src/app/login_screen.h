@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_services.h"
+#include "core/provider_failure.h"
 #include "shell/navigator.h"
 
 namespace tiravond {
@@ -20,7 +21,7 @@ public:
     static constexpr const char *kInvalidCredentials = "Invalid username or password";
     static constexpr const char *kUnableToConnect = "Unable to connect to the server. Please try again.";
     // A certificate was refused: someone may pose as the service, and the account was never sent.
-    static constexpr const char *kSecureConnectionFailed = "Secure connection to the service failed";
+    static constexpr const char *kSecureConnectionFailed = failure_text::kSecureConnectionFailed;
     // Shown once at start when the saved sign-in's key was lost for good (see SplashScreen).
     static constexpr const char *kSavedSignInLost =
         "Your saved sign-in could not be unlocked on this computer. Please sign in again.";

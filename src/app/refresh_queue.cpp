@@ -1,5 +1,7 @@
 #include "app/refresh_queue.h"
 
+#include "core/provider_failure.h"
+
 #include "shell/navigator.h"
 #include "core/secure_profile_store.h"
 
@@ -167,6 +169,7 @@ QCoro::Task<bool> RefreshQueue::performRefresh(MediaKind kind)
     QPointer<RefreshQueue> self(this);
     const Services services = m_services;
     startProgress(kind);
+    std::exception_ptr failure;
     try {
         const CatalogPtr fresh = co_await fetchFresh(kind);
         if (stillShown(self) && !fresh->empty()) {
@@ -186,10 +189,13 @@ QCoro::Task<bool> RefreshQueue::performRefresh(MediaKind kind)
             navigator()->showMessage(QString::fromUtf8(kRefreshFailed));
         co_return !fresh->empty();
     } catch (const Failure &) {
-        // Download or write failure: one fixed text, whatever the cause.
+        // Download or write failure: the fixed text, unless the cause is one we can name.
+        failure = std::current_exception();
     }
-    if (stillShown(self))
-        navigator()->showMessage(QString::fromUtf8(kRefreshFailed));
+    if (stillShown(self)) {
+        const QString named = failureMessage(causeOf(failure));
+        navigator()->showMessage(named.isEmpty() ? QString::fromUtf8(kRefreshFailed) : named);
+    }
     co_return false;
 }
 
@@ -205,15 +211,23 @@ QCoro::Task<CatalogPtr> RefreshQueue::fetchFresh(MediaKind kind)
         // A screen that has left the stack has closed its client: no further requests.
         if (!stillShown(self))
             throw IptvNetworkException(QStringLiteral("client closed"));
+        Millis wait = retryWait * (attempt + 1);
         try {
             CatalogPtr items = co_await downloadCatalog(*repository, kind, profile);
             if (!items->empty())
                 co_return items;
         } catch (const Failure &) {
             lastFailure = std::current_exception();
+            // A busy provider that says when to ask again is asked then, unless that is too far
+            // off to keep the card waiting: the message then tells the user.
+            if (const auto after = causeOf(lastFailure).retryAfterSeconds) {
+                if (Millis(*after * 1000) > kMostRetryAfterWait)
+                    break;
+                wait = std::max(wait, Millis(*after * 1000));
+            }
         }
         if (attempt + 1 < kDownloadAttempts)
-            co_await QCoro::sleepFor(retryWait * (attempt + 1));
+            co_await QCoro::sleepFor(wait);
     }
     if (lastFailure)
         std::rethrow_exception(lastFailure);

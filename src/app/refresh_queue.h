@@ -42,6 +42,8 @@ public:
 
     static constexpr const char *kRefreshFailed = "Unable to refresh. Please try again.";
     static constexpr int kDownloadAttempts = 3;
+    // The longest Retry-After of a busy provider that a retry waits for.
+    static constexpr Millis kMostRetryAfterWait{10000};
     static constexpr int kStaleAfterDays = 7;
 
     // Works for the screen (shown or not, its navigator) and on its catalog, both outliving

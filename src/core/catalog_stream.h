@@ -195,6 +195,8 @@ public:
     // The event loop has had a turn, or the caller waited for more: the busy time starts anew.
     void restartBusy() { m_busy.restart(); }
 
+    // The opening "[" has been seen.
+    bool started() const { return m_scanner.started(); }
     CompactCatalog::Row size() const { return m_builder.size(); }
     // Rows the catalog has room for.
     std::size_t capacity() const { return m_builder.capacity(); }

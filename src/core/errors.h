@@ -52,6 +52,13 @@ public:
     Kind kind() const noexcept { return m_kind; }
     const QString &kindName() const noexcept { return message(); }
     const QString &detail() const noexcept { return m_detail; }
+    // The QNetworkReply::NetworkError behind a transport failure (0 when none was reported).
+    int networkError() const noexcept { return m_networkError; }
+    HttpFailure &withNetworkError(int error) noexcept
+    {
+        m_networkError = error;
+        return *this;
+    }
 
 private:
     static QString nameOf(Kind kind)
@@ -71,6 +78,7 @@ private:
 
     Kind m_kind;
     QString m_detail;
+    int m_networkError = 0;
 };
 
 // Text or JSON that could not be decoded (bad character set, malformed JSON, a value of the wrong
@@ -85,6 +93,20 @@ public:
 class StoreException : public Failure {
 public:
     using Failure::Failure;
+};
+
+// The words every message about a full disk contains, so the user reads one wording wherever
+// a write ran out of room (downloads, catalog files).
+inline constexpr const char kNotEnoughDiskSpace[] = "not enough disk space";
+
+// A write that found no room on the disk, or a job that would not fit in the free space. The
+// message is "<what stopped>: not enough disk space"; nothing is retried on it.
+class DiskFullError : public Failure {
+public:
+    explicit DiskFullError(const QString &stopped)
+        : Failure(stopped + QStringLiteral(": ") + QString::fromLatin1(kNotEnoughDiskSpace))
+    {
+    }
 };
 
 // The continue check asked a download's transfer to stop; the partial file is kept for a later resume.

@@ -7,6 +7,7 @@
 #include "core/json_util.h"
 #include "core/platform/http_client.h"
 #include "core/subtitle_tracks_p.h"
+#include "core/provider_failure.h"
 #include "core/text_charset.h"
 #include "core/url_util.h"
 
@@ -120,33 +121,46 @@ QCoro::Task<NetworkIptvRepository::AccountStatus> NetworkIptvRepository::authent
     } catch (const HttpFailure &failure) {
         if (failure.kind() == HttpFailure::Kind::SecureConnection)
             throw SecureConnectionException();
-        throw IptvNetworkException(failure.kindName());
+        throw ProviderFailureException(failure.kindName(), causeOf(std::current_exception()));
     }
-    if (response.status == 401 || response.status == 403)
-        throw InvalidCredentialsException();
+    // A refusal is told apart by the whole reply: a 403 is as often a firewall or an anti-bot
+    // page as a refused account, and an account may be refused for its status, not its password.
+    const ProviderFailure verdict =
+        classifyReply(response.status, response.headers, response.body, QDateTime::currentDateTimeUtc());
+    const auto refuse = [&verdict](const QString &message) {
+        switch (verdict.cause) {
+        case FailureCause::WrongCredentials:
+            throw InvalidCredentialsException();
+        case FailureCause::AccountExpired:
+        case FailureCause::AccountDisabled:
+            throw AccountInactiveException(verdict);
+        default:
+            throw ProviderFailureException(message, verdict);
+        }
+    };
     if (response.status < 200 || response.status > 299)
-        throw IptvNetworkException(QStringLiteral("Authentication returned %1").arg(response.status));
+        refuse(QStringLiteral("Authentication returned %1").arg(response.status));
 
-    const auto invalid = [] { return IptvNetworkException(QStringLiteral("Invalid authentication response")); };
+    const auto invalid = [&refuse] { refuse(QStringLiteral("Invalid authentication response")); };
     simdjson::dom::parser parser;
     json::Element root;
     try {
         root = json::parse(parser, response.body);
     } catch (const FormatError &) {
-        throw invalid();
+        invalid();
     }
     if (!json::isObject(root))
-        throw invalid();
+        invalid();
     const auto userInfo = json::member(json::asObject(root), "user_info");
     if (!userInfo || !json::isObject(*userInfo))
-        throw invalid();
+        invalid();
     const json::Object info = json::asObject(*userInfo);
 
     const QString auth = json::textMember(info, "auth").value_or(QString()).trimmed();
     const QString status = json::textMember(info, "status").value_or(QString()).trimmed().toLower();
-    if (auth == QLatin1String("0"))
-        throw InvalidCredentialsException();
     if (!status.isEmpty() && status != QLatin1String("active"))
+        throw AccountInactiveException(verdict);
+    if (auth == QLatin1String("0"))
         throw InvalidCredentialsException();
 
     AccountStatus account;
@@ -166,8 +180,15 @@ QCoro::Task<NetworkIptvRepository::AccountStatus> NetworkIptvRepository::authent
 void NetworkIptvRepository::_validateRefreshResponses(const QList<HttpResponse> &responses, const QString &label)
 {
     for (const HttpResponse &response : responses) {
+        const ProviderFailure verdict =
+            classifyReply(response.status, response.headers, response.body, QDateTime::currentDateTimeUtc());
         if (response.status < 200 || response.status > 299)
-            throw IptvNetworkException(label + QStringLiteral(" refresh returned ") + QString::number(response.status));
+            throw ProviderFailureException(label + QStringLiteral(" refresh returned ") + QString::number(response.status),
+                                           verdict);
+        // An account that the provider stopped serving answers every action with its account
+        // reply (or a challenge page) instead of a list: the refusal, not "no categories".
+        if (verdict.cause != FailureCause::None)
+            throw ProviderFailureException(label + QStringLiteral(" refresh refused"), verdict);
     }
 }
 
@@ -227,6 +248,36 @@ QCoro::Task<CatalogPtr> NetworkIptvRepository::_streamVodCatalog(IptvProfile pro
     co_return items;
 }
 
+namespace {
+
+// How much of a refusal's body is read to tell its cause, and how long a pause in it is awaited.
+constexpr qsizetype kRefusalHeadBytes = 64 * 1024;
+constexpr Millis kRefusalHeadGap{5000};
+
+RawHeaders headersOf(const QNetworkReply *reply)
+{
+    RawHeaders headers;
+    for (const auto &pair : reply->rawHeaderPairs())
+        headers.append(std::pair<QByteArray, QByteArray>(pair.first, pair.second));
+    return headers;
+}
+
+// The beginning of a reply's body after what was read already; a body that breaks off or
+// stalls gives what arrived.
+QCoro::Task<QByteArray> replyHead(QNetworkReply *reply, QByteArray head)
+{
+    try {
+        QByteArray piece;
+        while (head.size() < kRefusalHeadBytes
+               && co_await HttpClient::readChunk(reply, kRefusalHeadGap, piece, kRefusalHeadBytes - head.size()))
+            head += piece;
+    } catch (const HttpFailure &) {
+    }
+    co_return head;
+}
+
+} // namespace
+
 QCoro::Task<CatalogPtr> NetworkIptvRepository::_streamObjectCatalog(QUrl url, QString label, MediaKind kind,
                                                                     RowMapper mapper)
 {
@@ -234,8 +285,11 @@ QCoro::Task<CatalogPtr> NetworkIptvRepository::_streamObjectCatalog(QUrl url, QS
     QNetworkReply *reply = opened.get();
 
     const int status = HttpClient::statusOf(reply);
-    if (status < 200 || status > 299)
-        throw IptvNetworkException(label + QStringLiteral(" refresh returned ") + QString::number(status));
+    if (status < 200 || status > 299) {
+        const QByteArray head = co_await replyHead(reply, QByteArray());
+        throw ProviderFailureException(label + QStringLiteral(" refresh returned ") + QString::number(status),
+                                       classifyReply(status, headersOf(reply), head, QDateTime::currentDateTimeUtc()));
+    }
 
     // With the body's length announced, the first records tell how many will come: the rows are
     // sized once instead of doubling, each doubling a copy of every row so far in one piece.
@@ -247,6 +301,7 @@ QCoro::Task<CatalogPtr> NetworkIptvRepository::_streamObjectCatalog(QUrl url, QS
     // Room behind the piece lets whole records be parsed where they lie, without a copy.
     QByteArray piece;
     piece.reserve(kRefreshPieceBytes + 1 + qsizetype(simdjson::SIMDJSON_PADDING));
+    std::optional<QByteArray> invalidHead; // the first piece of a body that is no list
     // A list declared in another character set (Latin-1 and the like) is read as its UTF-8.
     const std::unique_ptr<Utf8Transcoder> transcoder =
         Utf8Transcoder::forCharset(declaredCharset(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()));
@@ -257,17 +312,35 @@ QCoro::Task<CatalogPtr> NetworkIptvRepository::_streamObjectCatalog(QUrl url, QS
             break;
         if (waits)
             assembler.restartBusy();
-        if (transcoder) {
-            const QByteArrayView text = transcoder->convert(piece.constData(), static_cast<std::size_t>(piece.size()));
-            assembler.feed(text.data(), static_cast<std::size_t>(text.size()));
-        } else {
-            assembler.feed(piece.data(), static_cast<std::size_t>(piece.size()),
-                           static_cast<std::size_t>(piece.size() + piece.data_ptr().freeSpaceAtEnd()));
+        const bool first = !assembler.started();
+        try {
+            if (transcoder) {
+                const QByteArrayView text =
+                    transcoder->convert(piece.constData(), static_cast<std::size_t>(piece.size()));
+                assembler.feed(text.data(), static_cast<std::size_t>(text.size()));
+            } else {
+                assembler.feed(piece.data(), static_cast<std::size_t>(piece.size()),
+                               static_cast<std::size_t>(piece.size() + piece.data_ptr().freeSpaceAtEnd()));
+            }
+        } catch (const IptvNetworkException &failure) {
+            // A body that is not a list at all may be the provider's refusal: say which.
+            if (!first || failure.message() != kInvalidCatalogData)
+                throw;
+            invalidHead = piece;
         }
+        if (invalidHead)
+            break;
         if (reply->bytesAvailable() > 0 && assembler.turnDue()) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
             assembler.restartBusy();
         }
+    }
+    if (invalidHead) {
+        const QByteArray head = co_await replyHead(reply, *invalidHead);
+        const ProviderFailure verdict = classifyReply(status, headersOf(reply), head, QDateTime::currentDateTimeUtc());
+        if (verdict.cause != FailureCause::None)
+            throw ProviderFailureException(kInvalidCatalogData, verdict);
+        throw IptvNetworkException(kInvalidCatalogData);
     }
     assembler.finish();
     co_return assembler.take();

@@ -7,7 +7,7 @@ using namespace tiravond;
 using namespace tiravond::test;
 
 namespace {
-enum class Portal { Accept, AcceptOverride, Refuse, Timeout, Fail500 };
+enum class Portal { Accept, AcceptOverride, Refuse, Timeout, Fail500, Expired, Firewall, Busy, Full };
 
 const QString kNoMessage;
 } // namespace
@@ -41,6 +41,19 @@ private:
                 break;
             case Portal::Fail500:
                 auth = TestReply::json("{}", 500);
+                break;
+            case Portal::Expired:
+                auth = TestReply::json(q("{'user_info':{'auth':1,'status':'Expired','exp_date':'1763596800'}}"));
+                break;
+            case Portal::Firewall:
+                auth = TestReply::text(403, "<html><head><title>403 Forbidden</title></head></html>");
+                break;
+            case Portal::Busy:
+                auth = TestReply::text(429, "Too Many Requests");
+                auth.headers.emplaceBack("Retry-After", "30");
+                break;
+            case Portal::Full:
+                auth = TestReply::text(458, "");
                 break;
             case Portal::Accept:
             case Portal::AcceptOverride:
@@ -99,6 +112,27 @@ private slots:
         QTest::newRow("six time-outs try five")
             << "user" << "pw" << QList<Portal>(6, Portal::Timeout) << 200 << unable
             << QStringList{"p1", "p2", "p3", "p4", "p5"} << "" << "";
+        // Causes the fixed texts fold together are named; the last candidate's cause wins.
+        const QString expiredOn = QString::fromUtf8(failure_text::kAccountExpiredOn)
+                                      .arg(QDateTime::fromSecsSinceEpoch(1763596800).date().toString(Qt::ISODate));
+        QTest::newRow("expired account stops and is named")
+            << "user" << "pw" << QList<Portal>{Portal::Expired, Portal::Accept} << 200 << expiredOn << QStringList{"p1"}
+            << "" << "";
+        QTest::newRow("firewall is not a wrong password")
+            << "user" << "pw" << QList<Portal>{Portal::Firewall} << 200 << QString::fromUtf8(failure_text::kBlocked)
+            << QStringList{"p1"} << "" << "";
+        QTest::newRow("firewall, then the next portal accepts")
+            << "user" << "pw" << QList<Portal>{Portal::Firewall, Portal::Accept} << 200 << kNoMessage
+            << QStringList{"p1", "p2"} << "user" << "pw";
+        QTest::newRow("busy provider with its retry")
+            << "user" << "pw" << QList<Portal>{Portal::Busy} << 200
+            << QString::fromUtf8(failure_text::kProviderBusyFor).arg(QStringLiteral("30 seconds")) << QStringList{"p1"}
+            << "" << "";
+        QTest::newRow("connection limit") << "user" << "pw" << QList<Portal>{Portal::Full} << 200
+                                          << QString::fromUtf8(failure_text::kTooManyConnections) << QStringList{"p1"}
+                                          << "" << "";
+        QTest::newRow("firewall, then a time-out") << "user" << "pw" << QList<Portal>{Portal::Firewall, Portal::Timeout}
+                                                   << 200 << unable << QStringList{"p1", "p2"} << "" << "";
         QTest::newRow("third accepts with override credentials")
             << " typed " << "pw" << QList<Portal>{Portal::Fail500, Portal::Timeout, Portal::AcceptOverride}
             << 200 << kNoMessage << QStringList{"p1", "p2", "p3"} << "provider-user" << "provider-pass";

@@ -188,7 +188,8 @@ private slots:
         QTest::addColumn<bool>("succeeds");
         QTest::addColumn<int>("attempts");
         QTest::newRow("second attempt succeeds") << QList<int>{500, 200, 200} << true << 2;
-        QTest::newRow("three failures") << QList<int>{500, 500, 500} << false << 3;
+        QTest::newRow("three failures") << QList<int>{404, 404, 404} << false << 3;
+        QTest::newRow("three busy answers") << QList<int>{503, 500, 503} << false << 3;
         QTest::newRow("three empty answers") << QList<int>{204, 204, 204} << false << 3;
     }
 
@@ -229,7 +230,9 @@ private slots:
             QVERIFY(messages.isEmpty());
         } else {
             QCOMPARE(messages.size(), 1);
-            QCOMPARE(messages.first().first().toString(), kRefreshFailed);
+            // A busy provider is named; a failure of no known cause keeps the fixed text.
+            QCOMPARE(messages.first().first().toString(), statuses.last() == 503
+                         ? QString::fromUtf8(failure_text::kProviderBusy) : kRefreshFailed);
             QVERIFY(!run(f.temp.store->readSectionRefresh(MediaKind::series)).value->has_value());
         }
     }

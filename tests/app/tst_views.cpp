@@ -20,6 +20,8 @@ Q_IMPORT_QML_PLUGIN(Tiravond_StylePlugin)
 using namespace tiravond;
 using namespace tiravond::test;
 
+Q_DECLARE_METATYPE(tiravond::test::TestReply)
+
 namespace {
 QStringList g_warnings;
 QtMessageHandler g_previous = nullptr;
@@ -242,6 +244,71 @@ private slots:
         QVERIFY(card->hasActiveFocus());
         QTRY_VERIFY_WITH_TIMEOUT(!home->isRefreshing(MediaKind::movie), ShellFixture::kWaitMs);
         QVERIFY(card->hasActiveFocus());
+    }
+
+    // Each cause a provider gives is shown in the window's message bar in our own words, at
+    // sign-in and on a refresh.
+    void failuresAreNamedInTheBar_data()
+    {
+        QTest::addColumn<bool>("signIn"); // else a refresh of the movie section
+        QTest::addColumn<TestReply>("reply");
+        QTest::addColumn<QString>("expected");
+        TestReply firewall = TestReply::text(403, "<html><title>403 Forbidden</title></html>");
+        TestReply busy = TestReply::text(503, "Service Unavailable");
+        busy.headers.emplaceBack("Retry-After", "120");
+        const TestReply full = TestReply::text(458, "");
+        const TestReply expired = TestReply::json(q("{'user_info':{'auth':1,'status':'Expired','exp_date':'1763596800'}}"));
+        const TestReply disabled = TestReply::json(q("{'user_info':{'auth':1,'status':'Disabled'}}"));
+        const QString expiredOn = QString::fromUtf8(failure_text::kAccountExpiredOn)
+                                      .arg(QDateTime::fromSecsSinceEpoch(1763596800).date().toString(Qt::ISODate));
+        const QString blocked = QString::fromUtf8(failure_text::kBlocked);
+        const QString busyText = QString::fromUtf8(failure_text::kProviderBusyFor).arg(QStringLiteral("2 minutes"));
+        const QString fullText = QString::fromUtf8(failure_text::kTooManyConnections);
+        const QString disabledText = QString::fromUtf8(failure_text::kAccountDisabled);
+        QTest::newRow("sign-in: expired") << true << expired << expiredOn;
+        QTest::newRow("sign-in: disabled") << true << disabled << disabledText;
+        QTest::newRow("sign-in: firewall") << true << firewall << blocked;
+        QTest::newRow("sign-in: busy") << true << busy << busyText;
+        QTest::newRow("sign-in: connection limit") << true << full << fullText;
+        QTest::newRow("sign-in: wrong password") << true << TestReply::json(q("{'user_info':{'auth':0}}"))
+                                                 << QString::fromUtf8(LoginScreen::kInvalidCredentials);
+        QTest::newRow("refresh: expired") << false << expired << expiredOn;
+        QTest::newRow("refresh: firewall") << false << firewall << blocked;
+        QTest::newRow("refresh: busy") << false << busy << busyText;
+        QTest::newRow("refresh: other") << false << TestReply::text(404, "Not Found")
+                                        << QString::fromUtf8(HomeScreen::kRefreshFailed);
+    }
+
+    void failuresAreNamedInTheBar()
+    {
+        QFETCH(bool, signIn);
+        QFETCH(TestReply, reply);
+        QFETCH(QString, expected);
+        QSignalSpy messages(&f->navigator, &Navigator::messageShown);
+        if (signIn) {
+            f->server.route(QStringLiteral("/api/resolve-portal.php"),
+                            TestReply::json("{\"portals\":[{\"url\":\"" + f->portalUrl(QStringLiteral("p1")).toUtf8() + "\"}]}"));
+            f->portal(QStringLiteral("p1"), reply);
+            auto *login = new LoginScreen(f->services);
+            f->navigator.clearAndShow(login);
+            login->setUsername(QStringLiteral("viewer"));
+            login->setPassword(QStringLiteral("pw"));
+            QTRY_VERIFY(find(QStringLiteral("loginButton")));
+            find(QStringLiteral("loginButton"))->forceActiveFocus();
+            QTest::keyClick(window, Qt::Key_Return);
+        } else {
+            f->portal(QStringLiteral("p1"), authOk(), {{QStringLiteral("get_vod_categories"), reply}});
+            HomeScreen *home = showHome({MediaKind::movie});
+            QVERIFY(home);
+            QTRY_VERIFY(home->reloadStateLoaded());
+            QTRY_VERIFY(find(QStringLiteral("card1")));
+            find(QStringLiteral("card1"))->forceActiveFocus();
+            QTest::keyClick(window, Qt::Key_Return);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, ShellFixture::kWaitMs);
+        QCOMPARE(messages.first().first().toString(), expected);
+        QTRY_VERIFY(find(QStringLiteral("messageText")));
+        QCOMPARE(find(QStringLiteral("messageText"))->property("text").toString(), expected);
     }
 
     // Back from a section, the card that opened it has the focus.

@@ -1,5 +1,6 @@
 #include "core/iptv_repository.h"
 #include "core/platform/http_client.h"
+#include "core/provider_failure.h"
 
 #include "support/test_http_server.h"
 #include "support/test_util.h"
@@ -19,7 +20,8 @@ IptvProfile profileFor(const TestHttpServer &server, const QString &suffix = QSt
     return profile;
 }
 
-enum class Expect { Success, Refused, Network };
+// Refused: the credentials; Inactive: the account's status (a refusal too, that names its cause).
+enum class Expect { Success, Refused, Inactive, Network };
 } // namespace
 
 Q_DECLARE_METATYPE(Expect)
@@ -62,7 +64,16 @@ private slots:
         QTest::addColumn<Expect>("expect");
         QTest::addColumn<QString>("message");
         QTest::newRow("401") << 401 << QByteArray("{}") << Expect::Refused << "";
-        QTest::newRow("403") << 403 << QByteArray("not even json") << Expect::Refused << "";
+        // A 403 is a refused account only when its body says so: firewalls answer 403 too.
+        QTest::newRow("403 page") << 403 << QByteArray("not even json") << Expect::Network << "Authentication returned 403";
+        QTest::newRow("403 empty") << 403 << QByteArray() << Expect::Network << "Authentication returned 403";
+        QTest::newRow("403 auth 0") << 403 << QByteArray(R"({"user_info":{"auth":0}})") << Expect::Refused << "";
+        QTest::newRow("403 expired") << 403 << QByteArray(R"({"user_info":{"auth":0,"status":"Expired"}})")
+                                     << Expect::Inactive << "";
+        QTest::newRow("451") << 451 << QByteArray("<html>Unavailable For Legal Reasons</html>") << Expect::Network
+                             << "Authentication returned 451";
+        QTest::newRow("anti-bot page") << 200 << QByteArray("<html><title>Just a moment...</title></html>")
+                                       << Expect::Network << "Invalid authentication response";
         QTest::newRow("500") << 500 << QByteArray("{}") << Expect::Network << "Authentication returned 500";
         QTest::newRow("404") << 404 << QByteArray("{}") << Expect::Network << "Authentication returned 404";
         QTest::newRow("not json") << 200 << QByteArray("<html>") << Expect::Network << "Invalid authentication response";
@@ -77,8 +88,10 @@ private slots:
         QTest::newRow("auth number 0") << 200 << QByteArray(R"({"user_info":{"auth":0}})") << Expect::Refused << "";
         QTest::newRow("auth text 0") << 200 << QByteArray(R"({"user_info":{"auth":" 0 "}})") << Expect::Refused << "";
         QTest::newRow("Active") << 200 << QByteArray(R"({"user_info":{"auth":1,"status":" Active "}})") << Expect::Success << "";
-        QTest::newRow("Expired") << 200 << QByteArray(R"({"user_info":{"auth":1,"status":"Expired"}})") << Expect::Refused << "";
-        QTest::newRow("Disabled") << 200 << QByteArray(R"({"user_info":{"status":"Disabled"}})") << Expect::Refused << "";
+        QTest::newRow("Expired") << 200 << QByteArray(R"({"user_info":{"auth":1,"status":"Expired"}})") << Expect::Inactive << "";
+        QTest::newRow("Disabled") << 200 << QByteArray(R"({"user_info":{"status":"Disabled"}})") << Expect::Inactive << "";
+        QTest::newRow("Banned, auth 0") << 200 << QByteArray(R"({"user_info":{"auth":0,"status":"Banned"}})")
+                                        << Expect::Inactive << "";
         QTest::newRow("blank status") << 200 << QByteArray(R"({"user_info":{"status":"  "}})") << Expect::Success << "";
     }
 
@@ -98,6 +111,10 @@ private slots:
             break;
         case Expect::Refused:
             QVERIFY(outcome.errorAs<InvalidCredentialsException>());
+            QVERIFY(!outcome.errorAs<AccountInactiveException>());
+            break;
+        case Expect::Inactive:
+            QVERIFY2(outcome.errorAs<AccountInactiveException>(), qPrintable(describe(outcome.error)));
             break;
         case Expect::Network: {
             const auto failure = outcome.errorAs<IptvNetworkException>();

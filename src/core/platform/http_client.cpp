@@ -172,8 +172,11 @@ HttpFailure transportFailure(const QNetworkReply *reply)
         return HttpFailure(HttpFailure::Kind::Transport, QStringLiteral("redirect from https to http refused"));
     case QNetworkReply::SslHandshakeFailedError:
         return HttpFailure(HttpFailure::Kind::SecureConnection, reply->errorString());
-    default:
-        return HttpFailure(HttpFailure::Kind::Transport, reply->errorString());
+    default: {
+        HttpFailure failure(HttpFailure::Kind::Transport, reply->errorString());
+        failure.withNetworkError(reply->error());
+        return failure;
+    }
     }
 }
 
