@@ -1,8 +1,7 @@
 #include "app/home_screen.h"
 
 #include "app/login_screen.h"
-#include "browse/live_tv_page.h"
-#include "browse/poster_page.h"
+#include "app/refreshable_content_page.h"
 #include "core/guide/guide_feed.h"
 #include "core/secure_profile_store.h"
 
@@ -299,41 +298,6 @@ QCoro::Task<void> HomeScreen::_logout()
     }
     if (stillShown(self))
         navigator()->clearAndShow(new LoginScreen(services));
-}
-
-RefreshableContentPage::RefreshableContentPage(MediaKind kind, CatalogPtr catalog, IptvProfile profile,
-                                               BrowseServicesPtr browse, QObject *parent)
-    : Screen(QUrl(QStringLiteral("qrc:/Tiravond/App/RefreshableContentPage.qml")), parent)
-    , m_kind(kind)
-    , m_catalog(std::move(catalog))
-    , m_profile(std::move(profile))
-{
-    if (!browse)
-        return;
-    switch (m_kind) {
-    case MediaKind::live:
-        m_section = new LiveTvPage(this, m_catalog, m_profile, std::move(browse));
-        break;
-    case MediaKind::movie:
-        m_section = new CatalogPage(this, m_catalog, QStringLiteral("Movies"), m_profile, std::move(browse));
-        break;
-    case MediaKind::series:
-        m_section = new SeriesCatalogPage(this, m_catalog, m_profile, std::move(browse));
-        break;
-    }
-}
-
-QString RefreshableContentPage::title() const
-{
-    switch (m_kind) {
-    case MediaKind::live:
-        return QStringLiteral("Live TV");
-    case MediaKind::movie:
-        return QStringLiteral("Movies");
-    case MediaKind::series:
-        return QStringLiteral("TV Series");
-    }
-    return {};
 }
 
 } // namespace tiravond

@@ -8,6 +8,7 @@
 #include "app/app_window.h"
 #include "app/home_screen.h"
 #include "app/login_screen.h"
+#include "app/refreshable_content_page.h"
 #include "browse/guide_view.h"
 #include "browse/live_tv_page.h"
 #include "player/desktop_player_page.h"

@@ -1,5 +1,6 @@
 #include "app/home_screen_p.h"
 #include "app/login_screen.h"
+#include "app/refreshable_content_page.h"
 
 #include "shell_fixture.h"
 

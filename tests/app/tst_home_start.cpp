@@ -4,6 +4,7 @@
 // during the read wins.
 
 #include "app/home_screen_p.h"
+#include "app/refreshable_content_page.h"
 #include "app/splash_screen_p.h"
 #include "core/secure_profile_store_p.h"
 #include "core/section_summary.h"

@@ -1,6 +1,7 @@
 // Loads the real views in a window and drives them with keys. Any QML warning fails.
 #include "app/home_screen.h"
 #include "app/login_screen.h"
+#include "app/refreshable_content_page.h"
 #include "app/splash_screen.h"
 
 #include "shell_fixture.h"

@@ -1,5 +1,5 @@
 // The section pages in a window, offscreen, driven with keys. Any QML warning fails.
-#include "app/home_screen.h"
+#include "app/refreshable_content_page.h"
 #include "browse/browse_services.h"
 #include "browse/image_cache.h"
 #include "browse/section_page.h"

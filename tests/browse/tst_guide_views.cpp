@@ -1,6 +1,6 @@
 // The programme guide on the live page, in a window, offscreen: the channel cards' guide line
 // and the guide view, driven with keys, over a guide with fixed listings. Any QML warning fails.
-#include "app/home_screen.h"
+#include "app/refreshable_content_page.h"
 #include "browse/guide_view.h"
 #include "browse/image_cache.h"
 #include "browse/live_tv_page.h"
