@@ -1,6 +1,7 @@
 #include "app/cached_sections.h"
 
 #include "core/errors.h"
+#include "core/guarded_task.h"
 #include "core/secure_profile_store.h"
 
 #include <QPointer>
@@ -35,7 +36,7 @@ void CachedSections::start()
     if (m_started)
         return;
     m_started = true;
-    readAll();
+    startGuarded(readAll(), this, warnOnError("Reading the cached sections"));
 }
 
 std::optional<qint64> CachedSections::storedCount(MediaKind kind) const

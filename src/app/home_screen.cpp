@@ -85,7 +85,7 @@ HomeScreen::~HomeScreen() = default;
 void HomeScreen::afterFirstFrame()
 {
     reportStartup("home_frame");
-    _loadAfterFirstFrame();
+    startGuarded(_loadAfterFirstFrame(), this, reportOnScreen(this, "Reading the cached sections"));
 }
 
 QCoro::Task<void> HomeScreen::_loadAfterFirstFrame()
@@ -123,7 +123,7 @@ void HomeScreen::replaceSection(MediaKind kind, CatalogPtr fresh)
     // it has when the provider has none or it cannot be read, and tells the user nothing.
     if (kind == MediaKind::live) {
         if (GuideService *service = guide())
-            service->refreshFromXmltv();
+            startGuarded(service->refreshFromXmltv(), service, warnOnError("Refreshing the programme guide"));
     }
 }
 
@@ -251,7 +251,7 @@ GuideService *HomeScreen::guide()
 {
     if (!m_guide && m_services->store) {
         m_guide = std::make_unique<GuideService>(m_profile, *m_services->store);
-        m_guide->load();
+        startGuarded(m_guide->load(), m_guide.get(), warnOnError("Reading the stored programme guide"));
     }
     return m_guide.get();
 }

@@ -53,9 +53,15 @@ public:
     static QString sectionTitle(MediaKind kind);
 
     // Opening a section that is already being opened (its refresh runs) does nothing.
-    Q_INVOKABLE void open(int kind) { _open(MediaKind(kind)); }
-    Q_INVOKABLE void refresh(int kind) { _refresh(MediaKind(kind)); }
-    Q_INVOKABLE void showSettings() { _showSettings(); }
+    Q_INVOKABLE void open(int kind)
+    {
+        startGuarded(_open(MediaKind(kind)), this, reportOnScreen(this, "Opening a section"));
+    }
+    Q_INVOKABLE void refresh(int kind)
+    {
+        startGuarded(_refresh(MediaKind(kind)), this, reportOnScreen(this, "Refreshing a section"));
+    }
+    Q_INVOKABLE void showSettings() { startGuarded(_showSettings(), this, reportOnScreen(this, "Opening the settings")); }
 
     // --- refreshes, through the queue
     RefreshQueue &refreshQueue() { return m_refreshes; }

@@ -64,7 +64,7 @@ void LoginScreen::setBusy(bool busy)
 void LoginScreen::login()
 {
     if (!m_busy)
-        _login();
+        startGuarded(_login(), this, reportOnScreen(this, "Signing in"));
 }
 
 QCoro::Task<void> LoginScreen::_login()

@@ -13,7 +13,9 @@ SplashScreen::SplashScreen(Services services, QObject *parent)
 {
     m_start.setSingleShot(true);
     m_start.setInterval(m_services->timings.splashDelay);
-    connect(&m_start, &QTimer::timeout, this, [this] { _openSavedSession(); });
+    connect(&m_start, &QTimer::timeout, this, [this] {
+        startGuarded(_openSavedSession(), this, reportOnScreen(this, "Opening the saved session"));
+    });
     m_start.start();
     m_cached = new CachedSections(m_services->store, this);
     m_cached->expect(

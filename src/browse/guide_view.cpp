@@ -181,7 +181,7 @@ GuideScreen::GuideScreen(QString title, CardList channels, GuideFeed *feed, Iptv
         emit clockChanged();
     });
     m_clock.start();
-    fetchSchedule(m_focusRow);
+    startGuarded(fetchSchedule(m_focusRow), this, reportOnScreen(this, "Fetching a schedule"));
 }
 
 GuideScreen::~GuideScreen() = default;
@@ -256,7 +256,7 @@ void GuideScreen::setFocus(int row, qint64 time)
     m_rows->focusMoved(oldRow, row);
     emit focusChanged();
     if (row != oldRow)
-        fetchSchedule(row);
+        startGuarded(fetchSchedule(row), this, reportOnScreen(this, "Fetching a schedule"));
 }
 
 void GuideScreen::moveRow(int delta)
@@ -355,13 +355,13 @@ void GuideScreen::activate()
     const qint64 now = m_feed ? m_feed->now() : QDateTime::currentSecsSinceEpoch();
     if (programme && programme->stop <= now) {
         if (canCatchUp(channel, *programme, now)) {
-            play(channel, *programme);
+            startGuarded(play(channel, *programme), this, reportOnScreen(this, "Playing a programme"));
         } else if (navigator()) {
             navigator()->showMessage(QStringLiteral("This programme cannot be watched again"));
         }
         return;
     }
-    play(channel, std::nullopt);
+    startGuarded(play(channel, std::nullopt), this, reportOnScreen(this, "Playing a channel"));
 }
 
 QCoro::Task<void> GuideScreen::play(IptvItem channel, std::optional<Programme> catchUp)

@@ -58,7 +58,7 @@ void SectionPage::start()
         if (m_services->downloads)
             disconnect(m_services->downloads, nullptr, this, nullptr);
     });
-    _loadPersonalLists();
+    startGuarded(_loadPersonalLists(), this, reportOnScreen(m_host, "Reading the personal lists"));
 }
 
 bool SectionPage::alive() const
@@ -265,7 +265,8 @@ void SectionPage::runOnce(const QString &name, std::function<QCoro::Task<void>()
     if (m_running.contains(name))
         return;
     m_running.insert(name);
-    [](QPointer<SectionPage> self, QString name, std::function<QCoro::Task<void>()> start) -> QCoro::Task<void> {
+    auto run = [](QPointer<SectionPage> self, QString name,
+                  std::function<QCoro::Task<void>()> start) -> QCoro::Task<void> {
         // Also when the operation fails, the name is free again afterwards.
         struct Release {
             QPointer<SectionPage> self;
@@ -277,7 +278,9 @@ void SectionPage::runOnce(const QString &name, std::function<QCoro::Task<void>()
             }
         } release{self, name};
         co_await start();
-    }(QPointer<SectionPage>(this), name, std::move(start));
+    };
+    startGuarded(run(QPointer<SectionPage>(this), name, std::move(start)), this,
+                 reportOnScreen(m_host, "A card's action"));
 }
 
 void SectionPage::openCard(int row)
@@ -285,7 +288,7 @@ void SectionPage::openCard(int row)
     // Once a page is opened above this one, a second activation finds the page covered.
     if (!m_cards.canOpen(row) || !topmost())
         return;
-    _openCardItem(m_cards.itemAt(row));
+    startGuarded(_openCardItem(m_cards.itemAt(row)), this, reportOnScreen(m_host, "Opening a card"));
 }
 
 void SectionPage::cardAction(int row)
@@ -455,18 +458,15 @@ void SectionPage::_reloadPersonalListsAfterNavigation()
     QPointer<SectionPage> self(this);
     m_host->navigator()->afterNextFrame(this, [self] {
         if (self && self->alive())
-            [](QPointer<SectionPage> page) -> QCoro::Task<void> {
-                co_await page->_loadPersonalLists();
-                if (page)
-                    emit page->personalListsLoaded();
-            }(self);
+            startGuarded(self->_loadPersonalLists(), self, reportOnScreen(self->m_host, "Reading the personal lists"),
+                         [self] { emit self->personalListsLoaded(); });
     });
 }
 
 void SectionPage::_onPersonalLibraryChanged()
 {
     if (topmost())
-        _loadPersonalLists();
+        startGuarded(_loadPersonalLists(), this, reportOnScreen(m_host, "Reading the personal lists"));
 }
 
 void SectionPage::_onDownloadProgressChanged()

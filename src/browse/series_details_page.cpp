@@ -39,7 +39,7 @@ void SeriesDetailsPage::start()
 {
     if (std::exchange(m_started, true))
         return;
-    _loadEpisodes();
+    startGuarded(_loadEpisodes(), this, reportOnScreen(this, "Loading the episodes"));
 }
 
 QCoro::Task<void> SeriesDetailsPage::_loadEpisodes()
@@ -105,7 +105,8 @@ void SeriesDetailsPage::_play(const SeriesEpisode &episode)
     if (!isShown() || !isTopmost())
         return;
     // Not awaited: the list stays as it is while the player runs and after it closes.
-    navigator()->push(m_services->makePlayer(_episodeItem(episode), m_profile));
+    startGuarded(navigator()->push(m_services->makePlayer(_episodeItem(episode), m_profile)), this,
+                 reportOnScreen(this, "Playing an episode"));
 }
 
 } // namespace tiravond

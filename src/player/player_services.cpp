@@ -1,6 +1,7 @@
 #include "player/player_services.h"
 
 #include "core/downloads/download_manager.h"
+#include "core/guarded_task.h"
 #include "core/iptv_repository.h"
 #include "core/personal_lists_p.h"
 #include "core/platform/wake_lock.h"
@@ -76,7 +77,10 @@ std::shared_ptr<const PlayerServices> PlayerServices::forProduct()
         return SecureProfileStore::instance().toggleFavorite(std::move(item));
     };
     services->notifyPersonalLibraryChanged = [] { _notifyPersonalLibraryChanged(); };
-    services->startDownload = [](IptvItem item) { DownloadManager::instance().start(std::move(item)); };
+    services->startDownload = [](IptvItem item) {
+        DownloadManager &downloads = DownloadManager::instance();
+        startGuarded(downloads.start(std::move(item)), &downloads, warnOnError("Starting a download"));
+    };
     services->movieSubtitles = [](IptvProfile profile, QString movieId) {
         return fetchMovieSubtitles(std::make_unique<NetworkIptvRepository>(), std::move(profile), std::move(movieId));
     };

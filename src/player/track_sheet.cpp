@@ -1,6 +1,8 @@
 #include "player/track_sheet.h"
 #include "player/track_options_p.h"
 
+#include "core/guarded_task.h"
+
 #include "player/engine.h"
 #include "player/playback_address.h"
 
@@ -89,7 +91,7 @@ void TrackSheet::chooseAudio(int index)
         return;
     const TrackOption option = m_audio.at(index);
     dismiss();
-    selectAudio(option);
+    startGuarded(selectAudio(option), this, warnOnError("Choosing an audio track"));
 }
 
 void TrackSheet::chooseSubtitle(int index)
@@ -98,7 +100,7 @@ void TrackSheet::chooseSubtitle(int index)
         return;
     const TrackOption option = m_subtitles.at(index);
     dismiss();
-    selectSubtitle(option);
+    startGuarded(selectSubtitle(option), this, warnOnError("Choosing subtitles"));
 }
 
 QCoro::Task<void> TrackSheet::selectAudio(TrackOption option)

@@ -16,6 +16,15 @@ bool Screen::isTopmost() const
     return m_navigator && m_navigator->top() == this;
 }
 
+TaskErrorHandler reportOnScreen(Screen *screen, const char *operation)
+{
+    return [screen = QPointer<Screen>(screen), warn = warnOnError(operation)](const std::exception &error) {
+        warn(error);
+        if (stillShown(screen))
+            screen->navigator()->showMessage(QString::fromUtf8(kActionFailed));
+    };
+}
+
 void Screen::close()
 {
     if (m_navigator)

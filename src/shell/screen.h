@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/guarded_task.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -58,5 +60,13 @@ bool stillShown(const QPointer<S> &self)
 {
     return self && self->isShown();
 }
+
+// The message bar's text when an action failed in a way its screen has no text for.
+inline constexpr const char *kActionFailed = "Something went wrong. Please try again.";
+
+// For startGuarded from a screen's invokables and slots: what escapes is warned about, naming
+// the operation, and while the screen is shown the message bar says the action failed, so that
+// it is not taken for done.
+TaskErrorHandler reportOnScreen(Screen *screen, const char *operation);
 
 } // namespace tiravond

@@ -2,7 +2,11 @@
 
 #include "support/test_util.h"
 
+#include <QCoroTimer>
 #include <QtTest>
+
+#include <chrono>
+#include <stdexcept>
 
 using namespace tiravond;
 using namespace tiravond::test;
@@ -95,6 +99,38 @@ private slots:
         QCOMPARE(navigator.message(), QStringLiteral("two"));
         QCOMPARE(shown.size(), 2);
         QTRY_VERIFY(!navigator.messageVisible());
+    }
+
+    // A screen's action whose coroutine fails in a way the screen has no text for: the bar
+    // says so while the screen is shown, and the warning names the action either way.
+    void unhandledFailureOfAnAction_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("screen shown") << true;
+        QTest::newRow("screen closed meanwhile") << false;
+    }
+    void unhandledFailureOfAnAction()
+    {
+        QFETCH(bool, shown);
+        Navigator navigator(nullptr);
+        navigator.setDisposeDelay(Navigator::Millis(0));
+        auto *base = new Probe(QStringLiteral("base"));
+        navigator.clearAndShow(base);
+        auto *screen = new Probe(QStringLiteral("action"));
+        [[maybe_unused]] auto pushed = navigator.push(screen);
+        QSignalSpy messages(&navigator, &Navigator::messageShown);
+        auto failing = []() -> QCoro::Task<void> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+            throw std::out_of_range("row 7");
+        };
+        startGuarded(failing(), base, reportOnScreen(screen, "Opening a card"));
+        if (!shown)
+            navigator.pop();
+        QTest::ignoreMessage(QtWarningMsg, "Opening a card failed: row 7");
+        QTest::qWait(20);
+        QCOMPARE(messages.size(), shown ? 1 : 0);
+        if (shown)
+            QCOMPARE(navigator.message(), QString::fromUtf8(kActionFailed));
     }
 
     void sheets()

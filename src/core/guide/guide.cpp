@@ -5,6 +5,7 @@
 
 #include "core/catalog_file.h"
 #include "core/errors.h"
+#include "core/guarded_task.h"
 #include "core/guide/guide_sources.h"
 #include "core/guide/guide_store.h"
 #include "core/iptv_repository.h"
@@ -244,14 +245,11 @@ void GuideService::fetchWaiting()
         // Newest first: the cards asked for last are the ones on screen now.
         IptvItem channel = m_state->waiting.takeLast();
         ++m_state->running;
-        // Not awaited by anyone: it ends on its own and checks that the service is still there.
-        [](QPointer<GuideService> self, IptvItem channel) -> QCoro::Task<void> {
-            co_await self->fetchListing(std::move(channel), false);
-            if (!self)
-                co_return;
-            --self->m_state->running;
-            self->fetchWaiting();
-        }(this, std::move(channel));
+        // Not awaited by anyone; the next fetch starts only while the service is still there.
+        startGuarded(fetchListing(std::move(channel), false), this, warnOnError("Fetching a short listing"), [this] {
+            --m_state->running;
+            fetchWaiting();
+        });
     }
 }
 
