@@ -61,7 +61,10 @@ public:
     {
         startGuarded(_refresh(MediaKind(kind)), this, reportOnScreen(this, "Refreshing a section"));
     }
-    Q_INVOKABLE void showSettings() { startGuarded(_showSettings(), this, reportOnScreen(this, "Opening the settings")); }
+    Q_INVOKABLE void showSettings()
+    {
+        startGuarded(_showSettings(), this, reportOnScreen(this, "Opening the settings"));
+    }
 
     // --- refreshes, through the queue
     RefreshQueue &refreshQueue() { return m_refreshes; }

@@ -141,13 +141,22 @@ public:
     // The pointer is on one of the live controls or holds one down: they do not hide
     // meanwhile, so a click begun on one is not lost to them turning off.
     Q_INVOKABLE void setControlInUse(bool inUse) { m_chrome->setControlInUse(inUse); }
-    Q_INVOKABLE void back() { _closeDesktopPlayer(); }
-    Q_INVOKABLE void toggleFavorite() { _toggleFavorite(); }
+    Q_INVOKABLE void back() { startGuarded(_closeDesktopPlayer(), this, reportOnScreen(this, "Closing the player")); }
+    Q_INVOKABLE void toggleFavorite()
+    {
+        startGuarded(_toggleFavorite(), this, reportOnScreen(this, "Toggling the favourite"));
+    }
     Q_INVOKABLE void download() { _downloadCurrentItem(); }
     Q_INVOKABLE void cycleAspect() { m_chrome->cycleAspect(); }
-    Q_INVOKABLE void changeVolume(double volume) { _changeVolume(volume); }
-    Q_INVOKABLE void toggleMute() { _toggleMute(); }
-    Q_INVOKABLE void setPlayback(bool play) { _setDesktopPlayback(play); }
+    Q_INVOKABLE void changeVolume(double volume)
+    {
+        startGuarded(_changeVolume(volume), this, reportOnScreen(this, "Changing the volume"));
+    }
+    Q_INVOKABLE void toggleMute() { startGuarded(_toggleMute(), this, reportOnScreen(this, "Muting")); }
+    Q_INVOKABLE void setPlayback(bool play)
+    {
+        startGuarded(_setDesktopPlayback(play), this, reportOnScreen(this, "Pausing or resuming"));
+    }
     Q_INVOKABLE void showAudioSubtitleOptions() { _showDesktopAudioSubtitleOptions(); }
     Q_INVOKABLE void chooseAudio(int index) { m_sheet->chooseAudio(index); }
     Q_INVOKABLE void chooseSubtitle(int index) { m_sheet->chooseSubtitle(index); }

@@ -56,8 +56,8 @@ private slots:
         QTest::newRow("failure before any wait") << Throw::failureAtOnce << QStringLiteral("the store is gone");
         QTest::newRow("failure after a wait") << Throw::failureAfterWait << QStringLiteral("the store is gone");
         QTest::newRow("standard exception") << Throw::standardAfterWait << QStringLiteral("row 7");
-        QTest::newRow("not a std::exception") << Throw::nonStandardAfterWait
-                                              << QStringLiteral("an exception of unknown type");
+        QTest::newRow("not a std::exception")
+            << Throw::nonStandardAfterWait << QStringLiteral("an exception of unknown type");
     }
     void escapedExceptionReachesHandler()
     {
