@@ -23,8 +23,8 @@ DesktopPlayerPage::DesktopPlayerPage(IptvItem item, IptvProfile profile, PlayerS
     m_chrome = new PlayerChrome(engine(), m_services,
                                 PlayerChrome::Hooks{
                                     [this] { return isShown(); },
-                                    [this](bool play) { _setDesktopPlayback(play); },
-                                    [this] { _closeDesktopPlayer(); },
+                                    [this](bool play) { setPlayback(play); },
+                                    [this] { back(); },
                                 },
                                 this);
     if (isLive() && !channels.isEmpty()) {
@@ -167,9 +167,10 @@ DesktopPlayerPage::KeyOutcome DesktopPlayerPage::dispatch(PlayerAction action, K
     case PlayerAction::ProgrammeForward:
         // Full screen seeks quietly, as far as the stream goes.
         if (mode == KeyMode::FullScreen)
-            m_session->seekBy(seekStep(action), PlaybackSession::SeekBounds::Stream);
+            startGuarded(m_session->seekBy(seekStep(action), PlaybackSession::SeekBounds::Stream), this,
+                         reportOnScreen(this, "Seeking"));
         else
-            _seekByDesktop(seekStep(action));
+            startGuarded(_seekByDesktop(seekStep(action)), this, reportOnScreen(this, "Seeking"));
         return KeyHandled;
     case PlayerAction::Back:
         m_chrome->backKey();
@@ -179,11 +180,11 @@ DesktopPlayerPage::KeyOutcome DesktopPlayerPage::dispatch(PlayerAction action, K
         return KeyHandled;
     case PlayerAction::TogglePlayback:
         if (engine())
-            _setDesktopPlayback(!engine()->playing());
+            setPlayback(!engine()->playing());
         return KeyHandled;
     case PlayerAction::Play:
     case PlayerAction::Pause:
-        _setDesktopPlayback(action == PlayerAction::Play);
+        setPlayback(action == PlayerAction::Play);
         return KeyHandled;
     case PlayerAction::VolumeUp:
     case PlayerAction::VolumeDown:

@@ -2,6 +2,8 @@
 
 #include "player/engine.h"
 
+#include "core/guarded_task.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QVariantMap>
@@ -135,7 +137,7 @@ void PlayerGuide::openSchedule()
     m_schedule = m_feed->cachedSchedule(m_channel);
     m_scheduleLoading = true;
     emit scheduleChanged();
-    loadSchedule();
+    startGuarded(loadSchedule(), this, warnOnError("Loading the schedule"));
 }
 
 void PlayerGuide::closeSchedule()
