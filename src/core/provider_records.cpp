@@ -262,6 +262,22 @@ private:
     QByteArray m_held;
 };
 
+// Pictures come from the web alone: a file:, qrc: or data: address (or any other scheme) would
+// draw the customer's own files or the application's resources, or probe for them.
+bool isWebAddress(std::string_view address)
+{
+    for (const std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
+        if (address.size() <= scheme.size() || address[scheme.size()] == '/')
+            continue;
+        const bool same = std::equal(scheme.begin(), scheme.end(), address.begin(), [](char want, char got) {
+            return want == (got >= 'A' && got <= 'Z' ? char(got - 'A' + 'a') : got);
+        });
+        if (same)
+            return true;
+    }
+    return false;
+}
+
 // Sets an optional text from a present field.
 void setPresent(CompactCatalog::Builder &builder, Text text, const RecordFields &fields, Field field, Utf8Text &utf8)
 {
@@ -317,7 +333,7 @@ private:
         setName(fields, builder, "Untitled channel");
         // "num" alone names the channel but gives no address.
         setStream(fields, streamId.has_value(), "ts", builder);
-        setPresent(builder, Text::logoUrl, fields, StreamIcon, m_utf8);
+        setWebImage(fields, StreamIcon, builder);
         if (const auto name = fields.present(CategoryName))
             builder.setGroup(m_utf8.of(*name));
         else
@@ -366,7 +382,7 @@ private:
             key = fields.present(Num);
         setId(key, builder);
         setName(fields, builder, "Untitled series");
-        setPresent(builder, Text::logoUrl, fields, Cover, m_utf8);
+        setWebImage(fields, Cover, builder);
         builder.setGroup(group(fields));
         setPresent(builder, Text::description, fields, Plot, m_utf8);
         setRating(fields, builder);
@@ -410,7 +426,18 @@ private:
         builder.setStreamPattern(m_streamPrefix, given ? m_utf8.of(*given) : extension);
     }
 
-    // The first usable of the image keys; a path is resolved against the server address.
+    // The picture's address in one field, when it is a web address.
+    void setWebImage(const RecordFields &fields, Field field, CompactCatalog::Builder &builder)
+    {
+        if (const auto value = fields.present(field)) {
+            const std::string_view address = m_utf8.trimmed(m_utf8.of(*value));
+            if (isWebAddress(address))
+                builder.set(Text::logoUrl, address);
+        }
+    }
+
+    // The first usable of the image keys: a web address, or a path resolved against the
+    // server address.
     void setImage(const RecordFields &fields, CompactCatalog::Builder &builder)
     {
         for (const Field field : {StreamIcon, MovieImage, Cover, CoverBig, Poster, Image}) {
@@ -418,20 +445,25 @@ private:
             if (!value)
                 continue;
             const std::string_view chosen = m_utf8.trimmed(m_utf8.of(*value));
-            if (chosen.empty() || chosen == "null")
+            if (chosen.empty())
                 continue;
             if (chosen.front() != '/') {
+                if (!isWebAddress(chosen))
+                    continue;
                 builder.set(Text::logoUrl, chosen);
                 return;
             }
-            const QString path = QString::fromUtf8(chosen.data(), qsizetype(chosen.size()));
             const QUrl server(m_profile.serverUrl, QUrl::StrictMode);
             if (!server.isValid())
-                builder.set(Text::logoUrl, chosen);
-            else if (chosen.starts_with("//"))
-                builder.set(Text::logoUrl, server.scheme() + QLatin1Char(':') + path);
-            else
-                builder.set(Text::logoUrl, server.resolved(QUrl(path)).toString(QUrl::FullyEncoded));
+                continue;
+            const QString path = QString::fromUtf8(chosen.data(), qsizetype(chosen.size()));
+            const QString address = chosen.starts_with("//")
+                ? server.scheme() + QLatin1Char(':') + path
+                : server.resolved(QUrl(path)).toString(QUrl::FullyEncoded);
+            const QByteArray utf8 = address.toUtf8();
+            if (!isWebAddress(std::string_view(utf8.constData(), std::size_t(utf8.size()))))
+                continue;
+            builder.set(Text::logoUrl, address);
             return;
         }
     }

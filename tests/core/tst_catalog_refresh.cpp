@@ -352,8 +352,8 @@ private slots:
             << Section::Movies << q("{'stream_id':7,'name':12345,'plot':false,'rating':8,'category_id':3,'container_extension':4}")
             << QStringList{"7", "12345", "/movie/user/pass/7.4", none, "Drama", "false", "8"};
         QTest::newRow("movie objects and arrays")
-            << Section::Movies << q("{'stream_id':{'x':1},'num':9,'name':['a'],'plot':{},'rating':[],'stream_icon':{},'cover':'c.jpg','category_id':{}}")
-            << QStringList{"9", "Untitled movie", "/movie/user/pass/9.mp4", "c.jpg", none, none, ""};
+            << Section::Movies << q("{'stream_id':{'x':1},'num':9,'name':['a'],'plot':{},'rating':[],'stream_icon':{},'cover':'http://i/c.jpg','category_id':{}}")
+            << QStringList{"9", "Untitled movie", "/movie/user/pass/9.mp4", "http://i/c.jpg", none, none, ""};
         QTest::newRow("movie keys that are nearly names")
             << Section::Movies
             << q("{'stream_iX':5,'Stream_id':6,'stream_id_':7,'num':9,'nam':'a','Name':'b','name ':'c','category_iD':3,"
@@ -364,7 +364,8 @@ private slots:
             << QStringList{"5.5", "true", "/live/user/pass/5.5.ts", none, "News", none, none};
         QTest::newRow("series odd types")
             << Section::Series << q("{'series_id':[1],'num':'s2','name':0,'cover':12,'plot':['p'],'rating':{}}")
-            << QStringList{"s2", "0", none, "12", none, none, ""};
+            // A number is no picture's address.
+            << QStringList{"s2", "0", none, none, none, none, ""};
     }
 
     void oddFieldTypes()

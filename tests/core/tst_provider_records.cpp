@@ -66,9 +66,53 @@ private slots:
                                            << "http://h:8080/c/x.jpg";
         QTest::newRow("path replaces path and query") << "http://h:8080/base/?q=1" << q("{'poster':'/p.jpg'}") << "http://h:8080/p.jpg";
         QTest::newRow("scheme-relative") << "https://h" << q("{'movie_image':'//cdn/x.jpg'}") << "https://cdn/x.jpg";
-        QTest::newRow("order of keys") << "http://h" << q("{'image':'i.jpg','cover_big':'cb.jpg','stream_icon':''}") << "cb.jpg";
+        QTest::newRow("order of keys") << "http://h"
+                                       << q("{'image':'http://i/i.jpg','cover_big':'http://i/cb.jpg','stream_icon':''}")
+                                       << "http://i/cb.jpg";
         QTest::newRow("none") << "http://h" << q("{'stream_icon':null,'cover':'  ','image':'null'}") << "<none>";
-        QTest::newRow("unparsable server") << "http://h:99999999" << q("{'cover':'/c.jpg'}") << "/c.jpg";
+        QTest::newRow("unparsable server") << "http://h:99999999" << q("{'cover':'/c.jpg'}") << "<none>";
+        // Only web addresses are pictures; the next key may still give one.
+        QTest::newRow("local file, then the web")
+            << "http://h" << q("{'stream_icon':'file:///home/me/photo.jpg','cover':'https://i/c.jpg'}") << "https://i/c.jpg";
+        QTest::newRow("resource and data") << "http://h"
+                                           << q("{'stream_icon':'qrc:/Tiravond/Style/assets/brand/tiravond_tv_logo.png',"
+                                                "'cover':'data:image/png;base64,iVBORw0KGgo='}")
+                                           << "<none>";
+        QTest::newRow("a name alone") << "http://h" << q("{'cover':'cover.jpg'}") << "<none>";
+        QTest::newRow("path on a server that is no web address") << "file:///srv" << q("{'cover':'/c.jpg'}") << "<none>";
+    }
+
+    // A channel's logo and a series' cover are kept only when they are web addresses.
+    void webImagesOnly_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("expected"); // "<none>" for no image
+        QTest::newRow("http") << "http://i.test/logo.png" << "http://i.test/logo.png";
+        QTest::newRow("https, capitals, blanks") << " HTTPS://i.test/a%20b.png " << "HTTPS://i.test/a%20b.png";
+        QTest::newRow("file") << "file:///etc/passwd" << "<none>";
+        QTest::newRow("file in capitals") << "FILE:///home/me/photo.jpg" << "<none>";
+        QTest::newRow("qrc") << "qrc:/Tiravond/Style/assets/brand/tiravond_tv_logo.png" << "<none>";
+        QTest::newRow("resource path") << ":/Tiravond/Style/assets/brand/tiravond_tv_logo.png" << "<none>";
+        QTest::newRow("data") << "data:image/png;base64,iVBORw0KGgo=" << "<none>";
+        QTest::newRow("image provider") << "image://provider/x" << "<none>";
+        QTest::newRow("ftp") << "ftp://i.test/logo.png" << "<none>";
+        QTest::newRow("no host") << "http:///etc/passwd" << "<none>";
+        QTest::newRow("scheme alone") << "https://" << "<none>";
+        QTest::newRow("one slash") << "http:/i.test/logo.png" << "<none>";
+    }
+
+    void webImagesOnly()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, expected);
+        const QByteArray value = address.toUtf8();
+        const Record live(q("{'stream_id':1,'stream_icon':'@'}").replace('@', value));
+        const Record series(q("{'series_id':1,'cover':'@'}").replace('@', value));
+        const Record movie(q("{'stream_id':1,'movie_image':'@'}").replace('@', value));
+        const IptvProfile profile{QStringLiteral("http://h"), QStringLiteral("u"), QStringLiteral("p")};
+        QCOMPARE(_liveItem(live.object, profile, {}).logoUrl.value_or(QStringLiteral("<none>")), expected);
+        QCOMPARE(_seriesItem(series.object, {}).logoUrl.value_or(QStringLiteral("<none>")), expected);
+        QCOMPARE(_vodImageUrl(movie.object, profile).value_or(QStringLiteral("<none>")), expected);
     }
 
     void vodImageUrl()
