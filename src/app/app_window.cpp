@@ -1,6 +1,7 @@
 #include "app/app_window.h"
 
 #include "app/splash_screen.h"
+#include "browse/provider_images.h"
 
 #include <QQuickStyle>
 
@@ -15,7 +16,7 @@ void AppWindow::prepareProcess()
 AppWindow::AppWindow(Services services)
 {
     Navigator::setQmlInstance(&m_navigator);
-    m_engine.setNetworkAccessManagerFactory(&m_imageCache);
+    ProviderImages::install(m_engine);
     m_engine.load(QUrl(QStringLiteral("qrc:/Tiravond/App/Main.qml")));
     if (!m_engine.rootObjects().isEmpty())
         m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().constFirst());

@@ -2,7 +2,6 @@
 
 #include "app/app_services.h"
 #include "shell/navigator.h"
-#include "browse/image_cache.h"
 
 #include <QPointer>
 #include <QQmlApplicationEngine>
@@ -10,9 +9,10 @@
 
 namespace tiravond {
 
-// The application window: the navigator, the image cache and the QML engine drawing the
-// frame, which starts with the splash screen. The entry builds one for the product; the
-// journey test builds one around its own services, so both run the same window.
+// The application window: the navigator and the QML engine drawing the frame, which starts
+// with the splash screen; provider pictures load through the engine's ProviderImages. The
+// entry builds one for the product; the journey test builds one around its own services, so
+// both run the same window.
 class AppWindow {
 public:
     // Settings the window needs before any window exists: video is drawn through mpv's
@@ -27,9 +27,8 @@ public:
 
 private:
     // Declared in this order so the engine goes first: its views still reach the
-    // navigator and the image cache while they are torn down.
+    // navigator while they are torn down.
     Navigator m_navigator{nullptr};
-    ImageCacheFactory m_imageCache; // posters and logos: one disk cache for the process
     QQmlApplicationEngine m_engine;
     QPointer<QQuickWindow> m_window;
 };

@@ -119,13 +119,11 @@ RemoteActivatable {
             anchors.bottom: card.poster ? parent.bottom : nameStrip.top
             anchors.margins: card.poster ? 0 : 10
 
-            Image {
+            ProviderImage {
                 id: picture
                 objectName: "cardImage"
                 anchors.fill: parent
-                source: card.logoUrl
-                asynchronous: true
-                cache: true
+                address: card.logoUrl
                 fillMode: card.poster ? Image.PreserveAspectCrop : Image.PreserveAspectFit
                 sourceSize.width: Math.ceil(width)
                 visible: status === Image.Ready

@@ -163,14 +163,13 @@ FocusScope {
                 width: view.channelWidth
                 height: parent.height - 2
                 color: view.vm && view.vm.focusRow === row.index ? QuelmTheme.focusFill : "white"
-                Image {
+                ProviderImage {
                     id: logo
                     x: 10
                     anchors.verticalCenter: parent.verticalCenter
                     width: 44
                     height: 36
-                    source: row.logoUrl
-                    asynchronous: true
+                    address: row.logoUrl
                     fillMode: Image.PreserveAspectFit
                     sourceSize.width: 88
                 }

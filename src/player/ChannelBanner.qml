@@ -41,16 +41,15 @@ Item {
                 font.pixelSize: 34
                 font.weight: Font.Black
             }
-            Image {
+            ProviderImage {
                 objectName: "bannerLogo"
                 anchors.verticalCenter: parent.verticalCenter
                 width: 64
                 height: 64
-                visible: source != "" && status === Image.Ready
-                source: root.channels ? root.channels.bannerLogo : ""
+                visible: status === Image.Ready
+                address: root.channels ? root.channels.bannerLogo : ""
                 sourceSize: Qt.size(128, 128)
                 fillMode: Image.PreserveAspectFit
-                asynchronous: true
             }
             Column {
                 anchors.verticalCenter: parent.verticalCenter

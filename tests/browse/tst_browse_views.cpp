@@ -1,7 +1,7 @@
 // The section pages in a window, offscreen, driven with keys. Any QML warning fails.
 #include "app/refreshable_content_page.h"
 #include "browse/browse_services.h"
-#include "browse/image_cache.h"
+#include "browse/provider_images.h"
 #include "browse/section_page.h"
 #include "browse/series_details_page.h"
 
@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -39,6 +40,18 @@ void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QS
 
 const IptvProfile kProfile{QStringLiteral("http://p.test/"), QStringLiteral("user"), QStringLiteral("secret")};
 
+// Pictures are cut at 1 MiB here; one that hangs keeps hanging for as long as a test runs.
+ImageFetcher::Limits imageLimits()
+{
+    ImageFetcher::Limits limits;
+    limits.maxBytes = 1024 * 1024;
+    limits.wholeLimit = std::chrono::seconds(60);
+    limits.stallLimit = std::chrono::seconds(60);
+    limits.slowAfter = std::chrono::milliseconds(300);
+    return limits;
+}
+const ImageFetcher::Limits kImageLimits = imageLimits();
+
 QList<IptvItem> sectionItems(MediaKind kind, int count)
 {
     QList<IptvItem> items;
@@ -56,7 +69,6 @@ class TestBrowseViews : public QObject {
 private:
     std::unique_ptr<BrowseFixture> f;
     std::unique_ptr<QTemporaryDir> cacheDir;
-    std::unique_ptr<ImageCacheFactory> images;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;
 
@@ -141,6 +153,21 @@ private:
         return page;
     }
 
+    // The picture of the card showing `name`.
+    QQuickItem *cardImage(const QString &name) const
+    {
+        for (QQuickItem *card : findAll(QStringLiteral("channelCard"))) {
+            if (card->property("name").toString() != name)
+                continue;
+            for (QQuickItem *image : findAll(QStringLiteral("cardImage"))) {
+                if (card->isAncestorOf(image))
+                    return image;
+            }
+        }
+        return nullptr;
+    }
+    static int statusOf(QQuickItem *image) { return image ? image->property("status").toInt() : -1; }
+
     void grab(const QString &name)
     {
         const QString dir = qEnvironmentVariable("TIRAVOND_SCREENSHOT_DIR");
@@ -167,9 +194,8 @@ private slots:
         f = std::make_unique<BrowseFixture>();
         f->playerView = QUrl::fromLocalFile(cacheDirPath() + QStringLiteral("/FakePlayer.qml"));
         Navigator::setQmlInstance(&f->navigator);
-        images = std::make_unique<ImageCacheFactory>(cacheDir->path());
         engine = std::make_unique<QQmlApplicationEngine>();
-        engine->setNetworkAccessManagerFactory(images.get());
+        ProviderImages::install(*engine, cacheDir->path() + QStringLiteral("/images"), kImageLimits);
         engine->load(QUrl(QStringLiteral("qrc:/Tiravond/App/Main.qml")));
         QVERIFY(!engine->rootObjects().isEmpty());
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
@@ -632,6 +658,124 @@ private slots:
         QCOMPARE(showing(texts, show), 1);
         QCOMPARE(showing(texts, title), 1);
         QVERIFY(server.requestsFor(kTrackerPath).isEmpty());
+    }
+
+    // A poster that never ends is cut at the limit: the card shows its fallback, the
+    // connection is closed and nothing more is read for it.
+    void endlessPosterIsCutAtTheLimit()
+    {
+        TestHttpServer server;
+        auto made = std::make_shared<qint64>(0);
+        TestReply endless;
+        endless.headers.emplaceBack("Content-Type", "image/jpeg");
+        endless.producer = [made] {
+            *made += 64 * 1024;
+            return QByteArray(64 * 1024, '\xff');
+        };
+        server.route(QStringLiteral("/endless.jpg"), endless);
+        IptvItem movie = makeItem(MediaKind::movie, QStringLiteral("1"), QStringLiteral("Endless"), QStringLiteral("Drama"));
+        movie.logoUrl = server.url(QStringLiteral("/endless.jpg")).toString();
+        openSection(MediaKind::movie, {movie});
+        QTRY_COMPARE(statusOf(cardImage(QStringLiteral("Endless"))), 3); // Image.Error
+        QTRY_COMPARE(server.openConnections(), 0);
+        const qint64 atEnd = *made;
+        QVERIFY2(atEnd < kImageLimits.maxBytes + 16 * 1024 * 1024, qPrintable(QString::number(atEnd)));
+        QTest::qWait(300);
+        QCOMPARE(*made, atEnd);
+        // The failure is reported once; it is expected here.
+        QCOMPARE(g_warnings.size(), 1);
+        QVERIFY(g_warnings.constFirst().contains(QStringLiteral("larger than")));
+        g_warnings.clear();
+    }
+
+    // Six posters that hang do not keep the seventh, from the same host, from being drawn.
+    void hangingPostersDoNotHoldBackTheRest()
+    {
+        TestHttpServer server;
+        TestReply hang;
+        hang.headDelayMs = 60000;
+        server.route(QStringLiteral("/hang.jpg"), hang);
+        server.route(QStringLiteral("/poster.png"), pngReply());
+        QList<IptvItem> items;
+        for (int i = 1; i <= 7; ++i) {
+            IptvItem movie = makeItem(MediaKind::movie, QString::number(i), QStringLiteral("Movie %1").arg(i),
+                                      QStringLiteral("Drama"));
+            movie.logoUrl = i < 7 ? server.url(QStringLiteral("/hang.jpg?%1").arg(i)).toString()
+                                  : server.url(QStringLiteral("/poster.png")).toString();
+            items << movie;
+        }
+        openSection(MediaKind::movie, items);
+        QTRY_VERIFY(server.requestsFor(QStringLiteral("/hang.jpg")).size() >= 6);
+        QTRY_COMPARE_WITH_TIMEOUT(statusOf(cardImage(QStringLiteral("Movie 7"))), 1, 3000); // Image.Ready
+        for (int i = 1; i < 7; ++i)
+            QCOMPARE(statusOf(cardImage(QStringLiteral("Movie %1").arg(i))), 2); // Image.Loading
+    }
+
+    // A poster that leaves the screen stops loading: its connection closes.
+    void postersLeavingTheScreenAreCancelled()
+    {
+        TestHttpServer server;
+        TestReply hang;
+        hang.headDelayMs = 60000;
+        server.route(QStringLiteral("/hang.jpg"), hang);
+        IptvItem movie = makeItem(MediaKind::movie, QStringLiteral("1"), QStringLiteral("Hanging"), QStringLiteral("Drama"));
+        movie.logoUrl = server.url(QStringLiteral("/hang.jpg")).toString();
+        SectionPage *page = openSection(MediaKind::movie, {movie});
+        QTRY_COMPARE(server.openConnections(), 1);
+        page->selectCategory(QStringLiteral("FAVOURITES"));
+        QTRY_COMPARE(page->cards()->count(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 3000);
+    }
+
+    // The engine itself reaches no server: an Image given a web address directly loads nothing.
+    void engineHasNoNetworkOfItsOwn()
+    {
+        TestHttpServer server;
+        server.route(QStringLiteral("/raw.png"), pngReply());
+        QQmlComponent component(engine.get());
+        component.setData(QStringLiteral("import QtQuick\nImage { source: \"%1\" }")
+                              .arg(server.url(QStringLiteral("/raw.png")).toString())
+                              .toUtf8(),
+                          QUrl());
+        std::unique_ptr<QObject> image(component.create());
+        QVERIFY2(image, qPrintable(component.errorString()));
+        QTRY_COMPARE(image->property("status").toInt(), 3); // Image.Error
+        QVERIFY(server.requests().isEmpty());
+        QCOMPARE(g_warnings.size(), 1);
+        g_warnings.clear();
+    }
+
+    // The address reaches the server as the provider wrote it (escapes, query and all), and
+    // the picture is decoded at the card's width, not its own.
+    void posterAddressArrivesAsWritten()
+    {
+        TestHttpServer server;
+        QImage big(2000, 3000, QImage::Format_RGB32);
+        big.fill(Qt::darkRed);
+        QBuffer png;
+        png.open(QIODevice::WriteOnly);
+        big.save(&png, "PNG");
+        server.route(QStringLiteral("/logos/a%20b%C3%BC%25.png"), TestReply::text(200, png.data()));
+        server.route(QStringLiteral("/junk.png"), TestReply::text(200, "no picture"));
+        IptvItem movie = makeItem(MediaKind::movie, QStringLiteral("1"), QStringLiteral("Escaped"), QStringLiteral("Drama"));
+        const QString target = QStringLiteral("/logos/a%20b%C3%BC%25.png?size=big&x=%2F+y");
+        movie.logoUrl = server.baseUrl() + target;
+        IptvItem junk = makeItem(MediaKind::movie, QStringLiteral("2"), QStringLiteral("Junk"), QStringLiteral("Drama"));
+        junk.logoUrl = server.url(QStringLiteral("/junk.png")).toString();
+        openSection(MediaKind::movie, {movie, junk});
+        QTRY_COMPARE(statusOf(cardImage(QStringLiteral("Escaped"))), 1); // Image.Ready
+        const QList<RecordedRequest> asked = server.requestsFor(QStringLiteral("/logos/a%20b%C3%BC%25.png"));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.constFirst().target, target.toUtf8());
+        QQuickItem *image = cardImage(QStringLiteral("Escaped"));
+        const QSize decoded(qRound(image->implicitWidth()), qRound(image->implicitHeight()));
+        QVERIFY2(decoded.width() <= qCeil(image->width()) && decoded.width() > 0, qPrintable(QString::number(decoded.width())));
+        QCOMPARE(decoded.height(), qRound(decoded.width() * 1.5));
+        // A body that is no picture fails like a failed download.
+        QTRY_COMPARE(statusOf(cardImage(QStringLiteral("Junk"))), 3); // Image.Error
+        QCOMPARE(g_warnings.size(), 1);
+        QVERIFY(g_warnings.constFirst().contains(QStringLiteral("junk.png")));
+        g_warnings.clear();
     }
 };
 

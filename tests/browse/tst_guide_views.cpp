@@ -2,7 +2,7 @@
 // and the guide view, driven with keys, over a guide with fixed listings. Any QML warning fails.
 #include "app/refreshable_content_page.h"
 #include "browse/guide_view.h"
-#include "browse/image_cache.h"
+#include "browse/provider_images.h"
 #include "browse/live_tv_page.h"
 
 #include "browse_fixture.h"
@@ -56,7 +56,6 @@ private:
     std::unique_ptr<BrowseFixture> f;
     std::unique_ptr<FakeGuideFeed> feed;
     std::unique_ptr<QTemporaryDir> cacheDir;
-    std::unique_ptr<ImageCacheFactory> images;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;
 
@@ -156,9 +155,8 @@ private slots:
         feed = std::make_unique<FakeGuideFeed>(k18 + 15 * kMin);
         f->services->guide = feed.get();
         Navigator::setQmlInstance(&f->navigator);
-        images = std::make_unique<ImageCacheFactory>(cacheDir->path());
         engine = std::make_unique<QQmlApplicationEngine>();
-        engine->setNetworkAccessManagerFactory(images.get());
+        ProviderImages::install(*engine, cacheDir->path() + QStringLiteral("/images"));
         engine->load(QUrl(QStringLiteral("qrc:/Tiravond/App/Main.qml")));
         QVERIFY(!engine->rootObjects().isEmpty());
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());

@@ -2,6 +2,8 @@
 
 #include "player_fixture.h"
 
+#include "browse/provider_images.h"
+
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -43,6 +45,7 @@ struct PlayerWindow {
     explicit PlayerWindow(PlayerFixture &f) : fixture(f)
     {
         Navigator::setQmlInstance(f.navigator.get());
+        ProviderImages::install(*engine);
         engine->load(QUrl(QStringLiteral("qrc:/Tiravond/App/Main.qml")));
         if (engine->rootObjects().isEmpty())
             return;

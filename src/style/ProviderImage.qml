@@ -1,0 +1,12 @@
+import QtQuick
+
+// A provider's picture (a channel logo, a poster), by its address. It is fetched by the
+// application's provider image loader, which takes web addresses alone and bounds each picture
+// in bytes and time; the engine's own network access is closed, so a plain Image loads none.
+Image {
+    // The provider's address of the picture; "" for none.
+    property string address
+
+    source: address !== "" ? "image://provider/" + encodeURIComponent(address) : ""
+    asynchronous: true
+}
