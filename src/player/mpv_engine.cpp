@@ -455,6 +455,10 @@ QCoro::Task<void> MpvEngine::open(QString url, QStringList headerLines, bool liv
     QString options = headerOption(headerLines);
     if (live)
         options += QLatin1Char(',') + kLiveOptions;
+    // An offline file plays as the one file it is: a "movie" whose bytes are a playlist or an
+    // EDL must not make the engine open other local files or addresses.
+    if (!url.startsWith(QLatin1String("http://")) && !url.startsWith(QLatin1String("https://")))
+        options += QLatin1String(",access-references=no");
     const QStringList load{QString::fromLatin1("loadfile"), url, QString::fromLatin1("replace"), options};
     QPointer<MpvEngine> self(this);
     // With vo=libmpv the video output needs the render context before the first frame.

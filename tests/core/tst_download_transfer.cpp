@@ -6,6 +6,7 @@
 #include "support/test_http_server.h"
 #include "support/test_util.h"
 
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QElapsedTimer>
 
@@ -86,6 +87,58 @@ private slots:
             << movie << "a/b" << "  A\tB  \u00a0 C " << "http://h.test/1.mp4" << "movie_a_b_A_B C.mp4";
         QTest::newRow("empty id") << movie << "" << "A" << "http://h.test/1.mkv" << "movie_item_A.mkv";
         QTest::newRow("dot-dot stays inside") << movie << ".." << ".." << "http://h.test/1.mp4" << "movie_.._...mp4";
+        // A right-to-left override would show "evil\u202Efdp.mp4" as "evil4pm.pdf".
+        QTest::newRow("bidi override dropped") << movie << "1" << "evil\u202Efdp.mp4" << "http://h.test/1.mkv"
+                                               << "movie_1_evilfdp.mp4.mkv";
+        QTest::newRow("every bidi mark and isolate dropped")
+            << movie << "1\u200E" << "\u200EA\u200F\u202AB\u202B\u202CC\u202D\u2066D\u2067\u2068E\u2069\u061C"
+            << "http://h.test/1.mp4" << "movie_1_ABCDE.mp4";
+        QTest::newRow("only bidi marks gives the kind") << movie << "1" << "\u202E\u2066 \u2069" << "http://h.test/1.mp4"
+                                                        << "movie_1_movie.mp4";
+        QTest::newRow("DEL and C1 controls") << movie << "1" << "A\u007FB\u0085C\u009BD" << "http://h.test/1.mp4"
+                                             << "movie_1_A_B_C_D.mp4";
+        QTest::newRow("joiners of scripts and emoji stay") << movie << "1" << "\u0915\u094D\u200D\u0937 \U0001F468\u200D\U0001F469"
+                                                           << "http://h.test/1.mp4"
+                                                           << "movie_1_\u0915\u094D\u200D\u0937 \U0001F468\u200D\U0001F469.mp4";
+        const QString a150(150, QLatin1Char('a'));
+        QTest::newRow("long name cut at 150 bytes") << movie << "1" << QString(400, QLatin1Char('a')) << "http://h.test/1.mp4"
+                                                    << "movie_1_" + a150 + ".mp4";
+        QTest::newRow("two-byte letters are not split") << movie << "1" << "a" + QString(100, QChar(0xe9))
+                                                        << "http://h.test/1.mp4"
+                                                        << "movie_1_a" + QString(74, QChar(0xe9)) + ".mp4";
+        QTest::newRow("four-byte characters are not split")
+            << movie << "1" << QStringLiteral("\U0001F600").repeated(40) << "http://h.test/1.mp4"
+            << "movie_1_" + QStringLiteral("\U0001F600").repeated(37) + ".mp4";
+        QTest::newRow("a blank at the cut is trimmed") << movie << "1" << QString(149, QLatin1Char('b')) + " cd"
+                                                       << "http://h.test/1.mp4" << "movie_1_" + QString(149, QLatin1Char('b')) + ".mp4";
+        const QString longId(100, QLatin1Char('7'));
+        const QString digest = QString::fromLatin1(
+            QCryptographicHash::hash(longId.toUtf8(), QCryptographicHash::Sha256).toHex().left(12));
+        QTest::newRow("long id cut and told apart by its digest")
+            << movie << longId << "A" << "http://h.test/1.mp4" << "movie_" + longId.left(51) + "-" + digest + "_A.mp4";
+    }
+
+    // However long the provider's texts, the file name fits the file system, and two long ids
+    // that differ only at their end get two files.
+    void longNamesFitAndStayApart()
+    {
+        OfflineFixture fixture;
+        IptvItem first;
+        first.kind = MediaKind::series;
+        first.id = QString(300, QChar(0x4e2d)) + QLatin1Char('1');
+        first.name = QString(300, QChar(0x6587));
+        first.streamUrl = QStringLiteral("http://h.test/1.webm");
+        IptvItem second = first;
+        second.id.back() = QLatin1Char('2');
+        const auto one = run(_downloadFilesFor(first));
+        const auto two = run(_downloadFilesFor(second));
+        QVERIFY(one.ok() && two.ok());
+        QVERIFY(one.value->file != two.value->file);
+        for (const QString &path : {one.value->partial, two.value->partial}) {
+            QVERIFY2(QFileInfo(path).fileName().toUtf8().size() <= 255, qPrintable(path));
+            QFile file(path);
+            QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+        }
     }
 
     void namesFiles()
@@ -196,6 +249,10 @@ private slots:
             return;
         }
         QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
+        // The names say what was watched: the offline folder is the owner's alone.
+        QCOMPARE(QFile::permissions(root + QLatin1Char('/') + documents + QStringLiteral("/tiravond_offline"))
+                     & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QString file = documents + QStringLiteral("/tiravond_offline/movie_42_Film 42.mp4");
         QCOMPARE(readAll(root + QLatin1Char('/') + file), body);
         QStringList expected{QStringLiteral("home"), file, documents + QStringLiteral("/tiravond_offline")};

@@ -6,6 +6,12 @@
 
 #include <cstring>
 
+#ifdef Q_OS_LINUX
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 using namespace tiravond;
 using namespace tiravond::test;
 
@@ -217,6 +223,44 @@ private slots:
         QCOMPARE(QFileInfo(m_env->kv->databasePath()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
                  QFileDevice::Permissions());
         QCOMPARE(run(m_env->kv->read(QStringLiteral("b"))).value->value(), secret);
+    }
+
+    // The database file is the owner's from the moment it exists: created so, never narrowed
+    // afterwards (a chmod leaves a window in which another user can open it and keep it open).
+    void databaseIsCreatedOwnerOnly()
+    {
+#ifdef Q_OS_LINUX
+        const QString dir = m_env->root.path() + QStringLiteral("/fresh");
+        QVERIFY(QDir().mkpath(dir));
+        const int watch = inotify_init1(IN_NONBLOCK);
+        QVERIFY(watch >= 0);
+        QVERIFY(inotify_add_watch(watch, dir.toLocal8Bit().constData(), IN_CREATE | IN_ATTRIB) >= 0);
+        // A permissive mask, as a user may have: only the store's own creation can narrow it.
+        const mode_t previous = ::umask(0);
+        const auto kv = std::make_shared<KeyValueStore>(m_env->protection, dir + QStringLiteral("/store.sqlite"));
+        const bool written = run(kv->write(QStringLiteral("a"), QStringLiteral("v"))).ok();
+        ::umask(previous);
+        QVERIFY(written);
+
+        QStringList events;
+        alignas(inotify_event) char buffer[4096];
+        for (qint64 got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+            for (qint64 at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                const QString name = QString::fromLocal8Bit(event->name);
+                if (name == QLatin1String("store.sqlite"))
+                    events << ((event->mask & IN_CREATE) ? QStringLiteral("created") : QStringLiteral("attributes"));
+                at += qint64(sizeof(inotify_event)) + event->len;
+            }
+        }
+        ::close(watch);
+        QCOMPARE(events, QStringList{"created"});
+        struct stat info {};
+        QCOMPARE(::stat((dir + QStringLiteral("/store.sqlite")).toLocal8Bit().constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0600));
+#else
+        QSKIP("watches file creation through inotify");
+#endif
     }
 
     void keyFileIsUserOnlyAndRecorded()

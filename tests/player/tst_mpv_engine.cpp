@@ -224,6 +224,46 @@ private slots:
         QTRY_COMPARE(f.navigator->depth(), 1);
     }
 
+    // An offline file is a provider's bytes: one that is a playlist or an EDL naming other files
+    // must not play them. The local file itself plays.
+    void anOfflineFileOpensNothingElse_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // "CLIP" stands for the local clip's path
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("the clip itself") << QByteArray() << true;
+        QTest::newRow("EDL naming a local file") << QByteArray("# mpv EDL v0\nCLIP\n") << false;
+        QTest::newRow("playlist naming a local file") << QByteArray("#EXTM3U\n#EXTINF:2,x\nCLIP\n") << false;
+        QTest::newRow("playlist naming an address") << QByteArray("#EXTM3U\n#EXTINF:2,x\nADDRESS\n") << false;
+    }
+
+    void anOfflineFileOpensNothingElse()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, plays);
+        const QString clip = m_dir.filePath("clip.ts");
+        QString path = clip;
+        m_server.clearRequests();
+        if (!content.isEmpty()) {
+            path = m_dir.filePath("movie_1_Film.mp4");
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray(content).replace("CLIP", clip.toUtf8())
+                           .replace("ADDRESS", (m_server.baseUrl() + "/movie/u/p/clip.ts").toUtf8()));
+        }
+        auto engine = headless();
+        QSignalSpy errors(engine.get(), &Engine::errorMessage);
+        QVERIFY(run(engine->open(path, kHeaders, false)).ok());
+        if (plays) {
+            QTRY_VERIFY_WITH_TIMEOUT(engine->playing() && engine->duration().value_or(0) > 1.5, kEngineWaitMs);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty() || engine->propertyText("idle-active") == "yes", kEngineWaitMs);
+        QTest::qWait(500);
+        QVERIFY(!engine->duration());
+        QVERIFY(engine->propertyText("playlist-count").toInt() <= 1);
+        QVERIFY(m_server.requests().isEmpty());
+    }
+
     void liveChannelWhoseFirstAddressGives404PlaysTheNext()
     {
         PlayerFixture f;

@@ -7,6 +7,7 @@
 
 #include <QCoroTimer>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,15 +34,43 @@ const QSet<QString> kMediaContainerExtensions{
 
 } // namespace
 
-QString _safeFilePart(const QString &text)
+namespace {
+
+// The text's first code points that fit in maxBytes of UTF-8; a surrogate pair stays whole.
+QString cutToUtf8Bytes(const QString &text, qsizetype maxBytes)
 {
-    static const QRegularExpression forbidden(QStringLiteral("[<>:\"/\\\\|?*\\x{0}-\\x{1F}]"));
+    qsizetype bytes = 0;
+    qsizetype end = 0;
+    while (end < text.size()) {
+        const char32_t code = text.at(end).isHighSurrogate() && end + 1 < text.size()
+            ? QChar::surrogateToUcs4(text.at(end), text.at(end + 1))
+            : char32_t(text.at(end).unicode());
+        const qsizetype units = code > 0xFFFF ? 2 : 1;
+        const qsizetype size = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        if (bytes + size > maxBytes)
+            break;
+        bytes += size;
+        end += units;
+    }
+    return text.left(end);
+}
+
+} // namespace
+
+QString _safeFilePart(const QString &text, qsizetype maxBytes)
+{
+    // Control characters as before, and DEL and the C1 controls with them.
+    static const QRegularExpression forbidden(QStringLiteral("[<>:\"/\\\\|?*\\x{0}-\\x{1F}\\x{7F}-\\x{9F}]"));
+    // Marks that reorder or hide what a file manager shows (a name can pass "evil\u202Efdp.mp4"
+    // off as "evil4pm.pdf"): dropped, they show nothing anyway.
+    static const QRegularExpression invisible(QStringLiteral("[\\x{61C}\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
     static const QRegularExpression whitespace(QStringLiteral("\\s+"),
                                                QRegularExpression::UseUnicodePropertiesOption);
     QString part = text;
     part.replace(forbidden, QStringLiteral("_"));
+    part.remove(invisible);
     part.replace(whitespace, QStringLiteral(" "));
-    return part.trimmed();
+    return cutToUtf8Bytes(part.trimmed(), maxBytes).trimmed();
 }
 
 QString _downloadExtension(const QString &url)
@@ -73,11 +102,20 @@ QCoro::Task<DownloadFiles> _downloadFilesFor(IptvItem item)
         throw DownloadFileError("no documents directory");
     const QString directory = AppDirs::offlineDir();
     // Homes without a documents folder are common on Linux: it is created with the offline one.
-    if (!QFileInfo(directory).isDir() && !QDir().mkpath(directory))
+    // The offline folder itself is the owner's alone (the names tell what was watched), made
+    // so from the start rather than narrowed afterwards.
+    if (!QFileInfo(directory).isDir()
+        && !(QDir().mkpath(documents)
+             && QDir().mkdir(directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)))
         throw DownloadFileError("cannot create the offline directory");
 
     const QString kind = mediaKindName(item.kind);
-    QString safeId = _safeFilePart(item.id);
+    QString safeId = _safeFilePart(item.id, kMaxIdPartBytes * 4);
+    if (safeId.toUtf8().size() > kMaxIdPartBytes) {
+        // Two long ids that share their start must not share a file.
+        const QByteArray digest = QCryptographicHash::hash(item.id.toUtf8(), QCryptographicHash::Sha256).toHex().left(12);
+        safeId = _safeFilePart(safeId, kMaxIdPartBytes - digest.size() - 1) + QLatin1Char('-') + QString::fromLatin1(digest);
+    }
     if (safeId.isEmpty())
         safeId = QStringLiteral("item");
     QString safeName = _safeFilePart(item.name);

@@ -7,9 +7,16 @@
 
 namespace tiravond {
 
-// Text usable as part of a file name: forbidden and control characters become "_",
-// whitespace runs one blank, trimmed.
-QString _safeFilePart(const QString &text);
+// The most UTF-8 bytes of a name in a file name: with the kind, the id, the extension and
+// ".part" the whole stays well inside the 255 bytes file systems allow.
+inline constexpr qsizetype kMaxNamePartBytes = 150;
+// The most of an id; a longer one is cut and told apart by a digest of the whole.
+inline constexpr qsizetype kMaxIdPartBytes = 64;
+
+// Text usable as part of a file name: forbidden and control characters (C0, DEL and C1)
+// become "_", bidirectional and other invisible format controls are dropped, whitespace runs
+// one blank, trimmed, and the result cut to at most maxBytes of UTF-8 at a character's end.
+QString _safeFilePart(const QString &text, qsizetype maxBytes = kMaxNamePartBytes);
 
 // Lower-case extension (2 to 5 letters or digits) of the URL's path when it is a known video
 // container; kNeutralDownloadExtension for any other; "mp4" when there is none.

@@ -9,9 +9,34 @@
 #include <sodium.h>
 #include <sqlite3.h>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace tiravond {
 
 namespace {
+
+// While it lives, files this process creates are readable and writable by their owner only.
+// The mask is the process's, so the span is kept to one open: another thread creating a file
+// meanwhile gets it no wider than asked. On Windows the user's profile folder's ACL already
+// keeps other users out, and there is no mask.
+class OwnerOnlyCreation {
+public:
+#ifdef Q_OS_UNIX
+    OwnerOnlyCreation() : m_previous(::umask(S_IRWXG | S_IRWXO)) {}
+    ~OwnerOnlyCreation() { ::umask(m_previous); }
+#else
+    OwnerOnlyCreation() {}
+#endif
+    OwnerOnlyCreation(const OwnerOnlyCreation &) = delete;
+    OwnerOnlyCreation &operator=(const OwnerOnlyCreation &) = delete;
+
+#ifdef Q_OS_UNIX
+private:
+    mode_t m_previous;
+#endif
+};
 // A prepared statement that is always finalized.
 class Statement {
 public:
@@ -136,17 +161,20 @@ sqlite3 *KeyValueStore::database()
         throw StoreException(QStringLiteral("libsodium could not be initialised"));
     const QString path = databasePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const bool existed = QFile::exists(path);
     sqlite3 *db = nullptr;
-    // SQLite takes UTF-8 paths on every platform (the local 8-bit encoding loses characters).
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = SQLITE_OK;
+    {
+        // A new file is the owner's alone from the moment it exists (SQLite's journals take
+        // its mode), not narrowed after a window in which others could open it.
+        const OwnerOnlyCreation ownerOnly;
+        // SQLite takes UTF-8 paths on every platform (the local 8-bit encoding loses characters).
+        rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    }
     if (rc != SQLITE_OK) {
         sqlite3_close(db);
         throw StoreException(QStringLiteral("The store database cannot be opened"));
     }
-    if (!existed)
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     sqlite3_busy_timeout(db, 2000);
     if (sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL)",
                      nullptr, nullptr, nullptr)
