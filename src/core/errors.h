@@ -47,7 +47,8 @@ public:
 // the text that callers surface as a diagnostic message; detail() says what the transport reported.
 class HttpFailure : public Failure {
 public:
-    enum class Kind { Timeout, Transport, InvalidUrl, SecureConnection };
+    // TooLarge: a reply read whole that grew past the client's limit (HttpClient::kMaxWholeBody).
+    enum class Kind { Timeout, Transport, InvalidUrl, SecureConnection, TooLarge };
     HttpFailure(Kind kind, QString detail) : Failure(nameOf(kind)), m_kind(kind), m_detail(std::move(detail)) {}
     Kind kind() const noexcept { return m_kind; }
     const QString &kindName() const noexcept { return message(); }
@@ -70,6 +71,8 @@ private:
             return QStringLiteral("InvalidUrlException");
         case Kind::SecureConnection:
             return QStringLiteral("HandshakeException");
+        case Kind::TooLarge:
+            return QStringLiteral("ResponseTooLargeException");
         case Kind::Transport:
             break;
         }

@@ -194,6 +194,57 @@ private slots:
 
     // A redirect hop carries its own status, length and charset; only the final answer counts,
     // for streamed and whole reads alike. The hops go through a second server (another origin).
+    // A reply read whole stops as soon as it is known to pass the limit: by its announced
+    // length before any body, or by what arrived when it has no length or runs without end.
+    void wholeBodyPastTheLimitFails_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("exactly the limit") << "length" << true;
+        QTest::newRow("announced past the limit") << "announced" << false;
+        QTest::newRow("chunked past the limit") << "chunked" << false;
+        QTest::newRow("no length, past the limit") << "unframed" << false;
+        QTest::newRow("chunked without end") << "endless" << false;
+    }
+
+    void wholeBodyPastTheLimitFails()
+    {
+        QFETCH(QString, shape);
+        QFETCH(bool, fits);
+        constexpr qint64 limit = 64 * 1024;
+        TestHttpServer server;
+        TestReply reply;
+        reply.body = QByteArray(shape == QLatin1String("length") ? limit : 3 * limit, 'x');
+        reply.chunkSize = 8 * 1024;
+        reply.chunkPauseMs = 2;
+        if (shape == QLatin1String("announced")) {
+            reply.body.resize(100);
+            reply.announcedLength = limit + 1;
+        } else if (shape == QLatin1String("chunked")) {
+            reply.chunkedEncoding = true;
+        } else if (shape == QLatin1String("unframed")) {
+            reply.contentLength = false;
+        } else if (shape == QLatin1String("endless")) {
+            reply.producer = [] { return QByteArray(8 * 1024, 'y'); };
+        }
+        server.route(QStringLiteral("/whole"), reply);
+        HttpClient client;
+        QCOMPARE(client.wholeBodyLimit(), HttpClient::kMaxWholeBody);
+        client.setWholeBodyLimit(limit);
+        const auto outcome = run(client.get(server.url(QStringLiteral("/whole")), Millis(10000)));
+        if (fits) {
+            QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
+            QCOMPARE(outcome.value->body.size(), limit);
+            return;
+        }
+        const auto failure = outcome.errorAs<HttpFailure>();
+        QVERIFY2(failure, qPrintable(describe(outcome.error)));
+        QCOMPARE(failure->kind(), HttpFailure::Kind::TooLarge);
+        QCOMPARE(failure->kindName(), QStringLiteral("ResponseTooLargeException"));
+        QVERIFY(failure->detail().contains(QString::number(limit)));
+        QTRY_COMPARE(server.openConnections(), 0); // the rest is never fetched
+    }
+
     void judgesTheFinalAnswerAfterRedirects_data()
     {
         QTest::addColumn<QStringList>("chain"); // paths on the other server, ending with the final answer

@@ -139,6 +139,56 @@ private slots:
         QCOMPARE(expected.endsWith(QStringLiteral(": ")) ? actual.left(expected.size()) : actual, expected);
     }
 
+    // Every reply the client reads whole fails plainly once it passes the client's limit, and
+    // the rest of it is not fetched; the streamed item list is not read whole and has no cap.
+    void wholeRepliesPastTheLimitFail_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::newRow("sign-in") << "sign-in";
+        QTest::newRow("categories") << "categories";
+        QTest::newRow("series information") << "series";
+        QTest::newRow("movie information") << "movie";
+    }
+
+    void wholeRepliesPastTheLimitFail()
+    {
+        QFETCH(QString, call);
+        constexpr qint64 limit = 16 * 1024;
+        TestHttpServer server;
+        server.route(kApi, [](const RecordedRequest &) {
+            TestReply reply;
+            reply.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
+            reply.chunkedEncoding = true; // no length to refuse it by: only what arrives tells
+            reply.producer = [] { return QByteArray(4096, ' '); };
+            return reply;
+        });
+        NetworkIptvRepository repository;
+        repository.httpClient().setWholeBodyLimit(limit);
+        const IptvProfile profile{server.baseUrl(), QStringLiteral("u"), QStringLiteral("p")};
+        std::exception_ptr error;
+        if (call == QLatin1String("sign-in"))
+            error = run(repository.authenticateAccount(profile)).error;
+        else if (call == QLatin1String("categories"))
+            error = run(repository.refreshLive(profile)).error;
+        else if (call == QLatin1String("series"))
+            error = run(repository.seriesEpisodes(profile, QStringLiteral("7"))).error;
+        else
+            error = run(repository.movieSubtitles(profile, QStringLiteral("7"))).error;
+        Outcome<bool> outcome;
+        outcome.error = error;
+        if (call == QLatin1String("sign-in")) {
+            const auto failure = outcome.errorAs<IptvNetworkException>();
+            QVERIFY2(failure, qPrintable(describe(error)));
+            QCOMPARE(failure->message(), QStringLiteral("ResponseTooLargeException"));
+        } else {
+            const auto failure = outcome.errorAs<HttpFailure>();
+            QVERIFY2(failure, qPrintable(describe(error)));
+            QCOMPARE(failure->kind(), HttpFailure::Kind::TooLarge);
+        }
+        QCOMPARE(server.requestsFor(kApi).size(), 1);
+        QTRY_COMPARE(server.openConnections(), 0);
+    }
+
     void movieSubtitles_data()
     {
         QTest::addColumn<int>("status");

@@ -216,7 +216,22 @@ QCoro::Task<HttpResponse> HttpClient::get(QUrl url, Millis wholeLimit, RawHeader
     if (m_closed)
         throw HttpFailure(HttpFailure::Kind::Transport, QStringLiteral("client closed"));
     const ReplyHandle reply(m_manager->get(makeRequest(url, headers)));
+    // The reply buffers all it receives: it is stopped the moment the body is known to pass the
+    // limit, by its announced length or by what has arrived.
+    bool tooLarge = false;
+    const qint64 limit = m_wholeBodyLimit;
+    const QMetaObject::Connection watch = QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                     [&tooLarge, limit, raw = reply.get()](qint64 received, qint64 total) {
+                         if (!tooLarge && (received > limit || total > limit)) {
+                             tooLarge = true;
+                             raw->abort();
+                         }
+                     });
     const bool finished = co_await qCoro(reply.get()).waitForFinished(wholeLimit);
+    QObject::disconnect(watch); // the flag lives in this frame, the reply may outlive it
+    if (tooLarge)
+        throw HttpFailure(HttpFailure::Kind::TooLarge,
+                          QStringLiteral("reply larger than %1 bytes").arg(limit));
     if (!finished) {
         reply->abort();
         throw HttpFailure(HttpFailure::Kind::Timeout, url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));

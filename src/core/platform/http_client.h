@@ -86,8 +86,13 @@ public:
 
     // GET with a limit on the whole exchange, body included. Any HTTP status is a response;
     // throws HttpFailure on time-out, transport error or an invalid URL (of kind SecureConnection
-    // when the server's certificate is refused).
+    // when the server's certificate is refused), and of kind TooLarge as soon as the body
+    // (announced or received) passes wholeBodyLimit().
     QCoro::Task<HttpResponse> get(QUrl url, Millis wholeLimit, RawHeaders headers = {});
+
+    // The most body get() keeps in memory; tests lower it.
+    qint64 wholeBodyLimit() const { return m_wholeBodyLimit; }
+    void setWholeBodyLimit(qint64 bytes) { m_wholeBodyLimit = bytes; }
 
     // GET that completes once the response head has arrived (within headLimit). The body is
     // then read with readChunk(). The reply's read buffer is capped so the body is never held whole.
@@ -109,6 +114,9 @@ public:
     static bool isRedirectStatus(int status);
 
     static constexpr qint64 kReadBufferSize = 512 * 1024;
+    // Replies read whole (sign-in, categories, series and movie information, short guide) are
+    // a few MB at the most: far past that, a provider is sending something else or without end.
+    static constexpr qint64 kMaxWholeBody = 64 * 1024 * 1024;
     static constexpr int kMaxRedirects = 5;
     // The engine's own limit for one media address.
     static constexpr int kMaxMediaRedirects = 8;
@@ -120,6 +128,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_manager;
     QList<QSslCertificate> m_extraCertificates;
     bool m_closed = false;
+    qint64 m_wholeBodyLimit = kMaxWholeBody;
 };
 
 namespace detail {
