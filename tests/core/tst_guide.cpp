@@ -632,6 +632,104 @@ private slots:
         QVERIFY(QDir(env.supportDir).entryList({QStringLiteral("tiravond_guide_v1_*")}).isEmpty());
     }
 
+    // An export past the programme or byte limit ends the guide there: the whole programmes
+    // before it are kept and stored, and the rest is never fetched (here it has no end).
+    void xmltvGuidePastItsLimitsKeepsWhatCameFirst_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<qint64>("programmes");
+        QTest::newRow("programmes") << GuideService::kMostXmltvBytes << qint64(25);
+        QTest::newRow("bytes") << qint64(40 * 1024) << GuideService::kMostXmltvProgrammes;
+    }
+
+    void xmltvGuidePastItsLimitsKeepsWhatCameFirst()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(qint64, programmes);
+        TempStore env;
+        TestHttpServer server;
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const auto stamp = [](qint64 t) {
+            return QDateTime::fromSecsSinceEpoch(t, Qt::UTC).toString(QStringLiteral("yyyyMMddHHmmss"))
+                + QStringLiteral(" +0000");
+        };
+        qint64 sent = 0;
+        QByteArray oneProgramme;
+        server.route(QStringLiteral("/xmltv.php"), [&](const RecordedRequest &) {
+            TestReply reply;
+            reply.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/xml"));
+            reply.producer = [&]() -> QByteArray {
+                QByteArray piece = sent == 0 ? QByteArray("<?xml version=\"1.0\"?><tv>") : QByteArray();
+                for (int i = 0; i < 20; ++i, ++sent) {
+                    oneProgramme = QStringLiteral("<programme start=\"%1\" stop=\"%2\" channel=\"ch\">"
+                                                  "<title>T%3</title></programme>\n")
+                                       .arg(stamp(now + sent * 60), stamp(now + (sent + 1) * 60))
+                                       .arg(sent % 10)
+                                       .toUtf8();
+                    piece += oneProgramme;
+                }
+                return piece;
+            };
+            return reply;
+        });
+        const IptvProfile profile{server.baseUrl(), QStringLiteral("u"), QStringLiteral("p")};
+        qint64 kept = 0;
+        {
+            GuideService guide(profile, *env.store);
+            GuideService::Limits limits;
+            limits.xmltvBytes = bytes;
+            limits.xmltvProgrammes = programmes;
+            guide.setLimits(limits);
+            const auto refreshed = run(guide.refreshFromXmltv());
+            QVERIFY(refreshed.ok() && *refreshed.value);
+            guide.storedGuideBytes(&kept);
+        }
+        if (programmes < GuideService::kMostXmltvProgrammes)
+            QCOMPARE(kept, programmes);
+        else
+            QVERIFY2(kept > 0 && kept <= bytes / oneProgramme.size(), qPrintable(QString::number(kept)));
+        QTRY_COMPARE(server.openConnections(), 0);
+        GuideService next(profile, *env.store);
+        QVERIFY(run(next.load()).ok());
+        qint64 stored = 0;
+        next.storedGuideBytes(&stored);
+        QCOMPARE(stored, kept);
+    }
+
+    // A listing reply read whole fails past its limit like an unreadable one: nothing is shown.
+    void listingPastItsLimitGivesNone_data()
+    {
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("within the limit") << GuideService::kMostListingBytes << 30;
+        QTest::newRow("past the limit") << qint64(1024) << 0;
+    }
+
+    void listingPastItsLimitGivesNone()
+    {
+        QFETCH(qint64, limit);
+        QFETCH(int, expected);
+        TempStore env;
+        TestHttpServer server;
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        QByteArray rows = "{\"epg_listings\":[";
+        for (int i = 0; i < 30; ++i)
+            rows += QStringLiteral("%1{\"title\":\"P%2\",\"start_timestamp\":%3,\"stop_timestamp\":%4}")
+                        .arg(i ? QStringLiteral(",") : QString())
+                        .arg(i)
+                        .arg(now - 86400 + i * 7200)
+                        .arg(now - 86400 + (i + 1) * 7200)
+                        .toUtf8();
+        server.route(QStringLiteral("/player_api.php"), TestReply::json(rows + "]}"));
+        GuideService guide(IptvProfile{server.baseUrl(), QStringLiteral("u"), QStringLiteral("p")}, *env.store);
+        GuideService::Limits limits;
+        limits.listingBytes = limit;
+        guide.setLimits(limits);
+        const auto schedule = run(guide.schedule(channel(QStringLiteral("3"))));
+        QVERIFY(schedule.ok());
+        QCOMPARE(schedule.value->size(), expected);
+    }
+
     void providerWithoutAGuideKeepsAnEmptyGuide_data()
     {
         QTest::addColumn<int>("status");

@@ -149,6 +149,7 @@ struct GuideService::State {
 
     SecureProfileStore &store;
     HttpClient http;
+    Limits limits;
     std::shared_ptr<const guide_store::GuideData> base;
     QHash<QString, Fetched> fetched;
     QHash<QString, qint64> attempted;
@@ -161,6 +162,18 @@ struct GuideService::State {
 GuideService::GuideService(IptvProfile profile, SecureProfileStore &store, QObject *parent)
     : QObject(parent), m_profile(std::move(profile)), m_state(std::make_unique<State>(store))
 {
+    setLimits(Limits{});
+}
+
+void GuideService::setLimits(const Limits &limits)
+{
+    m_state->limits = limits;
+    m_state->http.setWholeBodyLimit(limits.listingBytes);
+}
+
+const GuideService::Limits &GuideService::limits() const
+{
+    return m_state->limits;
 }
 
 GuideService::~GuideService()
@@ -390,7 +403,15 @@ QCoro::Task<std::shared_ptr<const guide_store::GuideData>> GuideService::readXml
     catalog_file::SealingWriter file(tmpPath, key);
     guide_store::GuideBuilder builder;
     builder.writeTo(&file);
-    guide_sources::XmltvReader reader([&builder](const guide_sources::XmltvReader::Item &item) {
+    // Past either limit the guide ends with the programmes read so far: those are whole, and a
+    // partial guide (the first channels of a huge export) serves better than none.
+    const Limits limits = m_state->limits;
+    bool full = false;
+    guide_sources::XmltvReader reader([&builder, &full, &limits](const guide_sources::XmltvReader::Item &item) {
+        if (builder.size() >= limits.xmltvProgrammes) {
+            full = true;
+            return;
+        }
         builder.add(item.channel, item.start, item.stop, item.title, item.description, true);
     });
 
@@ -398,7 +419,17 @@ QCoro::Task<std::shared_ptr<const guide_store::GuideData>> GuideService::readXml
     qint64 received = 0;
     QElapsedTimer busy;
     busy.start();
-    while (co_await HttpClient::readChunk(reply.get(), kXmltvGap, buffer, kXmltvPieceBytes)) {
+    while (!full) {
+        const qint64 room = limits.xmltvBytes - received;
+        if (room <= 0)
+            break;
+        if (!co_await HttpClient::readChunk(reply.get(), kXmltvGap, buffer, std::min(kXmltvPieceBytes, room))) {
+            if (!self)
+                co_return std::shared_ptr<const guide_store::GuideData>{};
+            if (!reader.finish())
+                co_return std::shared_ptr<const guide_store::GuideData>{};
+            break;
+        }
         if (!self)
             co_return std::shared_ptr<const guide_store::GuideData>{};
         received += buffer.size();
@@ -414,9 +445,7 @@ QCoro::Task<std::shared_ptr<const guide_store::GuideData>> GuideService::readXml
             busy.restart();
         }
     }
-    reply.reset();
-    if (!reader.finish())
-        co_return std::shared_ptr<const guide_store::GuideData>{};
+    reply.reset(); // stops a guide cut at a limit from being fetched any further
     builder.endFile();
     file.close();
     auto data = co_await builder.finish();

@@ -77,8 +77,26 @@ QString catchUpAddress(const IptvProfile &profile, const IptvItem &channel, cons
 class GuideService : public QObject {
     Q_OBJECT
 public:
+    // How much of a provider's guide is taken; tests lower them.
+    struct Limits {
+        // The XMLTV export is read up to this many bytes and programmes; what lies past either
+        // is not read (the programmes before it make the guide). Far past the largest real
+        // guides (a few hundred thousand programmes), yet bounded in memory: 2 million
+        // programmes held some 565 MB.
+        qint64 xmltvBytes = kMostXmltvBytes;
+        qint64 xmltvProgrammes = kMostXmltvProgrammes;
+        // A short listing or data table reply, read whole.
+        qint64 listingBytes = kMostListingBytes;
+    };
+    static constexpr qint64 kMostXmltvBytes = qint64(512) * 1024 * 1024;
+    static constexpr qint64 kMostXmltvProgrammes = 1'000'000;
+    static constexpr qint64 kMostListingBytes = 64 * 1024 * 1024;
+
     GuideService(IptvProfile profile, SecureProfileStore &store, QObject *parent = nullptr);
     ~GuideService() override;
+
+    void setLimits(const Limits &limits);
+    const Limits &limits() const;
 
     const IptvProfile &profile() const { return m_profile; }
 
@@ -100,6 +118,7 @@ public:
 
     // Replaces the whole guide from the provider's XMLTV export, read as it arrives and stored
     // in the account's guide file. progress gets 0..1 (by bytes when the length is known).
+    // A guide past limits() is kept up to the limit, and the rest is not fetched.
     // Returns false when the provider has no guide or it could not be read; the guide kept so
     // far then stays. Never throws.
     QCoro::Task<bool> refreshFromXmltv(std::function<void(double)> progress = {});
