@@ -423,6 +423,26 @@ private slots:
         QCOMPARE(manager.tasks().size(), 1);
     }
 
+    // The one failure the user can do something about is named on the card.
+    void fullDiskShowsWhyTheDownloadStopped()
+    {
+        OfflineFixture fixture;
+        TestHttpServer server;
+        // Far more than any disk holds, made only as fast as it is read.
+        TestReply huge;
+        huge.bodyLength = qint64(1) << 60;
+        huge.bodySource = [](qint64 offset, qint64 size) { return patternBytes(offset, size); };
+        server.route(QStringLiteral("/42.mp4"), huge);
+        DownloadManager manager(*fixture.store, fastSettings());
+        const IptvItem movie = fixture.movie(QStringLiteral("42"), server.url(QStringLiteral("/42.mp4")));
+        QVERIFY(run(manager.start(movie)).ok());
+        const auto task = manager.taskFor(movie);
+        QVERIFY(task);
+        QCOMPARE(task->status, QStringLiteral("Download stopped: not enough disk space"));
+        QVERIFY(task->status.contains(QLatin1String(kNotEnoughDiskSpace)));
+        QCOMPARE(server.requests().size(), 1);
+    }
+
     void localAddressFailsWithoutTouchingFiles()
     {
         OfflineFixture fixture;

@@ -503,6 +503,91 @@ private slots:
         QCOMPARE(watcher.progress, QList<double>{1.0});
     }
 
+    // A body without a length is complete only when its end was announced: the last chunk of a
+    // chunked body, or, for a body that ends with the connection, a range request from its end
+    // that finds nothing more. A connection that merely closes part-way resumes instead.
+    void bodyWithoutLengthIsKeptOnlyWhenItEndsCleanly_data()
+    {
+        QTest::addColumn<bool>("chunkedEncoding");
+        QTest::addColumn<qint64>("dropAfter");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("chunked, last chunk sent") << true << qint64(-1) << 1;
+        QTest::newRow("chunked, closed before the last chunk") << true << qint64(1500) << 2;
+        QTest::newRow("ends with the connection, nothing follows") << false << qint64(-1) << 2;
+        QTest::newRow("ends with the connection part-way") << false << qint64(1500) << 3;
+    }
+
+    void bodyWithoutLengthIsKeptOnlyWhenItEndsCleanly()
+    {
+        QFETCH(bool, chunkedEncoding);
+        QFETCH(qint64, dropAfter);
+        QFETCH(int, requests);
+        OfflineFixture fixture;
+        TestHttpServer server;
+        const QByteArray body = patternBytes(0, 4000);
+        int served = 0;
+        server.route(kPath, [&](const RecordedRequest &) {
+            TestReply reply = chunked(body, 500, 2);
+            reply.contentLength = false;
+            reply.chunkedEncoding = chunkedEncoding;
+            if (served++ == 0)
+                reply.dropAfterBytes = dropAfter;
+            return reply;
+        });
+        const IptvItem item = fixture.movie(QStringLiteral("42"), server.url(kPath));
+        Watcher watcher;
+        const auto outcome = download(fixture, item, watcher);
+        QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
+        QCOMPARE(sha256(readAll(OfflineFixture::filesFor(item).file)), sha256(body));
+        const auto sent = server.requestsFor(kPath);
+        QCOMPARE(sent.size(), requests);
+        if (dropAfter > 0)
+            QCOMPARE(sent.at(1).header("Range"), rangeFor(dropAfter));
+    }
+
+    // A copy that cannot fit is refused before it starts, and a write that finds the disk full
+    // stops the download at once with the words the card shows; neither is retried, and no
+    // finished file or record is left.
+    void stopsWhenTheDiskIsFull_data()
+    {
+        QTest::addColumn<bool>("fillsWhileWriting");
+        QTest::newRow("announced length beyond the free space") << false;
+        QTest::newRow("the disk fills while writing") << true;
+    }
+
+    void stopsWhenTheDiskIsFull()
+    {
+        QFETCH(bool, fillsWhileWriting);
+        OfflineFixture fixture;
+        TestHttpServer server;
+        const QByteArray body = patternBytes(0, 256 * 1024);
+        TestReply reply = chunked(body, 16 * 1024, 1);
+        if (!fillsWhileWriting) {
+            // Far more than any disk holds, made only as fast as it is read.
+            reply.bodyLength = qint64(1) << 60;
+            reply.bodySource = [](qint64 offset, qint64 size) { return patternBytes(offset, size); };
+        }
+        server.route(kPath, reply);
+        const IptvItem item = fixture.movie(QStringLiteral("42"), server.url(kPath));
+        const DownloadFiles files = OfflineFixture::filesFor(item);
+        if (fillsWhileWriting) {
+            // Every write to /dev/full fails as on a full disk (ENOSPC).
+            if (!QFileInfo(QStringLiteral("/dev/full")).exists())
+                QSKIP("no /dev/full on this system");
+            QVERIFY(QFile::link(QStringLiteral("/dev/full"), files.partial));
+        }
+        Watcher watcher;
+        const auto outcome = download(fixture, item, watcher);
+        const auto failure = outcome.errorAs<DiskFullError>();
+        QVERIFY2(failure, qPrintable(describe(outcome.error)));
+        QCOMPARE(failure->message(), QStringLiteral("Download stopped: not enough disk space"));
+        QCOMPARE(server.requestsFor(kPath).size(), 1);
+        QVERIFY(!QFileInfo::exists(files.file));
+        if (!fillsWhileWriting)
+            QVERIFY(!QFileInfo::exists(files.partial));
+        QVERIFY(run(fixture.store->readDownloads()).value->isEmpty());
+    }
+
     void failedAttemptsAreRetriedAndResume_data()
     {
         QTest::addColumn<QString>("failure");

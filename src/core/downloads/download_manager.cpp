@@ -168,6 +168,7 @@ QCoro::Task<void> DownloadManager::start(IptvItem item)
     std::optional<IptvItem> offline;
     std::exception_ptr failure;
     bool pausedRun = false;
+    QString failureText = QString::fromLatin1(kStatusFailed);
     try {
         if (m_settings.runTransfer)
             offline = co_await m_settings.runTransfer(task->item, onProgress, shouldContinue, m_store,
@@ -178,6 +179,10 @@ QCoro::Task<void> DownloadManager::start(IptvItem item)
     } catch (const DownloadPausedException &) {
         pausedRun = true;
     } catch (const DownloadDeletedException &) {
+    } catch (const DiskFullError &error) {
+        // The one failure the user can act on: the card says what stopped it.
+        failure = std::current_exception();
+        failureText = error.message();
     } catch (const Failure &) {
         failure = std::current_exception();
     }
@@ -197,7 +202,7 @@ QCoro::Task<void> DownloadManager::start(IptvItem item)
         task->status = QString::fromLatin1(kStatusPaused) + _percentText(task->progress);
     } else {
         task->error = failure;
-        task->status = QString::fromLatin1(kStatusFailed);
+        task->status = failureText;
     }
     task->running = false;
     emit changed();

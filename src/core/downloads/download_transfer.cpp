@@ -14,6 +14,7 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStorageInfo>
 #include <QUrl>
 
 #include <optional>
@@ -224,10 +225,49 @@ QUrl streamUrlOf(const IptvItem &item)
     return url;
 }
 
-// One attempt: fetches from the partial file's length on and appends, or starts over.
-QCoro::Task<void> transferOnce(const QUrl &url, const DownloadFiles &files, std::optional<qint64> &total,
-                               const DownloadProgress &onProgress, const DownloadContinue &shouldContinue,
-                               const DownloadTiming &timing)
+DiskFullError downloadStoppedNoSpace()
+{
+    return DiskFullError(QStringLiteral("Download stopped"));
+}
+
+// Room left where the offline files live; -1 when the file system does not say.
+qint64 freeBytesFor(const QString &path)
+{
+    const QStorageInfo storage(QFileInfo(path).absolutePath());
+    return storage.isValid() && storage.isReady() ? storage.bytesAvailable() : -1;
+}
+
+// A failed write of the partial file: a full disk says so (it is not retried), anything else
+// is a file error. A short write with room left counts as full too: only running out of room
+// makes a regular file take fewer bytes than it was given.
+[[noreturn]] void throwWriteFailure(const QFile &out, qint64 wanted)
+{
+    const qint64 free = freeBytesFor(out.fileName());
+    if (out.error() == QFileDevice::ResourceError || (free >= 0 && free < wanted))
+        throw downloadStoppedNoSpace();
+    throw DownloadFileError("cannot write the partial file");
+}
+
+bool isChunked(const QNetworkReply *reply)
+{
+    return reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
+}
+
+// How an attempt ended.
+enum class BodyEnd {
+    Complete,
+    // The body had neither a length nor chunked framing, so its end was only the connection
+    // closing, which a connection cut part-way looks like too: a range request from its end
+    // tells which it was.
+    Unconfirmed,
+};
+
+// One attempt: fetches from the partial file's length on and appends, or starts over. When
+// confirming, the request asks past the end of a body that came without framing: nothing there
+// (416), or a server that cannot answer ranges (200), leaves the copy as it is.
+QCoro::Task<BodyEnd> transferOnce(const QUrl &url, const DownloadFiles &files, std::optional<qint64> &total,
+                                  const DownloadProgress &onProgress, const DownloadContinue &shouldContinue,
+                                  const DownloadTiming &timing, bool confirming)
 {
     HttpClient client;
     qint64 have = _existingLength(files.partial);
@@ -244,6 +284,16 @@ QCoro::Task<void> transferOnce(const QUrl &url, const DownloadFiles &files, std:
 
     const ReplyHandle reply = co_await client.openStream(url, timing.headLimit, headers, mediaRedirectRule(url));
     const int status = HttpClient::statusOf(reply.get());
+    if (confirming && have > 0) {
+        const std::optional<qint64> length = status == 416 ? unsatisfiedRangeLengthOf(reply.get()) : std::nullopt;
+        const std::optional<qint64> start = status == 206 ? rangeStartOf(reply.get()) : std::nullopt;
+        const bool moreFollows = (status == 206 && start == have) || (length && *length > have);
+        if (!moreFollows && (status == 416 || status == 200 || status == 206)) {
+            if (!total)
+                total = have;
+            co_return BodyEnd::Complete;
+        }
+    }
     if (status == 416 && have > 0) {
         if (const std::optional<qint64> length = unsatisfiedRangeLengthOf(reply.get())) {
             // Nothing lies past the bytes already held: an earlier run stopped after the
@@ -251,7 +301,7 @@ QCoro::Task<void> transferOnce(const QUrl &url, const DownloadFiles &files, std:
             if (*length == have) {
                 if (!total)
                     total = have;
-                co_return;
+                co_return BodyEnd::Complete;
             }
             // The content is not the one the partial file was copied from (shorter, or a
             // server that refuses a range inside it): copy it again from the start.
@@ -284,6 +334,12 @@ QCoro::Task<void> transferOnce(const QUrl &url, const DownloadFiles &files, std:
     const std::optional<qint64> announced = contentLengthOf(reply.get());
     if (!total && announced)
         total = have + *announced;
+    // A copy that cannot fit is refused before a byte of it is written.
+    if (announced) {
+        const qint64 free = freeBytesFor(files.partial);
+        if (free >= 0 && free < *announced)
+            throw downloadStoppedNoSpace();
+    }
 
     QFile out(files.partial);
     if (!out.open(resumes ? (QIODevice::WriteOnly | QIODevice::Append) : (QIODevice::WriteOnly | QIODevice::Truncate)))
@@ -293,8 +349,8 @@ QCoro::Task<void> transferOnce(const QUrl &url, const DownloadFiles &files, std:
     while (const std::optional<QByteArray> chunk = co_await HttpClient::readChunk(reply.get(), timing.chunkGapLimit)) {
         if (!shouldContinue())
             throw DownloadPausedException();
-        if (out.write(*chunk) != chunk->size())
-            throw DownloadFileError("cannot write the partial file");
+        if (out.write(*chunk) != chunk->size() || out.error() != QFileDevice::NoError)
+            throwWriteFailure(out, chunk->size());
         have += chunk->size();
         received += chunk->size();
         if (total && *total > 0)
@@ -304,8 +360,9 @@ QCoro::Task<void> transferOnce(const QUrl &url, const DownloadFiles &files, std:
     if (announced && received < *announced)
         throw IptvNetworkException(QStringLiteral("download ended early"));
     if (!out.flush())
-        throw DownloadFileError("cannot write the partial file");
+        throwWriteFailure(out, 1);
     out.close();
+    co_return !announced && !isChunked(reply.get()) && received > 0 ? BodyEnd::Unconfirmed : BodyEnd::Complete;
 }
 
 } // namespace
@@ -317,14 +374,22 @@ QCoro::Task<IptvItem> _downloadForOffline(IptvItem item, DownloadProgress onProg
     const DownloadFiles files = co_await _downloadFilesFor(item);
 
     std::optional<qint64> total;
-    for (int attempt = 0;; ++attempt) {
+    bool confirming = false;
+    for (int attempt = 0;;) {
         bool failed = false;
         try {
-            co_await transferOnce(url, files, total, onProgress, shouldContinue, timing);
+            const BodyEnd end = co_await transferOnce(url, files, total, onProgress, shouldContinue, timing, confirming);
+            // Asking whether more follows is no failed attempt: each ask either ends the copy
+            // or brings more of it.
+            confirming = end == BodyEnd::Unconfirmed;
+            if (confirming)
+                continue;
         } catch (const DownloadPausedException &) {
             throw;
         } catch (const DownloadDeletedException &) {
             throw;
+        } catch (const DiskFullError &) {
+            throw; // no room now means no room in a few seconds
         } catch (const Failure &) {
             if (attempt == kDownloadAttempts - 1)
                 throw;
@@ -333,6 +398,7 @@ QCoro::Task<IptvItem> _downloadForOffline(IptvItem item, DownloadProgress onProg
         if (!failed)
             break;
         co_await QCoro::sleepFor(timing.retryWaitStep * (attempt + 1));
+        ++attempt;
     }
 
     if (QFileInfo::exists(files.file) && !removeOfflineFile(files.file))
