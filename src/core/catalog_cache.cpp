@@ -125,6 +125,7 @@ SecureProfileStore::_writeSealedFile(QString path, const char (&magic)[8],
     const QString finalPath = QDir::fromNativeSeparators(path);
     if (!QDir().mkpath(QFileInfo(finalPath).absolutePath()))
         throw StoreException(QStringLiteral("The catalog directory cannot be created"));
+    const quint64 removals = m_catalogRemovals;
     const SecretKey key = co_await m_store->protection()->fileKey();
     const QString tmpPath = finalPath + QStringLiteral(".tmp");
 
@@ -132,6 +133,10 @@ SecureProfileStore::_writeSealedFile(QString path, const char (&magic)[8],
         catalog_file::SealingWriter file(tmpPath, key, magic);
         co_await body(file);
         file.close();
+    }
+    if (removals != m_catalogRemovals) {
+        QFile::remove(tmpPath);
+        throw StoreException(QStringLiteral("The catalog was removed at sign-out while it was written"));
     }
 
     // Replaces the final file in one step, so a reader sees the old catalog or the new one.
@@ -352,6 +357,23 @@ QCoro::Task<void> SecureProfileStore::saveCatalog()
     }
     // A file stays behind: at least make sure the older fall-back holds nothing.
     co_await _saveItems(QString::fromLatin1(kOlderCatalogKey), {});
+}
+
+QCoro::Task<void> SecureProfileStore::_removeCatalogFiles()
+{
+    co_await saveCatalog();
+    // From here on without a wait: a write still running is discarded when it ends, and what
+    // one moved into place meanwhile goes with the temporary file of any write cut short.
+    ++m_catalogRemovals;
+    QStringList files{QDir::fromNativeSeparators(_catalogFile())};
+    for (MediaKind kind : kKinds) {
+        files.append(QDir::fromNativeSeparators(_sectionImageFile(kind)));
+        files.append(QDir::fromNativeSeparators(_sectionCatalogFile(kind)));
+    }
+    for (const QString &path : std::as_const(files)) {
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral(".tmp"));
+    }
 }
 
 // A section's catalog is in one of its two files: the one just written stays, the other goes,

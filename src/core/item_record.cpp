@@ -108,6 +108,10 @@ void write(Writer &writer, const IptvItem &item)
         writer.Key("channelNumber");
         writeText(writer, *item.channelNumber);
     }
+    if (item.streamTemplate) {
+        writer.Key("streamTemplate");
+        writeText(writer, *item.streamTemplate);
+    }
     writer.EndObject();
 }
 
@@ -139,12 +143,13 @@ enum Field {
     GuideId,
     ArchiveDays,
     Number,
+    StreamTemplate,
     Count
 };
 constexpr std::array<std::string_view, Count> kKeys{
     "id",        "name",         "kind",        "streamUrl",        "logoUrl",
     "group",     "description",  "rating",      "resumePositionMs", "resumeDurationMs",
-    "subtitles", "epgChannelId", "archiveDays", "channelNumber"};
+    "subtitles", "epgChannelId", "archiveDays", "channelNumber", "streamTemplate"};
 } // namespace
 
 IptvItem read(json::Object object, json::TextPool *pool)
@@ -208,6 +213,7 @@ IptvItem read(json::Object object, json::TextPool *pool)
     if (const auto value = present(ArchiveDays); value && value->type() == simdjson::dom::element_type::INT64)
         item.archiveDays = static_cast<int>(std::clamp<int64_t>(value->get_int64().value_unsafe(), 0, 365));
     item.channelNumber = optional(Number);
+    item.streamTemplate = optional(StreamTemplate);
     return item;
 }
 

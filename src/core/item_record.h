@@ -13,8 +13,8 @@
 namespace tiravond::item_record {
 
 // The stored form of one item: eleven keys, always in this order, absent values as null, then the
-// guide keys "epgChannelId" and "archiveDays" and the channel's "channelNumber" only when the
-// item has them. It is the record of the catalog files and of the store's item lists: keys are
+// guide keys "epgChannelId" and "archiveDays", the channel's "channelNumber" and a list entry's
+// "streamTemplate" only when the item has them. It is the record of the catalog files and of the store's item lists: keys are
 // only ever added, and a reader passes over keys it does not know, so older and newer records
 // read both ways.
 void write(json::Writer &writer, const IptvItem &item);

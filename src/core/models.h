@@ -35,6 +35,10 @@ struct IptvItem {
     QString name;
     MediaKind kind = MediaKind::live;
     std::optional<QString> streamUrl;
+    // A personal-list entry whose address held the account's user name or password, as it is
+    // stored: the address with them left out (account_address.h). The address is formed from it
+    // with the signed-in account when the list is read; without one the entry has no streamUrl.
+    std::optional<QString> streamTemplate;
     std::optional<QString> logoUrl;
     std::optional<QString> group;
     std::optional<QString> description;

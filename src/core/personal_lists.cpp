@@ -1,6 +1,7 @@
 #include "core/personal_lists_p.h"
 #include "core/secure_profile_store_p.h"
 
+#include "core/account_address.h"
 #include "core/platform/app_dirs.h"
 
 #include <QFile>
@@ -49,11 +50,91 @@ bool SecureProfileStore::_sameItem(const IptvItem &a, const IptvItem &b)
     return a.id == b.id && a.kind == b.kind;
 }
 
+// --- the lists as stored
+
+QCoro::Task<std::optional<IptvProfile>> SecureProfileStore::_signedInAccount()
+{
+    try {
+        co_return co_await read();
+    } catch (const Failure &) {
+    }
+    co_return std::nullopt;
+}
+
+QList<IptvItem> SecureProfileStore::_withoutAccount(QList<IptvItem> items, const IptvProfile &account)
+{
+    for (IptvItem &item : items) {
+        if (item.streamUrl) {
+            if (std::optional<QString> streamTemplate = account_address::templateOf(*item.streamUrl, account)) {
+                item.streamTemplate = std::move(streamTemplate);
+                item.streamUrl.reset();
+            }
+        }
+        if (item.logoUrl && account_address::templateOf(*item.logoUrl, account))
+            item.logoUrl.reset();
+        if (std::any_of(item.subtitles.cbegin(), item.subtitles.cend(), [&account](const SubtitleTrack &track) {
+                return account_address::templateOf(track.url, account).has_value();
+            })) {
+            item.subtitles.removeIf([&account](const SubtitleTrack &track) {
+                return account_address::templateOf(track.url, account).has_value();
+            });
+        }
+    }
+    return items;
+}
+
+QList<IptvItem> SecureProfileStore::_withAccount(QList<IptvItem> items, const IptvProfile &account)
+{
+    for (IptvItem &item : items) {
+        if (item.streamTemplate && !item.streamUrl) {
+            item.streamUrl = account_address::formed(*item.streamTemplate, account);
+            item.streamTemplate.reset();
+        }
+    }
+    return items;
+}
+
+QCoro::Task<QList<IptvItem>> SecureProfileStore::_readList(QString key)
+{
+    QList<IptvItem> items = co_await _readItems(std::move(key));
+    if (std::none_of(items.cbegin(), items.cend(), [](const IptvItem &item) { return item.streamTemplate.has_value(); }))
+        co_return items;
+    // Signed out, an entry keeps its template and has no address: it cannot play anyway.
+    if (const std::optional<IptvProfile> account = co_await _signedInAccount())
+        co_return _withAccount(std::move(items), *account);
+    co_return items;
+}
+
+QCoro::Task<void> SecureProfileStore::_saveList(QString key, QList<IptvItem> items)
+{
+    if (const std::optional<IptvProfile> account = co_await _signedInAccount())
+        items = _withoutAccount(std::move(items), *account);
+    co_await _saveItems(std::move(key), std::move(items));
+}
+
+QCoro::Task<void> SecureProfileStore::_rewriteListWithout(QString key, IptvProfile account)
+{
+    QList<IptvItem> items;
+    bool unreadable = false;
+    try {
+        items = co_await _readItems(key);
+    } catch (const FormatError &) {
+        unreadable = true;
+    }
+    if (unreadable) {
+        co_await _safeDelete(std::move(key));
+        co_return;
+    }
+    if (items.isEmpty())
+        co_return;
+    co_await _saveItems(std::move(key), _withoutAccount(std::move(items), account));
+}
+
 // --- favourites
 
 QCoro::Task<QList<IptvItem>> SecureProfileStore::readFavorites()
 {
-    co_return co_await _readItems(QString::fromLatin1(kFavoritesKey));
+    co_return co_await _readList(QString::fromLatin1(kFavoritesKey));
 }
 
 QCoro::Task<bool> SecureProfileStore::isFavorite(IptvItem item)
@@ -70,25 +151,25 @@ QCoro::Task<bool> SecureProfileStore::toggleFavorite(IptvItem item)
                                     [&item](const IptvItem &entry) { return _sameItem(entry, item); });
     if (found == favorites.cend()) {
         favorites.prepend(item);
-        co_await _saveItems(QString::fromLatin1(kFavoritesKey), firstOf(std::move(favorites), kFavoritesLimit));
+        co_await _saveList(QString::fromLatin1(kFavoritesKey), firstOf(std::move(favorites), kFavoritesLimit));
         co_return true;
     }
     favorites.erase(found);
-    co_await _saveItems(QString::fromLatin1(kFavoritesKey), std::move(favorites));
+    co_await _saveList(QString::fromLatin1(kFavoritesKey), std::move(favorites));
     co_return false;
 }
 
 QCoro::Task<void> SecureProfileStore::removeFavorite(IptvItem item)
 {
     const QList<IptvItem> favorites = co_await readFavorites();
-    co_await _saveItems(QString::fromLatin1(kFavoritesKey), without(favorites, item));
+    co_await _saveList(QString::fromLatin1(kFavoritesKey), without(favorites, item));
 }
 
 // --- continue watching
 
 QCoro::Task<QList<IptvItem>> SecureProfileStore::readRecentlyWatched()
 {
-    co_return co_await _readItems(QString::fromLatin1(kRecentKey));
+    co_return co_await _readList(QString::fromLatin1(kRecentKey));
 }
 
 QCoro::Task<void> SecureProfileStore::savePlaybackProgress(IptvItem item, Millis position, Millis duration)
@@ -105,7 +186,7 @@ QCoro::Task<void> SecureProfileStore::savePlaybackProgress(IptvItem item, Millis
     QList<IptvItem> recent = without(co_await readRecentlyWatched(), item);
     if (!finished && positionSeconds >= kMinimumResumeSeconds)
         recent.prepend(item.copyWith(std::nullopt, position, duration));
-    co_await _saveItems(QString::fromLatin1(kRecentKey), firstOf(std::move(recent), kRecentLimit));
+    co_await _saveList(QString::fromLatin1(kRecentKey), firstOf(std::move(recent), kRecentLimit));
 }
 
 QCoro::Task<std::optional<Millis>> SecureProfileStore::readResumePosition(IptvItem item)
@@ -121,27 +202,27 @@ QCoro::Task<std::optional<Millis>> SecureProfileStore::readResumePosition(IptvIt
 QCoro::Task<void> SecureProfileStore::removeRecentlyWatched(IptvItem item)
 {
     const QList<IptvItem> recent = co_await readRecentlyWatched();
-    co_await _saveItems(QString::fromLatin1(kRecentKey), without(recent, item));
+    co_await _saveList(QString::fromLatin1(kRecentKey), without(recent, item));
 }
 
 // --- downloads
 
 QCoro::Task<QList<IptvItem>> SecureProfileStore::readDownloads()
 {
-    co_return co_await _readItems(QString::fromLatin1(kDownloadsKey));
+    co_return co_await _readList(QString::fromLatin1(kDownloadsKey));
 }
 
 QCoro::Task<void> SecureProfileStore::saveDownload(IptvItem record)
 {
     QList<IptvItem> downloads = without(co_await readDownloads(), record);
     downloads.prepend(record);
-    co_await _saveItems(QString::fromLatin1(kDownloadsKey), firstOf(std::move(downloads), kDownloadsLimit));
+    co_await _saveList(QString::fromLatin1(kDownloadsKey), firstOf(std::move(downloads), kDownloadsLimit));
 }
 
 QCoro::Task<void> SecureProfileStore::removeDownload(IptvItem item)
 {
     const QList<IptvItem> downloads = co_await readDownloads();
-    co_await _saveItems(QString::fromLatin1(kDownloadsKey), without(downloads, item));
+    co_await _saveList(QString::fromLatin1(kDownloadsKey), without(downloads, item));
 
     if (!item.streamUrl || !item.streamUrl->startsWith(QLatin1String("file:")))
         co_return;

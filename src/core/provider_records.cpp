@@ -190,25 +190,29 @@ QString identityNumber()
     return QString::number(next++);
 }
 
-// server + "/<path>/" + user + "/" + pass + "/" + id + "." + extension. The encoded account
-// part is kept for the last profile seen: a refresh maps every record with the same one.
-QString streamAddress(const IptvProfile &profile, QLatin1String path, const QString &id, const QString &extension)
-{
-    struct Account {
-        QString serverUrl, username, password, server, credentials;
-    };
-    static Account last;
-    if (last.serverUrl != profile.serverUrl || last.username != profile.username || last.password != profile.password) {
-        last = Account{profile.serverUrl, profile.username, profile.password, withoutTrailingSlash(profile.serverUrl),
-                       QLatin1Char('/') + uriComponent(profile.username) + QLatin1Char('/')
-                           + uriComponent(profile.password) + QLatin1Char('/')};
+// The parts of an account's stream addresses, encoded once for the records of one reply. Never
+// kept beyond the call that maps them: no copy of the password outlives its account's session.
+struct AccountAddress {
+    explicit AccountAddress(const IptvProfile &profile)
+        : server(withoutTrailingSlash(profile.serverUrl))
+        , credentials(QLatin1Char('/') + uriComponent(profile.username) + QLatin1Char('/')
+                      + uriComponent(profile.password) + QLatin1Char('/'))
+    {
     }
-    QString address;
-    address.reserve(last.server.size() + path.size() + last.credentials.size() + id.size() + extension.size() + 2);
-    address.append(last.server).append(QLatin1Char('/')).append(path).append(last.credentials).append(id)
-        .append(QLatin1Char('.')).append(extension);
-    return address;
-}
+
+    // server + "/<path>/" + user + "/" + pass + "/" + id + "." + extension.
+    QString of(QLatin1String path, const QString &id, const QString &extension) const
+    {
+        QString address;
+        address.reserve(server.size() + path.size() + credentials.size() + id.size() + extension.size() + 2);
+        address.append(server).append(QLatin1Char('/')).append(path).append(credentials).append(id)
+            .append(QLatin1Char('.')).append(extension);
+        return address;
+    }
+
+    QString server;
+    QString credentials;
+};
 
 using Text = CompactCatalog::Text;
 
@@ -603,6 +607,7 @@ QList<SeriesEpisode> _episodesOf(json::Element info, const IptvProfile &profile)
     if (!seasons || !json::isObject(*seasons))
         return {};
     QList<SeriesEpisode> episodes;
+    const AccountAddress account(profile);
     for (const auto season : json::asObject(*seasons)) {
         if (!json::isArray(season.value))
             continue;
@@ -628,8 +633,8 @@ QList<SeriesEpisode> _episodesOf(json::Element info, const IptvProfile &profile)
             const QString direct = textOr(record, "direct_source", QString()).trimmed();
             episode.streamUrl = !direct.isEmpty()
                 ? direct
-                : streamAddress(profile, QLatin1String("series"), episode.id,
-                                textOr(record, "container_extension", QStringLiteral("mp4")));
+                : account.of(QLatin1String("series"), episode.id,
+                             textOr(record, "container_extension", QStringLiteral("mp4")));
             episode.season = seasonKey;
             episode.subtitles = _subtitleTracksDeep(record);
             episodes.append(std::move(episode));

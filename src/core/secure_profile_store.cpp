@@ -149,9 +149,17 @@ QCoro::Task<std::optional<IptvProfile>> SecureProfileStore::read()
 
 QCoro::Task<void> SecureProfileStore::clear()
 {
+    // Every stream address of the account holds its user name and password. The lists are
+    // rewritten while the record still says whose they are; a failure leaves the account stored.
+    if (const std::optional<IptvProfile> account = co_await _signedInAccount()) {
+        for (const char *key : {kFavoritesKey, kRecentKey, kDownloadsKey})
+            co_await _rewriteListWithout(QString::fromLatin1(key), *account);
+    }
     co_await m_store->remove(QString::fromLatin1(kProfileKey));
-    // The programme guide of the account goes with it.
+    // The programme guide and the catalog of the account go with it: the next sign-in empties
+    // the catalog cache in any case, so nothing is lost that would have been shown.
     co_await GuideService::dropStoredGuide(*this);
+    co_await _removeCatalogFiles();
 }
 
 QCoro::Task<std::optional<QString>> SecureProfileStore::_safeRead(QString key)

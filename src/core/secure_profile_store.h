@@ -41,6 +41,10 @@ public:
     // --- account record (secure_profile_store.cpp)
     QCoro::Task<void> save(IptvProfile profile);
     QCoro::Task<std::optional<IptvProfile>> read();
+    // Sign-out: deletes the record, and first everything the account's credentials went into.
+    // The personal lists are rewritten with their addresses left without the account (formed
+    // again when an account is signed in), the catalog files and the guide are deleted. A list
+    // that cannot be rewritten stops the sign-out with the account still stored.
     QCoro::Task<void> clear();
 
     // --- catalog cache (catalog_cache.cpp)
@@ -105,6 +109,24 @@ private:
     QCoro::Task<QList<IptvItem>> _readItems(QString key);
     QCoro::Task<void> _saveItems(QString key, QList<IptvItem> items);
 
+    // --- personal lists as stored: their entries' addresses without the account's credentials
+    // The stored account, or nullopt when there is none or it does not read.
+    QCoro::Task<std::optional<IptvProfile>> _signedInAccount();
+    // A list read with its entries' addresses formed for the signed-in account.
+    QCoro::Task<QList<IptvItem>> _readList(QString key);
+    // A list stored with the signed-in account's credentials left out of its entries.
+    QCoro::Task<void> _saveList(QString key, QList<IptvItem> items);
+    // Stores the list again without the given account's credentials (a list that does not read
+    // is deleted: it could never be shown again, and may hold them).
+    QCoro::Task<void> _rewriteListWithout(QString key, IptvProfile account);
+    // The entries as stored: an address holding the account's credentials becomes a template;
+    // a picture or subtitle address holding them is dropped (nothing to form it from later).
+    static QList<IptvItem> _withoutAccount(QList<IptvItem> items, const IptvProfile &account);
+    // The entries as shown: each template formed with the account.
+    static QList<IptvItem> _withAccount(QList<IptvItem> items, const IptvProfile &account);
+    // Deletes every catalog file, any form, with the temporary files of interrupted writes.
+    QCoro::Task<void> _removeCatalogFiles();
+
     // --- catalog files
     static QString _catalogFile();
     static QString _sectionCatalogFile(MediaKind kind);
@@ -133,6 +155,9 @@ private:
     // records (of a stored compact catalog: blocks) written so far; it may throw to simulate a
     // failure half-way.
     std::function<void(qsizetype recordsWritten)> m_onCatalogFlush;
+    // Counts the sign-outs that removed the catalog files: a catalog write that began before one
+    // is discarded instead of moved into place (its account is gone).
+    quint64 m_catalogRemovals = 0;
 
     std::shared_ptr<KeyValueStore> m_store;
 };

@@ -2,12 +2,80 @@
 #include "app/login_screen.h"
 #include "app/refreshable_content_page.h"
 
+#include "core/catalog_file.h"
+#include "core/downloads/download_transfer_p.h"
+#include "core/item_record.h"
+#include "core/url_util.h"
+
 #include "shell_fixture.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QStandardPaths>
+
+#include <sodium.h>
+#include <sqlite3.h>
 
 using namespace tiravond;
 using namespace tiravond::test;
+
+namespace {
+
+// Every sealed value in the store's database, as the database holds it.
+QList<QByteArray> sealedValues(const QString &databasePath)
+{
+    QList<QByteArray> values;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(databasePath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *select = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM entries", -1, &select, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(select) == SQLITE_ROW)
+                values << QByteArray(static_cast<const char *>(sqlite3_column_blob(select, 0)),
+                                     sqlite3_column_bytes(select, 0));
+        }
+        sqlite3_finalize(select);
+    }
+    sqlite3_close(db);
+    return values;
+}
+
+// A store value opened with the store's key (nonce, then the box); empty when it does not open.
+QByteArray unsealValue(const QByteArray &sealed, const SecretKey &key)
+{
+    constexpr qsizetype overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
+    if (sealed.size() < overhead)
+        return {};
+    QByteArray plain(sealed.size() - overhead, Qt::Uninitialized);
+    const auto *in = reinterpret_cast<const unsigned char *>(sealed.constData());
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(plain.data()), in + crypto_secretbox_NONCEBYTES,
+                                   static_cast<unsigned long long>(sealed.size() - crypto_secretbox_NONCEBYTES), in,
+                                   key.data())
+        != 0)
+        return {};
+    return plain;
+}
+
+// The content of a sealed catalog or guide file, opened block by block with the file key.
+QByteArray unsealFile(const QByteArray &content, const SecretKey &key)
+{
+    const bool image = content.startsWith(QByteArray(catalog_file::kImageMagic, 8));
+    QByteArray plain;
+    try {
+        catalog_file::SealedBlocks blocks(QByteArrayView(content), key,
+                                          image ? catalog_file::kImageMagic : catalog_file::kMagic);
+        for (;;) {
+            QByteArray block(blocks.nextSize(), Qt::Uninitialized);
+            const qsizetype size = blocks.next(block.data());
+            if (size < 0)
+                break;
+            plain += block.left(size);
+        }
+    } catch (const Failure &) {
+    }
+    return plain;
+}
+
+} // namespace
 
 class TestHomeScreen : public QObject {
     Q_OBJECT
@@ -192,8 +260,121 @@ private slots:
         for (MediaKind kind : kSectionKinds)
             QVERIFY(!run(store.readSectionRefresh(kind)).value->has_value());
         QVERIFY(!run(f.temp.kv->read(QString::fromUtf8(SecureProfileStore::kLastFullRefreshKey))).value->has_value());
-        // The catalog stays on the device until the next sign-in.
-        QCOMPARE(run(store.readCatalog()).value->size(), 1);
+        // The catalog goes with the account (its addresses hold the credentials); the next
+        // sign-in would have emptied it all the same.
+        QVERIFY(run(store.readCatalog()).value->isEmpty());
+        QVERIFY(QDir(f.temp.supportDir).entryList({QStringLiteral("tiravond_catalog_*")}).isEmpty());
+    }
+
+    // Sign-out leaves nothing on the device that holds the account's user name or password in a
+    // form the per-user key opens: neither the store's values (nor what is left of deleted ones
+    // in the database file), nor the sealed catalog and guide files, nor any plain file of the
+    // data, cache and documents folders. The personal lists stay, and play again with the
+    // account once it signs in.
+    void signOutLeavesNoCredentialsOnTheDevice()
+    {
+        ShellFixture f;
+        SecureProfileStore &store = *f.temp.store;
+        // Texts that occur nowhere else, with characters that each encoding writes differently.
+        IptvProfile profile{f.portalUrl(QStringLiteral("p1")), QStringLiteral("viewer.Ana+K"),
+                            QStringLiteral("Pw/9 Zq&x")};
+        const QByteArray movieBody = QByteArray(3000, 'm');
+        f.portal(QStringLiteral("p1"), authOk(), [] {
+            QHash<QString, TestReply> replies = sectionReplies(MediaKind::live, 3);
+            replies.insert(sectionReplies(MediaKind::movie, 3));
+            return replies;
+        }());
+        const QString moviePath = QStringLiteral("/p1/movie/") + uriComponent(profile.username) + QLatin1Char('/')
+            + uriComponent(profile.password) + QStringLiteral("/2.mp4");
+        f.server.route(moviePath, TestReply{200, {}, movieBody});
+        QVERIFY(run(store.save(profile)).ok());
+
+        auto *home = new HomeScreen(f.services, {}, profile);
+        f.navigator.clearAndShow(home);
+        QTRY_VERIFY(home->reloadStateLoaded());
+        QVERIFY(*run(HomeScreenPrivate::_refresh(*home, MediaKind::live)).value);
+        QVERIFY(*run(HomeScreenPrivate::_refresh(*home, MediaKind::movie)).value);
+        const auto catalog = run(store.readCatalog());
+        QVERIFY(catalog.ok());
+        IptvItem channel, movie;
+        for (const IptvItem &entry : *catalog.value) {
+            if (entry.kind == MediaKind::live && entry.id == QLatin1String("1"))
+                channel = entry;
+            if (entry.kind == MediaKind::movie && entry.id == QLatin1String("2"))
+                movie = entry;
+        }
+        QVERIFY(channel.streamUrl && channel.streamUrl->contains(uriComponent(profile.password)));
+        QCOMPARE(QUrl(*movie.streamUrl).path(QUrl::FullyEncoded), moviePath);
+        QVERIFY(*run(store.toggleFavorite(channel)).value);
+        QVERIFY(*run(store.toggleFavorite(movie)).value);
+        QVERIFY(run(store.savePlaybackProgress(movie, Millis(300'000), Millis(5'400'000))).ok());
+        const auto offline = run(_downloadForOffline(movie, [](double) {}, [] { return true; }, store, {}));
+        QVERIFY2(offline.ok(), qPrintable(describe(offline.error)));
+        // A record kept the way earlier versions stored it: the address whole.
+        QVERIFY(run(f.temp.kv->write(QString::fromLatin1(SecureProfileStore::kDownloadsKey),
+                                     QString::fromUtf8(item_record::encodeList({*offline.value, movie}))))
+                    .ok());
+        const QList<QByteArray> sealedBefore = sealedValues(f.temp.kv->databasePath());
+
+        QVERIFY(run(HomeScreenPrivate::_logout(*home)).ok());
+        QTRY_VERIFY_WITH_TIMEOUT(f.topAs<LoginScreen>(), ShellFixture::kWaitMs);
+
+        QStringList forms;
+        for (const QString &secret : {profile.username, profile.password})
+            forms << secret << uriComponent(secret) << queryComponent(secret)
+                  << QString::fromUtf8(QUrl::toPercentEncoding(secret));
+        const SecretKey storeKey = *run(f.temp.protection->storeKey()).value;
+        const SecretKey fileKey = *run(f.temp.protection->fileKey()).value;
+        QStringList found;
+        const QStringList roots{f.temp.supportDir, f.temp.documentsDir,
+                                QStandardPaths::writableLocation(QStandardPaths::CacheLocation)};
+        int opened = 0;
+        for (const QString &root : roots) {
+            QDirIterator files(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                const QString path = files.next();
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                const QByteArray raw = file.readAll();
+                QList<QByteArray> readable{raw};
+                if (path == f.temp.kv->databasePath()) {
+                    for (const QByteArray &value : sealedValues(path)) {
+                        readable << unsealValue(value, storeKey);
+                        ++opened;
+                    }
+                    // A deleted or replaced value must not linger in the file's free pages.
+                    for (const QByteArray &old : sealedBefore) {
+                        if (raw.contains(old) && !sealedValues(path).contains(old))
+                            found << path + QStringLiteral(": an earlier value");
+                    }
+                } else if (raw.startsWith(QByteArray(catalog_file::kMagic, 8))
+                           || raw.startsWith(QByteArray(catalog_file::kImageMagic, 8))) {
+                    readable << unsealFile(raw, fileKey);
+                    ++opened;
+                }
+                for (const QByteArray &bytes : readable) {
+                    for (const QString &form : forms) {
+                        if (bytes.contains(form.toUtf8()))
+                            found << path + QStringLiteral(": ") + form;
+                    }
+                }
+            }
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+        QVERIFY(opened > 0); // the lists were there to be scanned
+
+        // The lists survive, and their entries play with the account once it is back.
+        QCOMPARE(run(store.readFavorites()).value->size(), 2);
+        QCOMPARE(run(store.readRecentlyWatched()).value->size(), 1);
+        QCOMPARE(run(store.readDownloads()).value->size(), 2);
+        QVERIFY(run(store.save(profile)).ok());
+        const QList<IptvItem> favourites = *run(store.readFavorites()).value;
+        QCOMPARE(favourites.at(0).streamUrl, movie.streamUrl);
+        QCOMPARE(favourites.at(1).streamUrl, channel.streamUrl);
+        QCOMPARE(run(store.readRecentlyWatched()).value->at(0).streamUrl, movie.streamUrl);
+        const QList<IptvItem> downloads = *run(store.readDownloads()).value;
+        QCOMPARE(downloads.at(0).streamUrl, offline.value->streamUrl);
+        QCOMPARE(downloads.at(1).streamUrl, movie.streamUrl);
     }
 
     void signOutStopsWhenTheAccountCannotBeDeleted()

@@ -304,6 +304,26 @@ private slots:
         QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
     }
 
+    // A sign-out while a section is written leaves no catalog file: the write in progress is
+    // discarded, the section written before is gone.
+    void signOutDuringAWriteLeavesNoCatalog()
+    {
+        SecureProfileStore &store = *m_env->store;
+        QVERIFY(run(store.save(IptvProfile{QStringLiteral("http://p.test"), QStringLiteral("u"), QStringLiteral("p")})).ok());
+        QVERIFY(run(store.saveCatalogSection(MediaKind::live, items(MediaKind::live, 3, QStringLiteral("l")))).ok());
+        std::optional<QCoro::Task<void>> signOut;
+        SecureProfileStorePrivate::onCatalogFlush(store) = [&](qsizetype) {
+            if (!signOut)
+                signOut.emplace(store.clear());
+        };
+        const auto written = run(store.saveCatalogSection(MediaKind::movie, items(MediaKind::movie, 600, QStringLiteral("m"))));
+        QVERIFY(signOut);
+        QVERIFY(run(std::move(*signOut)).ok());
+        QVERIFY2(written.errorAs<StoreException>(), qPrintable(describe(written.error)));
+        QCOMPARE(QDir(m_env->supportDir).entryList({QStringLiteral("tiravond_catalog_*")}), QStringList());
+        QVERIFY(run(store.readCatalog()).value->isEmpty());
+    }
+
     void leftoverTmpIsOverwritten()
     {
         const QString path = SecureProfileStorePrivate::_sectionCatalogFile(MediaKind::series);

@@ -1,3 +1,5 @@
+#include "core/account_address.h"
+#include "core/item_record.h"
 #include "core/personal_lists_p.h"
 #include "core/secure_profile_store_p.h"
 #include "core/platform/app_dirs.h"
@@ -224,6 +226,117 @@ private slots:
         // Store operations never raise it themselves.
         QVERIFY(run(m_env->store->toggleFavorite(item(QStringLiteral("x")))).ok());
         QCOMPARE(spy.size(), 2);
+    }
+
+    // A stored address keeps no trace of the account's user name or password, only placeholders
+    // where they stood, and forms the same address again with that account (another account's
+    // address with another).
+    void addressesWithoutTheAccount_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("expected"); // empty: nothing to take out
+        QTest::newRow("built stream address") << "http://p.test:8080/live/us%20er/p%2Fw/7.ts"
+                                              << "{server}/live/{username}/{password}/7.ts";
+        QTest::newRow("another host, other encoding") << "https://cdn.test/movie/us er/p%2fw/9.mkv"
+                                                      << "https://cdn.test/movie/{username}/{password}/9.mkv";
+        QTest::newRow("query credentials") << "http://other.test/get.php?username=us+er&password=p%2Fw&type=ts"
+                                           << "http://other.test/get.php?username={username}&password={password}&type=ts";
+        QTest::newRow("password in the file name is no segment") << "http://p.test:8080/live/x/p%2Fw.ts" << "";
+        QTest::newRow("no credentials") << "http://p.test:8080/live/7.ts" << "";
+        QTest::newRow("user in the host is left alone") << "http://us er.test/movie/1.mp4" << "";
+        QTest::newRow("braces stay encoded") << "http://p.test:8080/series/us%20er/p%2Fw/{1}.mp4#t{2}"
+                                             << "{server}/series/{username}/{password}/%7B1%7D.mp4#t%7B2%7D";
+    }
+
+    void addressesWithoutTheAccount()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, expected);
+        const IptvProfile account{QStringLiteral("http://p.test:8080/"), QStringLiteral("us er"), QStringLiteral("p/w")};
+        const std::optional<QString> streamTemplate = account_address::templateOf(address, account);
+        if (expected.isEmpty()) {
+            QVERIFY2(!streamTemplate, qPrintable(streamTemplate.value_or(QString())));
+            return;
+        }
+        QVERIFY(streamTemplate);
+        QCOMPARE(*streamTemplate, expected);
+        for (const char *form : {"us er", "us%20er", "us+er", "p/w", "p%2Fw", "p%2fw"})
+            QVERIFY2(!streamTemplate->contains(QLatin1String(form)), form);
+        const QString formed = account_address::formed(*streamTemplate, account);
+        QCOMPARE(QUrl(formed), QUrl(QString(address).replace(QLatin1Char('{'), QLatin1String("%7B"))
+                                        .replace(QLatin1Char('}'), QLatin1String("%7D"))));
+        const IptvProfile other{QStringLiteral("https://q.test"), QStringLiteral("ann"), QStringLiteral("s&cret")};
+        const QString formedForOther = account_address::formed(*streamTemplate, other);
+        QVERIFY(formedForOther.contains(QLatin1String("ann")));
+        QVERIFY(formedForOther.contains(QLatin1String("s%26cret")));
+        QVERIFY(!formedForOther.contains(QLatin1String("p%2Fw")));
+    }
+
+    // Signed in, a list stores its entries without the account and shows them with it; an entry
+    // stored the earlier way (the address whole) reads as it was and is stored anew without it.
+    void listsKeepAddressesWithoutTheAccount()
+    {
+        SecureProfileStore &store = *m_env->store;
+        const IptvProfile account{QStringLiteral("http://p.test"), QStringLiteral("user"), QStringLiteral("Pw-51c0")};
+        QVERIFY(run(store.save(account)).ok());
+        IptvItem earlier = item(QStringLiteral("1"));
+        earlier.streamUrl = QStringLiteral("http://p.test/movie/user/Pw-51c0/1.mkv");
+        earlier.subtitles = {SubtitleTrack{QStringLiteral("en"), QStringLiteral("http://p.test/sub/user/Pw-51c0/1.srt")},
+                             SubtitleTrack{QStringLiteral("fr"), QStringLiteral("http://subs.test/1.fr.srt")}};
+        QVERIFY(run(m_env->kv->write(QString::fromLatin1(SecureProfileStore::kFavoritesKey),
+                                     QString::fromUtf8(item_record::encodeList({earlier}))))
+                    .ok());
+        const QString stored = QString::fromLatin1(SecureProfileStore::kFavoritesKey);
+        QCOMPARE(run(store.readFavorites()).value->first(), earlier);
+
+        IptvItem movie = item(QStringLiteral("2"));
+        movie.streamUrl = QStringLiteral("http://p.test/movie/user/Pw-51c0/2.mp4");
+        QVERIFY(*run(store.toggleFavorite(movie)).value);
+        const QString value = **run(m_env->kv->read(stored)).value;
+        QVERIFY2(!value.contains(QLatin1String("Pw-51c0")) && !value.contains(QLatin1String("user/")), qPrintable(value));
+        const QList<IptvItem> shown = *run(store.readFavorites()).value;
+        QCOMPARE(shown.at(0), movie);
+        // The subtitle whose address held the account cannot be formed again: it is not kept.
+        IptvItem earlierStored = earlier;
+        earlierStored.subtitles.removeFirst();
+        QCOMPARE(shown.at(1), earlierStored);
+
+        // Signed out, the entries stay, without an address to play.
+        QVERIFY(run(store.clear()).ok());
+        const QList<IptvItem> signedOut = *run(store.readFavorites()).value;
+        QCOMPARE(ids(signedOut), ids(shown));
+        QVERIFY(!signedOut.at(0).streamUrl);
+        // Another account plays them with its own credentials.
+        QVERIFY(run(store.save(IptvProfile{QStringLiteral("http://q.test/"), QStringLiteral("ann"), QStringLiteral("x y")})).ok());
+        QCOMPARE(run(store.readFavorites()).value->at(0).streamUrl, QStringLiteral("http://q.test/movie/ann/x%20y/2.mp4"));
+    }
+
+    // A list that does not read at sign-out cannot be shown again and may hold the password: it
+    // goes. A list that cannot be written stops the sign-out with the account still stored.
+    void signOutRewritesEveryList()
+    {
+        SecureProfileStore &store = *m_env->store;
+        const IptvProfile account{QStringLiteral("http://p.test"), QStringLiteral("user"), QStringLiteral("Pw-51c0")};
+        QVERIFY(run(store.save(account)).ok());
+        IptvItem movie = item(QStringLiteral("2"));
+        movie.streamUrl = QStringLiteral("http://p.test/movie/user/Pw-51c0/2.mp4");
+        QVERIFY(run(m_env->kv->write(QString::fromLatin1(SecureProfileStore::kRecentKey),
+                                     QString::fromUtf8(item_record::encodeList({movie}))))
+                    .ok());
+        QVERIFY(run(m_env->kv->write(QString::fromLatin1(SecureProfileStore::kDownloadsKey),
+                                     QStringLiteral("[{\"id\":\"1\",\"streamUrl\":\"http://p.test/movie/user/Pw-51c0/1"))).ok());
+
+        m_env->kv->failOperations(KeyValueStore::Operation::Write, 1);
+        QVERIFY(!run(store.clear()).ok());
+        QCOMPARE(run(store.read()).value->value(), account);
+
+        QVERIFY(run(store.clear()).ok());
+        QVERIFY(!run(store.read()).value->has_value());
+        QVERIFY(!run(m_env->kv->read(QString::fromLatin1(SecureProfileStore::kDownloadsKey))).value->has_value());
+        const QString recent = **run(m_env->kv->read(QString::fromLatin1(SecureProfileStore::kRecentKey))).value;
+        QVERIFY2(!recent.contains(QLatin1String("Pw-51c0")), qPrintable(recent));
+        QCOMPARE(run(store.readRecentlyWatched()).value->first().streamTemplate,
+                 QStringLiteral("{server}/movie/{username}/{password}/2.mp4"));
     }
 
     // Nothing the store writes holds the password or a stream address in the clear.

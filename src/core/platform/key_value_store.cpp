@@ -176,6 +176,9 @@ sqlite3 *KeyValueStore::database()
         throw StoreException(QStringLiteral("The store database cannot be opened"));
     }
     sqlite3_busy_timeout(db, 2000);
+    // A deleted or replaced value is overwritten in the file, not left in a free page: what a
+    // sign-out deletes (the account, the old form of a list) must not be read back from it.
+    sqlite3_exec(db, "PRAGMA secure_delete = ON", nullptr, nullptr, nullptr);
     if (sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, value BLOB NOT NULL)",
                      nullptr, nullptr, nullptr)
         != SQLITE_OK) {
