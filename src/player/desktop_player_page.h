@@ -27,9 +27,9 @@ class WakeLock;
 // The full-window player page, the view-model of DesktopPlayerPage.qml. It plays one item
 // (live channel, movie or episode) and is a facade over three parts: the playback session
 // (the engine, candidates, fall-back, resume, progress), the chrome (controls, centre
-// message, keys, volume, screen size, the movie control bar) and the audio and subtitle
-// sheet. The favourite, download and closing are its own. A live channel opened from a list
-// of channels switches between them in place (the channel switcher); the engine and its
+// message, volume, screen size, the movie control bar) and the audio and subtitle sheet. The
+// favourite, download, closing and the key router are its own. A live channel opened from a
+// list of channels switches between them in place (the channel switcher); the engine and its
 // picture stay.
 class DesktopPlayerPage : public Screen {
     Q_OBJECT
