@@ -261,8 +261,8 @@ private slots:
         QTRY_COMPARE(server.requests().size(), bound + 1);
     }
 
-    // A cancelled fetch closes its connection at once, and its caller is never called; a
-    // cancelled fetch that was waiting is never asked for.
+    // A fetch let go of closes its connection once nobody asks again within the linger, and
+    // its caller is never called; one let go of while waiting is never asked for.
     void cancelClosesTheConnection()
     {
         TestHttpServer server;
@@ -278,13 +278,45 @@ private slots:
         QTRY_COMPARE(server.openConnections(), 1);
         QCOMPARE(fetcher->queuedCount(), 1);
         fetcher->cancel(second);
+        QCOMPARE(fetcher->queuedCount(), 0);
+        QElapsedTimer clock;
+        clock.start();
         fetcher->cancel(first);
         QTRY_COMPARE(server.openConnections(), 0);
+        QVERIFY(clock.elapsed() >= limits.linger.count() * 9 / 10);
         QTest::qWait(100);
         QVERIFY(!running.done());
         QVERIFY(!waiting.done());
         QCOMPARE(server.requests().size(), 1);
         QCOMPARE(fetcher->runningCount() + fetcher->queuedCount(), 0);
+    }
+
+    // Asks for an address already under way share its download, and so does an ask that comes
+    // right after the only other one let go (a view resizing a picture does that); the one let
+    // go of is not told.
+    void oneDownloadPerAddress()
+    {
+        TestHttpServer server;
+        TestReply slow = TestReply::text(200, QByteArray(64 * 1024, 'p'));
+        slow.chunkSize = 8 * 1024;
+        slow.chunkPauseMs = 50;
+        server.route(QStringLiteral("/poster.jpg"), slow);
+        auto fetcher = makeFetcher();
+        Outcome first;
+        Outcome second;
+        Outcome third;
+        const QUrl address = server.url(QStringLiteral("/poster.jpg"));
+        const auto dropped = fetchInto(*fetcher, address, first);
+        fetchInto(*fetcher, address, second);
+        QTRY_COMPARE(server.requests().size(), 1);
+        fetcher->cancel(dropped);
+        QTest::qWait(20);
+        fetchInto(*fetcher, address, third);
+        QTRY_VERIFY(second.done() && third.done());
+        QCOMPARE(second.result->body, slow.body);
+        QCOMPARE(third.result->body, slow.body);
+        QVERIFY(!first.done());
+        QCOMPARE(server.requests().size(), 1);
     }
 
     // An error status is no picture, and says which address failed.

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace tiravond {
 
@@ -56,16 +57,17 @@ QString describe(const QUrl &address) { return address.toDisplayString(QUrl::Rem
 } // namespace
 
 struct ImageFetcher::Fetch {
-    Ticket ticket = 0;
+    QString key;
     QUrl address;
     QString host;
-    Done done;
+    QHash<Ticket, Done> waiters;
     QNetworkReply *reply = nullptr;
     int pool = -1;
     bool fresh = false;
     QByteArray body;
     QTimer whole;
     QTimer slow;
+    QTimer linger;
 };
 
 ImageFetcher::ImageFetcher(QString cacheDirectory, Limits limits, QObject *parent)
@@ -97,8 +99,6 @@ bool ImageFetcher::isWebAddress(const QUrl &address)
         && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
-int ImageFetcher::runningCount() const { return int(m_fetches.size() - m_queue.size()); }
-
 QString ImageFetcher::hostKey(const QUrl &address)
 {
     return address.scheme() + QLatin1String("://") + address.host() + QLatin1Char(':')
@@ -108,24 +108,55 @@ QString ImageFetcher::hostKey(const QUrl &address)
 ImageFetcher::Ticket ImageFetcher::fetch(const QUrl &address, Done done)
 {
     const Ticket ticket = m_next++;
-    auto fetch = std::make_shared<Fetch>();
-    fetch->ticket = ticket;
-    fetch->address = address;
-    fetch->done = std::move(done);
-    m_fetches.insert(ticket, fetch);
     if (!isWebAddress(address)) {
-        // Told later, like every other outcome, so the caller never hears back inside fetch().
+        // Told on the next turn, like every other outcome, so the caller never hears back
+        // inside fetch().
+        m_refused.insert(ticket, std::move(done));
         const QString error = describe(address) + QStringLiteral(": not a web address");
-        QTimer::singleShot(0, this, [this, ticket, error] { finish(ticket, {{}, error}); });
+        QTimer::singleShot(0, this, [this, ticket, error] {
+            if (const Done refused = m_refused.take(ticket))
+                refused({{}, error});
+        });
         return ticket;
     }
-    fetch->host = hostKey(address);
-    m_queue.append(ticket);
+    const QString key = address.toString(QUrl::FullyEncoded);
+    std::shared_ptr<Fetch> &fetch = m_fetches[key];
+    if (!fetch) {
+        fetch = std::make_shared<Fetch>();
+        fetch->key = key;
+        fetch->address = address;
+        fetch->host = hostKey(address);
+        fetch->linger.setSingleShot(true);
+        connect(&fetch->linger, &QTimer::timeout, this, [this, key] {
+            const std::shared_ptr<Fetch> found = m_fetches.value(key);
+            if (found && found->waiters.isEmpty())
+                finish(key, {});
+        });
+        m_queue.append(key);
+    }
+    fetch->waiters.insert(ticket, std::move(done));
+    fetch->linger.stop();
+    m_tickets.insert(ticket, key);
     pump();
     return ticket;
 }
 
-void ImageFetcher::cancel(Ticket ticket) { finish(ticket, {}, false); }
+void ImageFetcher::cancel(Ticket ticket)
+{
+    if (m_refused.remove(ticket))
+        return;
+    const QString key = m_tickets.take(ticket);
+    const std::shared_ptr<Fetch> fetch = m_fetches.value(key);
+    if (!fetch)
+        return;
+    fetch->waiters.remove(ticket);
+    if (!fetch->waiters.isEmpty())
+        return;
+    if (fetch->reply)
+        fetch->linger.start(m_limits.linger);
+    else
+        finish(key, {});
+}
 
 bool ImageFetcher::canStart(const Fetch &fetch) const
 {
@@ -176,10 +207,10 @@ void ImageFetcher::start(Fetch &fetch)
     fetch.reply = m_pools.at(std::size_t(fetch.pool))->get(request);
     fetch.reply->setReadBufferSize(kReadBufferSize);
 
-    const Ticket ticket = fetch.ticket;
-    const auto with = [this, ticket](void (ImageFetcher::*step)(Fetch &)) {
-        return [this, ticket, step] {
-            if (const std::shared_ptr<Fetch> found = m_fetches.value(ticket))
+    const QString key = fetch.key;
+    const auto with = [this, key](void (ImageFetcher::*step)(Fetch &)) {
+        return [this, key, step] {
+            if (const std::shared_ptr<Fetch> found = m_fetches.value(key))
                 (this->*step)(*found);
         };
     };
@@ -188,10 +219,9 @@ void ImageFetcher::start(Fetch &fetch)
     connect(fetch.reply, &QNetworkReply::finished, this, with(&ImageFetcher::onFinished));
 
     fetch.whole.setSingleShot(true);
-    connect(&fetch.whole, &QTimer::timeout, this, [this, ticket] {
-        const std::shared_ptr<Fetch> found = m_fetches.value(ticket);
-        if (found)
-            finish(ticket, {{}, describe(found->address) + QStringLiteral(": took too long")});
+    connect(&fetch.whole, &QTimer::timeout, this, [this, key] {
+        if (const std::shared_ptr<Fetch> found = m_fetches.value(key))
+            fail(*found, QStringLiteral("took too long"));
     });
     fetch.whole.start(m_limits.wholeLimit);
     fetch.slow.setSingleShot(true);
@@ -207,7 +237,7 @@ void ImageFetcher::onHead(Fetch &fetch)
     bool known = false;
     const qint64 length = fetch.reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
     if (known && length > m_limits.maxBytes)
-        finish(fetch.ticket, {{}, describe(fetch.address) + QStringLiteral(": larger than %1 bytes").arg(m_limits.maxBytes)});
+        fail(fetch, QStringLiteral("larger than %1 bytes").arg(m_limits.maxBytes));
 }
 
 void ImageFetcher::onBody(Fetch &fetch)
@@ -217,8 +247,7 @@ void ImageFetcher::onBody(Fetch &fetch)
         const qint64 room = m_limits.maxBytes - fetch.body.size() + 1;
         fetch.body += fetch.reply->read(qMin(fetch.reply->bytesAvailable(), room));
         if (fetch.body.size() > m_limits.maxBytes) {
-            finish(fetch.ticket,
-                   {{}, describe(fetch.address) + QStringLiteral(": larger than %1 bytes").arg(m_limits.maxBytes)});
+            fail(fetch, QStringLiteral("larger than %1 bytes").arg(m_limits.maxBytes));
             return;
         }
     }
@@ -227,24 +256,26 @@ void ImageFetcher::onBody(Fetch &fetch)
 void ImageFetcher::onFinished(Fetch &fetch)
 {
     onBody(fetch);
-    if (!m_fetches.contains(fetch.ticket))
-        return;
+    if (!fetch.reply)
+        return; // failed while reading
     QNetworkReply *reply = fetch.reply;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    QString error;
     if (reply->error() == QNetworkReply::OperationCanceledError)
         // Our own aborts never get here: this is the transfer time-out.
-        error = QStringLiteral("nothing received for %1 ms").arg(m_limits.stallLimit.count());
+        fail(fetch, QStringLiteral("nothing received for %1 ms").arg(m_limits.stallLimit.count()));
     else if (status != 0 && (status < 200 || status >= 300))
-        error = QStringLiteral("status %1").arg(status);
+        fail(fetch, QStringLiteral("status %1").arg(status));
     else if (reply->error() != QNetworkReply::NoError)
-        error = reply->errorString();
+        fail(fetch, reply->errorString());
     else if (status == 0)
-        error = QStringLiteral("no answer");
-    if (!error.isEmpty())
-        finish(fetch.ticket, {{}, describe(fetch.address) + QStringLiteral(": ") + error});
+        fail(fetch, QStringLiteral("no answer"));
     else
-        finish(fetch.ticket, {std::move(fetch.body), {}});
+        finish(fetch.key, {std::move(fetch.body), {}});
+}
+
+void ImageFetcher::fail(Fetch &fetch, const QString &reason)
+{
+    finish(fetch.key, {{}, describe(fetch.address) + QStringLiteral(": ") + reason});
 }
 
 void ImageFetcher::becomeSlow(Fetch &fetch)
@@ -261,6 +292,7 @@ void ImageFetcher::release(Fetch &fetch)
 {
     fetch.whole.stop();
     fetch.slow.stop();
+    fetch.linger.stop();
     if (fetch.reply) {
         fetch.reply->disconnect(this);
         if (fetch.reply->isRunning())
@@ -285,17 +317,21 @@ void ImageFetcher::release(Fetch &fetch)
     fetch.pool = -1;
 }
 
-void ImageFetcher::finish(Ticket ticket, Result result, bool notify)
+void ImageFetcher::finish(const QString &key, const Result &result)
 {
-    const auto found = m_fetches.find(ticket);
-    if (found == m_fetches.end())
+    const std::shared_ptr<Fetch> fetch = m_fetches.take(key);
+    if (!fetch)
         return;
-    const std::shared_ptr<Fetch> fetch = *found;
-    m_fetches.erase(found);
-    m_queue.removeOne(ticket);
+    m_queue.removeOne(key);
     release(*fetch);
-    if (notify && fetch->done)
-        fetch->done(std::move(result));
+    const QHash<Ticket, Done> waiters = std::exchange(fetch->waiters, {});
+    for (auto it = waiters.begin(); it != waiters.end(); ++it)
+        m_tickets.remove(it.key());
+    // Whoever is told may ask or let go of others: the tables are settled first.
+    for (const Done &done : waiters) {
+        if (done)
+            done(result);
+    }
     pump();
 }
 

@@ -24,6 +24,9 @@ struct ImageFetchLimits {
     Millis wholeLimit{15000};
     Millis stallLimit{5000};
     Millis slowAfter{1500};
+    // How long a download nobody waits for any more goes on: a view that changes a picture's
+    // size lets go of it and asks again at once.
+    Millis linger{250};
     int perHost = 6;
     int pools = 3;
     int maxFresh = 16;
@@ -41,8 +44,9 @@ struct ImageFetchLimits {
 // them). Pools are added up to `pools`, so a host never has more than perHost * pools
 // connections, and the whole fetcher never more than maxFresh fetches that are not yet slow.
 //
-// Every pool shares one disk cache, so a picture seen once is not fetched again. All of it
-// runs on the thread that made the fetcher.
+// Asks for an address already being fetched wait for that download; a download that nobody
+// waits for any more is aborted after `linger`. Every pool shares one disk cache, so a picture
+// seen once is not fetched again. All of it runs on the thread that made the fetcher.
 class ImageFetcher : public QObject {
     Q_OBJECT
 public:
@@ -66,11 +70,13 @@ public:
     // Fetches `address`: `done` runs once, later, from the event loop, unless the ticket is
     // cancelled first. Anything but an http or https address fails without a request.
     Ticket fetch(const QUrl &address, Done done);
-    // Stops a fetch (a running one is aborted, its connection closed); `done` never runs.
-    // Unknown or finished tickets are ignored.
+    // Lets go of a fetch: `done` never runs. A download nobody else waits for is dropped when it
+    // has not started, and aborted (its connection closed) after `linger` when it has. Unknown
+    // or finished tickets are ignored.
     void cancel(Ticket ticket);
 
-    int runningCount() const;
+    // Downloads under way, and addresses waiting for their turn.
+    int runningCount() const { return int(m_fetches.size() - m_queue.size()); }
     int queuedCount() const { return int(m_queue.size()); }
     const Limits &limits() const { return m_limits; }
 
@@ -90,17 +96,20 @@ private:
     void onBody(Fetch &fetch);
     void onFinished(Fetch &fetch);
     void becomeSlow(Fetch &fetch);
-    // Ends a fetch: lets go of its reply and its place, then tells its caller (when `notify`)
-    // and starts what was waiting.
-    void finish(Ticket ticket, Result result, bool notify = true);
+    void fail(Fetch &fetch, const QString &reason);
+    // Ends a download: lets go of its reply and its place, then tells everyone still waiting
+    // for it and starts what was queued.
+    void finish(const QString &key, const Result &result);
     void release(Fetch &fetch);
     static QString hostKey(const QUrl &address);
 
     Limits m_limits;
     QNetworkDiskCache *m_cache; // owned by this object; every pool reads and writes through it
     std::vector<std::unique_ptr<QNetworkAccessManager>> m_pools;
-    QHash<Ticket, std::shared_ptr<Fetch>> m_fetches;
-    QList<Ticket> m_queue; // in the order asked
+    QHash<QString, std::shared_ptr<Fetch>> m_fetches; // by address
+    QHash<Ticket, QString> m_tickets;                 // the address each ticket waits for
+    QHash<Ticket, Done> m_refused;                    // addresses off the web, told on the next turn
+    QList<QString> m_queue;                           // addresses waiting to start, in the order asked
     QHash<QString, Host> m_hosts;
     int m_fresh = 0;
     Ticket m_next = 1;
