@@ -1,5 +1,6 @@
 #include "app/app_services.h"
 #include "app/app_window.h"
+#include "core/platform/process_hardening.h"
 #include "input/gamepad_input.h"
 
 #include <QGuiApplication>
@@ -19,6 +20,9 @@ Q_IMPORT_QML_PLUGIN(Tiravond_PlayerPlugin)
 
 int main(int argc, char *argv[])
 {
+    // 0. Before any secret is in memory: no core file of this process.
+    tiravond::ProcessHardening::disableCoreDumps();
+
     // 1. The window toolkit.
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral(TIRAVOND_APP_ID));

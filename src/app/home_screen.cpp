@@ -2,32 +2,13 @@
 
 #include "app/login_screen.h"
 #include "app/refreshable_content_page.h"
+#include "core/build_settings.h"
 #include "core/guide/guide_feed.h"
 #include "core/secure_profile_store.h"
 
-#include <QFile>
 #include <QVariantMap>
 
-#include <chrono>
-
 namespace tiravond {
-
-namespace {
-// Start-up timing for the window benchmark: when TIRAVOND_REPORT_STARTUP names a file, each
-// moment is appended to it as "<event> <steady clock in ns>". Nothing else is written.
-void reportStartup(const char *event)
-{
-    static const QString path = qEnvironmentVariable("TIRAVOND_REPORT_STARTUP");
-    if (path.isEmpty())
-        return;
-    QFile file(path);
-    if (!file.open(QIODevice::Append))
-        return;
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    file.write(QByteArray(event) + ' '
-               + QByteArray::number(qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count())) + '\n');
-}
-} // namespace
 
 HomeScreen::HomeScreen(Services services, QList<IptvItem> items, IptvProfile profile, QObject *parent)
     : HomeScreen(std::move(services), std::move(items), std::move(profile), nullptr, parent)
@@ -57,7 +38,7 @@ HomeScreen::HomeScreen(Services services, QList<IptvItem> items, IptvProfile pro
             m_catalogs[kind] = std::move(catalog);
         rebuild();
     });
-    connect(m_cached, &CachedSections::allRead, this, [] { reportStartup("sections_ready"); });
+    connect(m_cached, &CachedSections::allRead, this, [] { reportStartupMoment("sections_ready"); });
     // Leaving the stack (sign-out) stops the clock and the progress animations, and ends the
     // section downloads at once, so that none holds memory or overlaps the next account's
     // refresh; refreshes still in the queue find the screen gone and touch nothing.
@@ -84,7 +65,7 @@ HomeScreen::~HomeScreen() = default;
 
 void HomeScreen::afterFirstFrame()
 {
-    reportStartup("home_frame");
+    reportStartupMoment("home_frame");
     startGuarded(_loadAfterFirstFrame(), this, reportOnScreen(this, "Reading the cached sections"));
 }
 
@@ -99,7 +80,7 @@ QCoro::Task<void> HomeScreen::_loadAfterFirstFrame()
     if (m_cached->anyPending())
         m_cached->start();
     else
-        reportStartup("sections_ready");
+        reportStartupMoment("sections_ready");
 }
 
 void HomeScreen::_setSections(const QList<IptvItem> &items)
