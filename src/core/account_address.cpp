@@ -44,6 +44,11 @@ std::optional<QString> templateOf(const QString &address, const IptvProfile &acc
 {
     if (account.username.isEmpty() && account.password.isEmpty())
         return std::nullopt;
+    // Only the provider's web addresses carry the account: a local file's path may well hold a
+    // folder named like the user, which another account must not rename.
+    const QString scheme = QUrl(address).scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return std::nullopt;
     QString text = address;
     text.replace(QLatin1Char('{'), QLatin1String("%7B")).replace(QLatin1Char('}'), QLatin1String("%7D"));
 

@@ -16,7 +16,8 @@ namespace tiravond::account_address {
 // The address with the account's user name and password taken out: every path segment and
 // every query value that reads as one of them (whatever its percent-encoding) becomes a
 // placeholder, and the account's server at its start becomes one too. nullopt when neither
-// the user name nor the password stands in it that way (nothing to take out). Characters "{"
+// the user name nor the password stands in it that way (nothing to take out), and for any
+// address but http(s) (an offline file's path is the user's own). Characters "{"
 // and "}" of the address are kept percent-encoded, so a placeholder never meets one.
 std::optional<QString> templateOf(const QString &address, const IptvProfile &account);
 

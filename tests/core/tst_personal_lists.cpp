@@ -244,6 +244,7 @@ private slots:
         QTest::newRow("password in the file name is no segment") << "http://p.test:8080/live/x/p%2Fw.ts" << "";
         QTest::newRow("no credentials") << "http://p.test:8080/live/7.ts" << "";
         QTest::newRow("user in the host is left alone") << "http://us er.test/movie/1.mp4" << "";
+        QTest::newRow("offline file in a folder named like the user") << "file:///home/us%20er/p%2Fw/1.mp4" << "";
         QTest::newRow("braces stay encoded") << "http://p.test:8080/series/us%20er/p%2Fw/{1}.mp4#t{2}"
                                              << "{server}/series/{username}/{password}/%7B1%7D.mp4#t%7B2%7D";
     }
