@@ -58,9 +58,9 @@ PlayerChrome::PlayerChrome(Engine *engine, PlayerServicesPtr services, Hooks hoo
 {
     m_volume = new PlayerVolume(engine, this);
     connect(m_volume, &PlayerVolume::changed, this, &PlayerChrome::changed);
-    m_controlBar = new MovieControlBar(engine, m_volume, m_services->timings,
-                                       MovieControlBar::Hooks{m_hooks.setPlayback, m_hooks.close, m_services->clockMs},
-                                       this);
+    m_controlBar =
+        new MovieControlBar(engine, m_volume, m_services->timings,
+                            MovieControlBar::Hooks{m_hooks.setPlayback, m_hooks.close, m_services->clockMs}, this);
     m_controlsTimer.setSingleShot(true);
     m_messageTimer.setSingleShot(true);
     m_messageTimer.setInterval(m_services->timings.overlayMessage);

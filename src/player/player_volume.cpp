@@ -18,7 +18,9 @@ QCoro::Task<void> ignoringRefusal(QCoro::Task<void> change)
 
 } // namespace
 
-PlayerVolume::PlayerVolume(Engine *engine, QObject *parent) : QObject(parent), m_engine(engine) {}
+PlayerVolume::PlayerVolume(Engine *engine, QObject *parent) : QObject(parent), m_engine(engine)
+{
+}
 
 QCoro::Task<void> PlayerVolume::set(double volume)
 {

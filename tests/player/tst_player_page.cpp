@@ -553,6 +553,8 @@ private slots:
         QTest::addColumn<KeyCase>("c");
         using M = KeyMode;
         constexpr int passed = DesktopPlayerPage::KeyPassed;
+        // One case a line or two, read as a table.
+        // clang-format off
 
         // A movie: steps of 10 s within its 100 s, each saved and shown; any key brings the
         // bar back.
@@ -686,6 +688,7 @@ private slots:
             << KeyCase{.mode = M::FullScreen, .key = Qt::Key_Escape, .fullScreen = false};
         QTest::newRow("full screen, Tab passes on")
             << KeyCase{.mode = M::FullScreen, .key = Qt::Key_Tab, .outcome = passed};
+        // clang-format on
     }
 
     void keys()
@@ -696,6 +699,9 @@ private slots:
         FakeGuideFeed feed(kGuideNow);
         PlayerFixture f;
         f.timings.progressSave = Millis(600000); // only the keys save
+        // Nothing hides by itself meanwhile: the cases hide what they need hidden.
+        f.timings.controlsHide = Millis(600000);
+        f.timings.barHide = Millis(600000);
         f.configureEngine = [&](FakeEngine &e) {
             e.setDuration(100.0);
             playing(e);
@@ -717,17 +723,20 @@ private slots:
         f.engine->setPlaying(c.playing);
         f.engine->setPosition(c.position);
         if (!c.controlsShown) {
-            QTRY_VERIFY(!page->controlsVisible());
-            if (c.mode == KeyMode::Movie)
-                QTRY_VERIFY(!page->controlBar()->isShown());
+            page->toggleControls();
+            page->controlBar()->pointerLeft();
+            QVERIFY(!page->controlsVisible());
+            QVERIFY(!page->controlsTimerActive());
+            QVERIFY(!page->controlBar()->isShown());
         }
         f.engine->pauses.clear();
         const auto saves = f.library->saves.size();
 
-        const int outcome = c.mode == KeyMode::Schedule ? page->routeScheduleKey(c.key, c.autoRepeat, c.row)
-                                                            ? DesktopPlayerPage::KeyHandled
-                                                            : DesktopPlayerPage::KeyPassed
-                                                        : page->routeKey(c.key, c.autoRepeat);
+        int outcome = DesktopPlayerPage::KeyPassed;
+        if (c.mode != KeyMode::Schedule)
+            outcome = page->routeKey(c.key, c.autoRepeat);
+        else if (page->routeScheduleKey(c.key, c.autoRepeat, c.row))
+            outcome = DesktopPlayerPage::KeyHandled;
         QCOMPARE(outcome, c.outcome);
         QCOMPARE(page->closing(), c.closing);
         if (onPage && c.controlsShownAfter) {
