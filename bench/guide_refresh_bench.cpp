@@ -8,6 +8,7 @@
 
 #include "core/guide/guide.h"
 #include "core/guide/guide_sources.h"
+#include "core/guide/xmltv_reader.h"
 #include "core/platform/http_client.h"
 
 #include "support/temp_store.h"

@@ -5,6 +5,7 @@
 #include "core/guide/guide.h"
 #include "core/guide/guide_sources.h"
 #include "core/guide/guide_store.h"
+#include "core/guide/xmltv_reader.h"
 
 #include "support/temp_store.h"
 #include "support/test_http_server.h"

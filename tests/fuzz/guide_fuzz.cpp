@@ -4,6 +4,7 @@
 // after its start. The same bytes also go through the player API listing reader.
 
 #include "core/guide/guide_sources.h"
+#include "core/guide/xmltv_reader.h"
 
 #include <simdjson.h>
 

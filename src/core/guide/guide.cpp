@@ -8,6 +8,7 @@
 #include "core/guarded_task.h"
 #include "core/guide/guide_sources.h"
 #include "core/guide/guide_store.h"
+#include "core/guide/xmltv_reader.h"
 #include "core/iptv_repository.h"
 #include "core/platform/app_dirs.h"
 #include "core/platform/http_client.h"
