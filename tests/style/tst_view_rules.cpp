@@ -1,6 +1,9 @@
-// The views draw text through PlainText alone: no QML file under src/ declares a Text, Label,
-// TextEdit or TextArea of its own, or sets a text format, so no provider or guide string can be
-// laid out as rich text (bold, coloured, or with pictures fetched from its addresses).
+// Two rules of the views, checked on the QML sources under src/:
+// - text is drawn through PlainText alone: no file declares a Text, Label, TextEdit or TextArea of
+//   its own, or sets a text format, so no provider or guide string can be laid out as rich text
+//   (bold, coloured, or with pictures fetched from its addresses);
+// - pictures are drawn through ProviderImage alone (the brand logo from the resources aside), so
+//   no provider address (a stored file: logo among them) reaches an Image past the image loader.
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -10,6 +13,8 @@ namespace {
 
 const QString kSourceDir = QStringLiteral(TIRAVOND_SOURCE_DIR);
 const QString kPlainText = QStringLiteral("style/PlainText.qml");
+const QString kProviderImage = QStringLiteral("style/ProviderImage.qml");
+const QString kBrandLogo = QStringLiteral("style/BrandLogo.qml");
 
 QStringList qmlFiles()
 {
@@ -21,13 +26,16 @@ QStringList qmlFiles()
     return files;
 }
 
+QString textOf(const QString &relative)
+{
+    QFile file(kSourceDir + QLatin1Char('/') + relative);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 // The file without its comments and string literals, which may mention any of the names.
 QString codeOf(const QString &relative)
 {
-    QFile file(kSourceDir + QLatin1Char('/') + relative);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QString text = QString::fromUtf8(file.readAll());
+    QString text = textOf(relative);
     static const QRegularExpression noise(QStringLiteral(R"(//[^\n]*|/\*.*?\*/|"(?:[^"\\\n]|\\.)*"|'(?:[^'\\\n]|\\.)*')"),
                                           QRegularExpression::DotMatchesEverythingOption);
     return text.replace(noise, QStringLiteral(" "));
@@ -38,6 +46,17 @@ QStringList textDeclarations(const QString &code)
 {
     static const QRegularExpression declaration(
         QStringLiteral(R"((?:^|[^\w.])(?:[A-Za-z_]\w*\.)?(Text|Label|TextEdit|TextArea)\s*\{)"));
+    QStringList found;
+    for (auto it = declaration.globalMatch(code); it.hasNext();)
+        found << it.next().captured(1);
+    return found;
+}
+
+// Object declarations of a picture type.
+QStringList imageDeclarations(const QString &code)
+{
+    static const QRegularExpression declaration(
+        QStringLiteral(R"((?:^|[^\w.])(?:[A-Za-z_]\w*\.)?(Image|AnimatedImage|BorderImage)\s*\{)"));
     QStringList found;
     for (auto it = declaration.globalMatch(code); it.hasNext();)
         found << it.next().captured(1);
@@ -55,7 +74,7 @@ QStringList formatSettings(const QString &code)
 
 } // namespace
 
-class TestPlainText : public QObject {
+class TestViewRules : public QObject {
     Q_OBJECT
 private slots:
     void theRuleSeesTheViews()
@@ -70,6 +89,8 @@ private slots:
                  (QStringList{"Text", "Label", "TextEdit"}));
         QCOMPARE(formatSettings(QStringLiteral("PlainText { textFormat: Text.RichText }")),
                  QStringList{QStringLiteral("Text.RichText")});
+        QCOMPARE(imageDeclarations(QStringLiteral("Item { Image {}\n ProviderImage {}\n Q.BorderImage{} x: Image.Ready }")),
+                 (QStringList{"Image", "BorderImage"}));
     }
 
     void plainTextIsPlain()
@@ -77,6 +98,17 @@ private slots:
         const QString code = codeOf(kPlainText);
         QCOMPARE(textDeclarations(code), QStringList{QStringLiteral("Text")});
         QCOMPARE(formatSettings(code), QStringList{QStringLiteral("Text.PlainText")});
+    }
+
+    // The two files that may declare an Image: the provider's picture, and the brand logo,
+    // which shows the bundled picture and nothing else.
+    void picturesHaveTheirPlaces()
+    {
+        QCOMPARE(imageDeclarations(codeOf(kProviderImage)), QStringList{QStringLiteral("Image")});
+        QCOMPARE(imageDeclarations(codeOf(kBrandLogo)), QStringList{QStringLiteral("Image")});
+        const QString logo = textOf(kBrandLogo);
+        QCOMPARE(logo.count(QStringLiteral("source:")), 1);
+        QVERIFY(logo.contains(QStringLiteral("source: \"qrc:/")));
     }
 
     void viewsDeclareNoOtherText_data()
@@ -96,7 +128,22 @@ private slots:
         QCOMPARE(textDeclarations(code), QStringList());
         QCOMPARE(formatSettings(code), QStringList());
     }
+
+    void viewsDeclareNoOtherPicture_data()
+    {
+        QTest::addColumn<QString>("file");
+        for (const QString &file : qmlFiles()) {
+            if (file != kProviderImage && file != kBrandLogo)
+                QTest::newRow(qPrintable(file)) << file;
+        }
+    }
+
+    void viewsDeclareNoOtherPicture()
+    {
+        QFETCH(QString, file);
+        QCOMPARE(imageDeclarations(codeOf(file)), QStringList());
+    }
 };
 
-QTEST_GUILESS_MAIN(TestPlainText)
-#include "tst_plain_text.moc"
+QTEST_GUILESS_MAIN(TestViewRules)
+#include "tst_view_rules.moc"
