@@ -97,6 +97,9 @@ struct IptvProfile {
     std::optional<QDateTime> expiresAt;
     // The provider's time zone (an IANA id) from the sign-in reply, when it gave one.
     std::optional<QString> serverTimeZone;
+    // The stream formats the account may use ("ts", "m3u8"), from the sign-in reply; empty
+    // when it named none.
+    QStringList allowedOutputFormats;
 
     [[nodiscard]] bool isComplete() const { return !username.isEmpty() && !password.isEmpty(); }
 

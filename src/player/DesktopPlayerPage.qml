@@ -146,6 +146,16 @@ Item {
         color: Qt.rgba(1, 1, 1, 0.88)
         font.pixelSize: 18
     }
+    PlayerTextButton {
+        objectName: "retryButton"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.verticalCenter
+        anchors.topMargin: 28
+        visible: page.vm !== null && page.vm.failed && !page.vm.closedView
+        symbol: "refresh"
+        label: "Retry"
+        action: () => page.vm.session.retry()
+    }
 
     // 2. The loading veil; it takes no clicks.
     Rectangle {
@@ -160,6 +170,15 @@ Item {
             running: parent.visible
             palette.dark: QuelmTheme.videoAccent
         }
+    }
+
+    // Healing playback: said over the last picture.
+    RecoveryNotice {
+        objectName: "recoveryNotice"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.verticalCenter
+        anchors.topMargin: 48
+        session: page.vm ? page.vm.session : null
     }
 
     // 3. The live controls.

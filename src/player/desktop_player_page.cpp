@@ -20,6 +20,7 @@ DesktopPlayerPage::DesktopPlayerPage(IptvItem item, IptvProfile profile, PlayerS
     // The engine exists from the start so the view can bind its video item to it; nothing
     // is opened before the page is shown.
     m_session = new PlaybackSession(m_services, [this] { return isShown(); }, this);
+    m_session->setAccount(m_profile, m_profile.allowedOutputFormats);
     m_chrome = new PlayerChrome(engine(), m_services,
                                 PlayerChrome::Hooks{
                                     [this] { return isShown(); },

@@ -38,6 +38,8 @@ class DesktopPlayerPage : public Screen {
     Q_PROPERTY(QString title READ title NOTIFY itemChanged)
     Q_PROPERTY(bool live READ isLive CONSTANT)
     Q_PROPERTY(tiravond::Engine *engine READ engine CONSTANT)
+    // The playback session: what it says while it heals playback, and its Retry.
+    Q_PROPERTY(tiravond::PlaybackSession *session READ session CONSTANT)
     Q_PROPERTY(tiravond::MovieControlBar *controlBar READ controlBar CONSTANT)
     // Null unless the page was opened with a list of channels.
     Q_PROPERTY(tiravond::ChannelSwitcher *channels READ channelSwitcher CONSTANT)
@@ -84,6 +86,7 @@ public:
     QString title() const { return m_item.name; }
     bool isLive() const { return m_item.kind == MediaKind::live; }
     Engine *engine() const { return m_session->engine(); }
+    PlaybackSession *session() const { return m_session; }
     MovieControlBar *controlBar() const { return m_chrome->controlBar(); }
     ChannelSwitcher *channelSwitcher() const { return m_switcher; }
     PlayerGuide *guide() const { return m_guide; }

@@ -24,6 +24,18 @@ void Engine::reportError(const QString &text)
         emit errorMessage(text);
 }
 
+void Engine::reportTransportFailure(int httpStatus)
+{
+    if (!m_released)
+        emit transportFailure(httpStatus);
+}
+
+void Engine::reportEndReached()
+{
+    if (!m_released)
+        emit endReached();
+}
+
 void Engine::updatePosition(std::optional<double> value)
 {
     if (m_released || m_position == value)

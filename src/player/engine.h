@@ -46,7 +46,9 @@ public:
     // Loads one address with the given request header lines ("Name: value") for that file only,
     // then unpauses. Completes once the engine has taken the file; a failure to connect comes
     // later as error notifications. A live stream is opened for the quickest first picture.
-    virtual QCoro::Task<void> open(QString url, QStringList headerLines, bool live) = 0;
+    // `startSeconds`: where the file starts playing (a file reopened where it stopped).
+    virtual QCoro::Task<void> open(QString url, QStringList headerLines, bool live,
+                                   std::optional<double> startSeconds = std::nullopt) = 0;
     virtual QCoro::Task<void> setVolume(double volume) = 0; // 0 to 100
     virtual QCoro::Task<void> seek(double seconds) = 0;     // absolute
     virtual QCoro::Task<void> setPaused(bool paused) = 0;
@@ -84,6 +86,12 @@ signals:
     void playingChanged(bool playing);
     void bufferingChanged(bool buffering);
     void errorMessage(const QString &text);
+    // The request for the stream failed: the HTTP status the server answered, or 0 when no
+    // connection was made (refused, unreachable). Comes before the error notification it explains.
+    void transportFailure(int httpStatus);
+    // The file last opened has played to the end of what it could read (its end, or the point
+    // where its connection ended).
+    void endReached();
     void positionChanged();
     void durationChanged();
     void cacheTimeChanged();
@@ -99,6 +107,8 @@ protected:
     void updatePlaying(bool value);
     void updateBuffering(bool value);
     void reportError(const QString &text);
+    void reportTransportFailure(int httpStatus);
+    void reportEndReached();
     void updatePosition(std::optional<double> value);
     void updateDuration(std::optional<double> value);
     void updateCacheTime(std::optional<double> value);

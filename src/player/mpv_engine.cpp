@@ -6,6 +6,7 @@
 
 #include <mpv/client.h>
 
+#include <algorithm>
 #include <clocale>
 
 namespace tiravond {
@@ -47,6 +48,25 @@ bool isReportedError(const mpv_event_log_message &message)
     if (prefix == "file" || prefix == "stream" || prefix == "cplayer" || prefix == "vd" || prefix == "ad")
         return true;
     return prefix == "ffmpeg" && QByteArray(message.text).startsWith("tcp:");
+}
+
+// The transport failure a line of ffmpeg's states: the HTTP status ("http: HTTP error 502 Bad
+// Gateway", a warning), 0 for a connection that could not be made ("tcp: Connection to ...
+// failed: Connection refused"); nothing for other lines.
+std::optional<int> transportStatus(const mpv_event_log_message &message)
+{
+    if (qstrcmp(message.prefix, "ffmpeg") != 0)
+        return std::nullopt;
+    const QByteArray text(message.text);
+    static const QByteArray kHttpError("http: HTTP error ");
+    if (text.startsWith(kHttpError)) {
+        bool ok = false;
+        const int status = text.mid(kHttpError.size()).split(' ').value(0).trimmed().toInt(&ok);
+        return ok ? std::optional<int>(status) : std::nullopt;
+    }
+    if (text.startsWith("tcp:") && text.contains("failed"))
+        return 0;
+    return std::nullopt;
 }
 
 // mpv's own line once the first picture of a file (or after a seek) has been drawn: the
@@ -189,6 +209,8 @@ void MpvEngine::handleEvent(const mpv_event &event)
         // replaced: the page has already moved on from it.
         if (m_loadsRequested > 0)
             break;
+        if (const auto status = transportStatus(*message))
+            reportTransportFailure(*status);
         if (isReportedError(*message)) {
             reportError(QString::fromUtf8(message->text).trimmed());
         } else if (m_awaitingPicture && isFirstPictureLine(*message)) {
@@ -243,10 +265,15 @@ void MpvEngine::handleProperty(quint64 id, const char *, int format, void *data)
         m_paused = flag();
         recomputePlaying();
         break;
-    case kEofReached:
-        m_eofReached = flag();
+    case kEofReached: {
+        const bool reached = flag();
+        const bool news = reached && !m_eofReached && m_fileLoaded && m_loadsRequested == 0;
+        m_eofReached = reached;
         recomputePlaying();
+        if (news)
+            reportEndReached();
         break;
+    }
     case kCoreIdle:
     case kPausedForCache:
         // Each of the two moves the buffering flag when it changes; the later change wins.
@@ -450,7 +477,7 @@ void throwIfGone(const QPointer<MpvEngine> &engine)
 
 } // namespace
 
-QCoro::Task<void> MpvEngine::open(QString url, QStringList headerLines, bool live)
+QCoro::Task<void> MpvEngine::open(QString url, QStringList headerLines, bool live, std::optional<double> startSeconds)
 {
     QString options = headerOption(headerLines);
     if (live)
@@ -459,6 +486,8 @@ QCoro::Task<void> MpvEngine::open(QString url, QStringList headerLines, bool liv
     // EDL must not make the engine open other local files or addresses.
     if (!url.startsWith(QLatin1String("http://")) && !url.startsWith(QLatin1String("https://")))
         options += QLatin1String(",access-references=no");
+    if (startSeconds)
+        options += QStringLiteral(",start=") + QString::number(std::max(0.0, *startSeconds), 'f', 3);
     const QStringList load{QString::fromLatin1("loadfile"), url, QString::fromLatin1("replace"), options};
     QPointer<MpvEngine> self(this);
     // With vo=libmpv the video output needs the render context before the first frame.

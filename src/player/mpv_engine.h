@@ -36,7 +36,8 @@ public:
     explicit MpvEngine(QObject *parent = nullptr) : MpvEngine(Options{}, parent) {}
     ~MpvEngine() override;
 
-    QCoro::Task<void> open(QString url, QStringList headerLines, bool live) override;
+    QCoro::Task<void> open(QString url, QStringList headerLines, bool live,
+                           std::optional<double> startSeconds = std::nullopt) override;
     QCoro::Task<void> setVolume(double volume) override;
     QCoro::Task<void> seek(double seconds) override;
     QCoro::Task<void> setPaused(bool paused) override;

@@ -38,6 +38,80 @@ QStringList _candidates(const std::optional<QString> &streamUrl)
 
 namespace {
 
+std::optional<QString> networkAddress(const QString &text);
+
+// "ts", "m3u8" or empty: the format a candidate address asks for.
+QString formatOf(const QString &candidate)
+{
+    const QString path = candidate.section(QLatin1Char('?'), 0, 0);
+    if (path.endsWith(QLatin1String(".m3u8")))
+        return QStringLiteral("m3u8");
+    if (path.endsWith(QLatin1String(".ts")))
+        return QStringLiteral("ts");
+    return {};
+}
+
+} // namespace
+
+QString _patternAddress(const IptvProfile &profile, const IptvItem &item)
+{
+    if (profile.serverUrl.isEmpty() || profile.username.isEmpty() || item.id.isEmpty() || !item.streamUrl
+        || item.streamUrl->startsWith(QLatin1String("file:")))
+        return {};
+    const QLatin1String section = item.kind == MediaKind::live ? QLatin1String("live")
+        : item.kind == MediaKind::movie                        ? QLatin1String("movie")
+                                                               : QLatin1String("series");
+    QString extension = item.kind == MediaKind::live ? QStringLiteral("ts") : QStringLiteral("mp4");
+    const QString path = item.streamUrl->section(QLatin1Char('?'), 0, 0);
+    for (const QLatin1String ending : {QLatin1String("ts"), QLatin1String("m3u8"), QLatin1String("mp4"),
+                                       QLatin1String("mkv")}) {
+        if (path.endsWith(QLatin1Char('.') + ending)) {
+            extension = ending;
+            break;
+        }
+    }
+    return withoutTrailingSlash(profile.serverUrl) + QLatin1Char('/') + section + QLatin1Char('/')
+        + uriComponent(profile.username) + QLatin1Char('/') + uriComponent(profile.password) + QLatin1Char('/')
+        + item.id + QLatin1Char('.') + extension;
+}
+
+bool _isProviderOwnAddress(const QString &streamUrl, const QString &pattern)
+{
+    const QUrl stream(streamUrl, QUrl::TolerantMode);
+    if (!networkAddress(streamUrl) || pattern.isEmpty())
+        return false;
+    // The same path on another host is the pattern's address through another server of the
+    // provider's (portals hand out several), not an address of its own.
+    const QString path = stream.path(QUrl::FullyEncoded);
+    return !_candidates(streamUrl).contains(pattern) && path != QUrl(pattern, QUrl::TolerantMode).path(QUrl::FullyEncoded);
+}
+
+QStringList _itemCandidates(const IptvItem &item, const IptvProfile &profile, const QStringList &allowedFormats)
+{
+    QStringList candidates = _candidates(item.streamUrl);
+    const QString pattern = _patternAddress(profile, item);
+    if (!candidates.isEmpty() && !pattern.isEmpty() && _isProviderOwnAddress(*item.streamUrl, pattern)) {
+        candidates.insert(1, pattern);
+        for (const QString &candidate : _candidates(pattern)) {
+            if (!candidates.contains(candidate))
+                candidates.append(candidate);
+        }
+    }
+    if (allowedFormats.isEmpty())
+        return candidates;
+    // Only a format the account does not allow moves back: an address that names no format
+    // keeps its place.
+    QStringList kept;
+    QStringList refused;
+    for (const QString &candidate : std::as_const(candidates)) {
+        const QString format = formatOf(candidate);
+        (format.isEmpty() || allowedFormats.contains(format) ? kept : refused).append(candidate);
+    }
+    return kept + refused;
+}
+
+namespace {
+
 std::optional<QString> networkAddress(const QString &text)
 {
     const QUrl url(text, QUrl::TolerantMode);

@@ -31,6 +31,14 @@ bool atLeastOneSecond(std::optional<double> seconds)
     return seconds && std::floor(*seconds) >= 1.0;
 }
 
+// A movie that stops this close to its stated length has played to its end, not dropped.
+constexpr double kEndSlackSeconds = 3.0;
+
+bool worthRetrying(StreamFault fault)
+{
+    return fault == StreamFault::transient || fault == StreamFault::tooManyConnections;
+}
+
 } // namespace
 
 void PlaybackSession::EngineDeleter::operator()(Engine *engine) const
@@ -52,7 +60,28 @@ PlaybackSession::PlaybackSession(PlayerServicesPtr services, std::function<bool(
         connect(m_engine.get(), &Engine::playingChanged, this, &PlaybackSession::onPlaying);
         connect(m_engine.get(), &Engine::bufferingChanged, this, &PlaybackSession::onBuffering);
         connect(m_engine.get(), &Engine::errorMessage, this, &PlaybackSession::onError);
+        connect(m_engine.get(), &Engine::transportFailure, this, &PlaybackSession::onTransportFailure);
+        connect(m_engine.get(), &Engine::endReached, this, &PlaybackSession::onEndReached);
     }
+    m_watchdog.setInterval(m_services->timings.stallCheck);
+    connect(&m_watchdog, &QTimer::timeout, this, &PlaybackSession::watchProgress);
+    m_lastProgress.start();
+    m_openClock.start();
+}
+
+void PlaybackSession::setAccount(IptvProfile profile, QStringList allowedFormats)
+{
+    m_profile = std::move(profile);
+    m_allowedFormats = std::move(allowedFormats);
+}
+
+QString PlaybackSession::recoveryText() const
+{
+    if (m_recovery == Recovery::none)
+        return {};
+    if (m_connectionLimit)
+        return kConnectionLimitText;
+    return m_recovery == Recovery::reconnecting ? kReconnectingText : QString();
 }
 
 PlaybackSession::~PlaybackSession() = default;
@@ -90,17 +119,268 @@ void PlaybackSession::afterPlaybackStateChange()
     emit changed();
 }
 
-void PlaybackSession::onError(const QString &)
+void PlaybackSession::onError(const QString &text)
 {
-    if (!shown() || m_playing)
+    if (!shown())
         return;
+    // The status the server answered explains the error best; a line alone only tells a
+    // connection that could not be made from the rest.
+    const StreamFault fault = m_lastStatus >= 0 ? faultOfStatus(m_lastStatus) : faultOfError(text);
+    if (m_recovery != Recovery::none) {
+        if (m_attemptFault == StreamFault::none)
+            m_attemptFault = fault;
+        return;
+    }
+    if (m_playbackStarted && !m_opening) {
+        // After playing, an error of a stream that stopped means it dropped; while it still
+        // plays, only a transport failure does (the engine's own reconnection being refused).
+        if (m_wantsPlayback && (!m_playing || fault == StreamFault::transient))
+            streamDropped();
+        return;
+    }
+    if (m_playing)
+        return;
+    const int tried = m_candidateIndex - 1;
+    if (tried >= 0 && tried < m_candidateFaults.size() && m_candidateFaults.at(tried) == StreamFault::none)
+        m_candidateFaults[tried] = fault;
+    noteFault(fault);
     if (isLive() && m_candidateIndex < m_candidateUrls.size()) {
         retryNextLiveCandidate(m_candidateIndex);
         return;
     }
+    // A movie or episode moves on only from a provider's own address to the pattern's.
+    if (!isLive() && m_patternIndex >= 0 && m_candidateIndex == m_patternIndex) {
+        retryNextLiveCandidate(m_candidateIndex);
+        return;
+    }
+    giveUpOrRetry();
+}
+
+void PlaybackSession::onTransportFailure(int httpStatus)
+{
+    if (shown())
+        m_lastStatus = httpStatus;
+}
+
+void PlaybackSession::onEndReached()
+{
+    if (!shown())
+        return;
+    if (m_recovery != Recovery::none) {
+        if (m_attemptFault == StreamFault::none)
+            m_attemptFault = StreamFault::transient;
+        return;
+    }
+    if (!m_playbackStarted || m_opening)
+        return;
+    if (!isLive()) {
+        const std::optional<double> duration = m_engine->duration();
+        const std::optional<double> position = m_engine->position();
+        if (!duration || !position || *position >= *duration - kEndSlackSeconds) {
+            m_atEnd = true;
+            return;
+        }
+    }
+    streamDropped();
+}
+
+void PlaybackSession::noteFault(StreamFault fault)
+{
+    const bool limit = fault == StreamFault::tooManyConnections;
+    if (limit != m_connectionLimit) {
+        m_connectionLimit = limit;
+        emit changed();
+    }
+}
+
+void PlaybackSession::watchProgress()
+{
+    const std::optional<double> position = m_engine ? m_engine->position() : std::nullopt;
+    const std::optional<double> cache = m_engine ? m_engine->cacheTime() : std::nullopt;
+    const bool moved = position != m_seenPosition || cache != m_seenCache;
+    m_seenPosition = position;
+    m_seenCache = cache;
+    if (moved || !shown() || m_recovery != Recovery::none || m_opening || !m_playbackStarted || !m_wantsPlayback
+        || m_atEnd) {
+        m_lastProgress.restart();
+        return;
+    }
+    if (Millis(m_lastProgress.elapsed()) >= m_services->timings.stallLimit)
+        streamDropped();
+}
+
+void PlaybackSession::streamDropped()
+{
+    if (!shown() || m_recovery != Recovery::none || !m_playbackStarted || m_atEnd || !m_engine)
+        return;
+    if (!isLive()) {
+        if (const auto position = m_engine->position())
+            m_reopenAt = *position;
+        if (const auto duration = m_engine->duration())
+            m_knownDuration = *duration;
+    }
+    recover(Recovery::reconnecting);
+}
+
+void PlaybackSession::giveUpOrRetry()
+{
+    if (!shown())
+        return;
+    const bool transient = std::any_of(m_candidateFaults.cbegin(), m_candidateFaults.cend(), worthRetrying);
+    if (transient && Millis(m_openClock.elapsed()) < m_services->timings.openRetryWindow) {
+        recover(Recovery::opening);
+        return;
+    }
+    showFailure();
+}
+
+void PlaybackSession::showFailure()
+{
+    m_recovery = Recovery::none;
+    m_attempt = 0;
+    m_connectionLimit = false;
     m_loading = false;
     m_failed = true;
     emit changed();
+}
+
+void PlaybackSession::retry()
+{
+    if (!m_closing && m_failed)
+        open(m_item, m_openVolume);
+}
+
+QCoro::Task<void> PlaybackSession::recover(Recovery mode)
+{
+    QPointer<PlaybackSession> self(this);
+    if (m_recovery != Recovery::none || m_closing)
+        co_return;
+    const quint64 generation = m_openGeneration;
+    m_recovery = mode;
+    m_attempt = 0;
+    m_watchdog.stop();
+    m_progressTimer.stop();
+    // The address that played comes first; addresses known to be wrong are left out.
+    QList<int> rotation;
+    if (mode == Recovery::reconnecting)
+        rotation.append(m_goodCandidate);
+    for (int i = 0; i < m_candidateUrls.size(); ++i) {
+        if (!rotation.contains(i) && m_candidateFaults.value(i) != StreamFault::final)
+            rotation.append(i);
+    }
+    if (rotation.isEmpty()) {
+        showFailure();
+        co_return;
+    }
+    m_loading = true;
+    m_failed = false;
+    emit changed();
+    int turn = 0;
+    int candidate = rotation.first();
+    while (true) {
+        co_await waitBeforeAttempt(reconnectDelay(m_services->timings, m_attempt + 1), generation);
+        if (!self || superseded(generation) || m_closing)
+            co_return;
+        ++m_attempt;
+        emit changed();
+        candidate = rotation.at(turn % rotation.size());
+        const std::optional<double> start = isLive() ? std::nullopt : m_reopenAt;
+        const Outcome outcome = co_await attempt(candidate, start);
+        if (!self || superseded(generation) || m_closing || outcome == Outcome::superseded)
+            co_return;
+        if (outcome == Outcome::played)
+            break;
+        noteFault(m_attemptFault);
+        if (m_attemptFault == StreamFault::final && rotation.size() > 1 && candidate != m_goodCandidate)
+            rotation.removeAll(candidate);
+        else
+            ++turn;
+        if (mode == Recovery::opening && Millis(m_openClock.elapsed()) >= m_services->timings.openRetryWindow) {
+            showFailure();
+            co_return;
+        }
+    }
+    m_recovery = Recovery::none;
+    m_attempt = 0;
+    m_connectionLimit = false;
+    m_goodCandidate = candidate;
+    m_atEnd = false;
+    if (mode == Recovery::opening) {
+        try {
+            co_await resumeIfNeeded();
+        } catch (const Failure &) {
+            // Nothing to resume from: playback goes on from the start.
+        }
+        if (!self || superseded(generation) || m_closing)
+            co_return;
+    }
+    m_reopenAt.reset();
+    m_playing = m_engine->playing();
+    m_buffering = m_engine->buffering();
+    followLoadingRule();
+    emit changed();
+    startProgressTimer();
+    m_lastProgress.restart();
+    m_watchdog.start();
+}
+
+QCoro::Task<void> PlaybackSession::waitBeforeAttempt(Millis delay, quint64 generation)
+{
+    QPointer<PlaybackSession> self(this);
+    QElapsedTimer waited;
+    waited.start();
+    m_attemptNow = false;
+    while (Millis(waited.elapsed()) < delay && !m_attemptNow) {
+        co_await QCoro::sleepFor(std::min(m_services->timings.retryPoll, delay));
+        if (!self || superseded(generation) || m_closing)
+            co_return;
+    }
+}
+
+QCoro::Task<PlaybackSession::Outcome> PlaybackSession::attempt(int candidate, std::optional<double> startSeconds)
+{
+    QPointer<PlaybackSession> self(this);
+    const quint64 generation = m_openGeneration;
+    m_attemptFault = StreamFault::none;
+    m_lastStatus = -1;
+    m_candidateIndex = candidate + 1;
+    const std::optional<QString> address = playableAddress(m_candidateUrls.at(candidate));
+    if (!address) {
+        m_attemptFault = StreamFault::final;
+        co_return Outcome::failed;
+    }
+    if (m_isShown()) {
+        m_loading = true;
+        m_playing = false;
+        m_buffering = true;
+        emit changed();
+    }
+    try {
+        co_await m_engine->open(*address, kRequestHeaders, isLive(), startSeconds);
+        if (!self || superseded(generation) || m_closing)
+            co_return Outcome::superseded;
+        co_await m_engine->setVolume(m_openVolume);
+    } catch (const Failure &) {
+        if (!self || superseded(generation) || m_closing)
+            co_return Outcome::superseded;
+        m_attemptFault = StreamFault::transient;
+        co_return Outcome::failed;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (true) {
+        if (!self || superseded(generation) || m_closing)
+            co_return Outcome::superseded;
+        if (m_playing && !m_buffering)
+            co_return Outcome::played;
+        if (m_attemptFault != StreamFault::none)
+            co_return Outcome::failed;
+        if (Millis(clock.elapsed()) >= m_services->timings.attemptLimit) {
+            m_attemptFault = StreamFault::transient;
+            co_return Outcome::failed;
+        }
+        co_await QCoro::sleepFor(m_services->timings.retryPoll);
+    }
 }
 
 QCoro::Task<void> PlaybackSession::open(IptvItem item, double volume)
@@ -118,8 +398,24 @@ QCoro::Task<void> PlaybackSession::open(IptvItem item, double volume)
     m_playbackStarted = false;
     m_pendingResume.reset();
     disconnect(m_durationWatch);
-    m_candidateUrls = _candidates(m_item.streamUrl);
+    m_candidateUrls = _itemCandidates(m_item, m_profile, m_allowedFormats);
+    const QString pattern = _patternAddress(m_profile, m_item);
+    m_patternIndex = m_item.streamUrl && _isProviderOwnAddress(*m_item.streamUrl, pattern)
+        ? int(m_candidateUrls.indexOf(pattern))
+        : -1;
     m_candidateIndex = 0;
+    m_candidateFaults = QList<StreamFault>(m_candidateUrls.size(), StreamFault::none);
+    m_recovery = Recovery::none;
+    m_attempt = 0;
+    m_attemptFault = StreamFault::none;
+    m_connectionLimit = false;
+    m_lastStatus = -1;
+    m_goodCandidate = 0;
+    m_reopenAt.reset();
+    m_knownDuration.reset();
+    m_atEnd = false;
+    m_watchdog.stop();
+    m_openClock.restart();
     co_await openNextCandidate();
 }
 
@@ -132,14 +428,11 @@ QCoro::Task<void> PlaybackSession::openNextCandidate()
     m_opening = true;
     while (true) {
         if (m_closing || m_candidateIndex >= m_candidateUrls.size()) {
-            if (shown()) {
-                m_loading = false;
-                m_failed = true;
-                emit changed();
-            }
             m_opening = false;
+            giveUpOrRetry();
             co_return;
         }
+        m_lastStatus = -1;
         const QString candidate = m_candidateUrls.at(m_candidateIndex++);
         if (m_isShown()) {
             m_loading = true;
@@ -178,6 +471,8 @@ QCoro::Task<void> PlaybackSession::openNextCandidate()
         } catch (const Failure &) {
             if (!self || superseded(generation))
                 co_return;
+            if (m_candidateIndex - 1 < m_candidateFaults.size())
+                m_candidateFaults[m_candidateIndex - 1] = StreamFault::final;
         }
         if (opened)
             break;
@@ -193,6 +488,9 @@ QCoro::Task<void> PlaybackSession::openNextCandidate()
     followLoadingRule();
     emit changed();
     startProgressTimer();
+    m_goodCandidate = m_candidateIndex - 1;
+    m_lastProgress.restart();
+    m_watchdog.start();
     m_opening = false;
 }
 
@@ -321,9 +619,20 @@ QCoro::Task<bool> PlaybackSession::setPlayback(bool play)
 
 QCoro::Task<bool> PlaybackSession::seekBy(Millis delta, SeekBounds bounds)
 {
+    // While a movie is being reopened the seek moves where it reopens, and the next attempt
+    // goes at once.
+    if (m_recovery == Recovery::reconnecting && !isLive() && m_reopenAt) {
+        const double duration = m_knownDuration.value_or(*m_reopenAt);
+        const double target = *m_reopenAt + double(delta.count()) / 1000.0;
+        m_reopenAt = bounds == SeekBounds::Duration ? std::clamp(target, 0.0, std::max(duration, 0.0))
+                                                    : std::max(target, 0.0);
+        m_attemptNow = true;
+        co_return true;
+    }
     const bool withinDuration = bounds == SeekBounds::Duration;
     if (!m_engine || (withinDuration && m_engine->durationSeconds() < 0.001))
         co_return false;
+    m_atEnd = false;
     QPointer<PlaybackSession> self(this);
     const double target = m_engine->positionSeconds() + double(delta.count()) / 1000.0;
     try {
@@ -369,6 +678,7 @@ void PlaybackSession::close()
 {
     if (m_closing)
         return;
+    m_watchdog.stop();
     const std::optional<double> duration = m_engine ? m_engine->duration() : std::nullopt;
     const std::optional<double> position = m_engine ? m_engine->position() : std::nullopt;
     m_closing = true;
@@ -380,6 +690,7 @@ void PlaybackSession::release(bool save)
 {
     m_closing = true;
     m_progressTimer.stop();
+    m_watchdog.stop();
     if (m_engine)
         disconnect(m_engine.get(), nullptr, this, nullptr);
     if (save)

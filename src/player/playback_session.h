@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/models.h"
+#include "player/playback_fault.h"
 #include "player/player_services.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -21,9 +23,18 @@ class Engine;
 // saved position, saves progress, and keeps the loading and failure state the view shows.
 // The engine lives as long as the session, so the view binds its picture once.
 //
+// It also heals playback. A stream that ends, fails or stalls once playing is reopened by
+// itself (a movie or episode where it stopped) with growing waits, for as long as the viewer
+// stays; an open that meets a server error, a refused connection or a full account is retried
+// for a while before the failure shows.
+//
 // Nothing changes or is announced while the page is not shown, and nothing once closing.
 class PlaybackSession : public QObject {
     Q_OBJECT
+    Q_PROPERTY(bool reconnecting READ reconnecting NOTIFY changed)
+    Q_PROPERTY(int reconnectAttempt READ reconnectAttempt NOTIFY changed)
+    // What the view says over the picture while the session heals playback; empty otherwise.
+    Q_PROPERTY(QString recoveryText READ recoveryText NOTIFY changed)
 
 public:
     static constexpr Millis kMinResume{20000};
@@ -47,6 +58,18 @@ public:
     int candidateIndex() const { return m_candidateIndex; }
     bool progressTimerActive() const { return m_progressTimer.isActive(); }
 
+    static inline const QString kReconnectingText = QStringLiteral("Reconnecting...");
+    static inline const QString kConnectionLimitText = QStringLiteral("Too many connections on this account. Trying again...");
+    // A dropped stream is being reopened.
+    bool reconnecting() const { return m_recovery == Recovery::reconnecting; }
+    // The reopen attempts made since the stream dropped (or since the open's first failure).
+    int reconnectAttempt() const { return m_attempt; }
+    QString recoveryText() const;
+
+    // The account the item belongs to: its pattern gives the fall-back address of a provider's
+    // own (direct) address, and its allowed output formats order the candidates. Before open().
+    void setAccount(IptvProfile profile, QStringList allowedFormats);
+
     // Plays the item from its first candidate address; its resume and progress state start
     // afresh. An open still under way for an earlier item is superseded: nothing of it touches
     // the session any more. Each candidate starts at `volume` (the first item at full volume;
@@ -67,6 +90,8 @@ public:
     void close();
     // The page is gone: a last forced save when asked, then the engine stops and is let go.
     void release(bool save);
+    // After a failure: opens the item again from its first candidate.
+    Q_INVOKABLE void retry();
 
 signals:
     void changed();
@@ -86,6 +111,28 @@ private:
         void operator()(Engine *engine) const;
     };
 
+    enum class Recovery {
+        none,
+        // The stream dropped while playing: reopened for as long as the viewer stays.
+        reconnecting,
+        // The open met a transient fault: retried until the open's retry window has passed.
+        opening,
+    };
+    enum class Outcome { played, failed, superseded };
+
+    // The stream played and then dropped: reopen it.
+    void streamDropped();
+    // Every candidate of the open failed: retry when a fault was transient, else show failure.
+    void giveUpOrRetry();
+    void showFailure();
+    QCoro::Task<void> recover(Recovery mode);
+    // Opens one candidate and waits until it plays, fails or exceeds the attempt limit.
+    QCoro::Task<Outcome> attempt(int candidate, std::optional<double> startSeconds);
+    QCoro::Task<void> waitBeforeAttempt(Millis delay, quint64 generation);
+    void noteFault(StreamFault fault);
+    void watchProgress();
+    void onTransportFailure(int httpStatus);
+    void onEndReached();
     QCoro::Task<void> openNextCandidate();
     QCoro::Task<void> retryNextLiveCandidate(int failedCandidateIndex);
     // The open of `generation` has been replaced by a later item's.
@@ -130,6 +177,34 @@ private:
     std::optional<Millis> m_pendingResume;
     QMetaObject::Connection m_durationWatch;
     QTimer m_progressTimer;
+
+    IptvProfile m_profile;
+    QStringList m_allowedFormats;
+    // Healing. The fault of each candidate in the open's first pass (none: not tried or played).
+    QList<StreamFault> m_candidateFaults;
+    // The status the engine last reported for the request under way (-1: none).
+    int m_lastStatus = -1;
+    Recovery m_recovery = Recovery::none;
+    int m_attempt = 0;
+    // The fault that ended the attempt under way (none while it runs).
+    StreamFault m_attemptFault = StreamFault::none;
+    bool m_connectionLimit = false;
+    // Where the pattern's address stands among the candidates of a provider's own address (-1: not).
+    int m_patternIndex = -1;
+    // The candidate that last played.
+    int m_goodCandidate = 0;
+    // A movie or episode reopens here; a seek during recovery moves it and cuts the wait short.
+    std::optional<double> m_reopenAt;
+    bool m_attemptNow = false;
+    std::optional<double> m_knownDuration;
+    QElapsedTimer m_openClock;
+    // The stall watchdog: when the position or the cached data last moved.
+    QTimer m_watchdog;
+    QElapsedTimer m_lastProgress;
+    std::optional<double> m_seenPosition;
+    std::optional<double> m_seenCache;
+    // A movie played to its real end: nothing to heal.
+    bool m_atEnd = false;
 };
 
 } // namespace tiravond

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tiravond {
 
@@ -30,6 +31,18 @@ struct PlayerTimings {
     Millis doubleClick{400};            // two releases this close are a double click
     Millis channelBanner{3000};         // the channel banner after a switch
     Millis numberEntry{1500};           // a typed channel number is taken this long after its last digit
+    // Recovery of a dropped stream. A stream counts as stalled when neither a new frame nor new
+    // data has arrived for stallLimit: an ordinary underrun still receives data (the cache
+    // grows while the picture waits), and a live stream's keyframe gap is under 2 s, so 4 s
+    // without either is a dead connection, not a slow one.
+    Millis stallCheck{250};             // how often the progress of a playing stream is looked at
+    Millis stallLimit{4000};
+    Millis attemptLimit{8000};          // a reopen that neither plays nor fails this long has failed
+    // Waits before the reopen attempts, then reconnectEvery for as long as the viewer stays.
+    std::vector<Millis> reconnectBackoff{Millis(500), Millis(1000), Millis(2000), Millis(4000)};
+    Millis reconnectEvery{5000};
+    // At open, a server error or a refused connection is retried this long before the failure shows.
+    Millis openRetryWindow{15000};
 };
 
 // What the player uses from the rest of the system; tests replace any of it.

@@ -88,6 +88,50 @@ private slots:
         QVERIFY(!subtitleAddress(QUrl::fromLocalFile(inside).toString()));
         AppDirs::setOverrideForTests({}, {});
     }
+
+    // A provider's own address that fails is followed by the pattern's; the account's allowed
+    // format comes first.
+    void candidatesOfAnAccount_data()
+    {
+        QTest::addColumn<QString>("streamUrl");
+        QTest::addColumn<QStringList>("formats");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("the pattern's own address")
+            << "http://portal/live/u/p/7.ts" << QStringList{}
+            << QStringList{"http://portal/live/u/p/7.ts", "http://portal/live/u/p/7.m3u8",
+                           "http://portal/live/u/p/7/index.m3u8", "http://portal/live/u/p/7"};
+        QTest::newRow("the same path on another of the provider's servers")
+            << "http://edge/live/u/p/7.ts" << QStringList{}
+            << QStringList{"http://edge/live/u/p/7.ts", "http://edge/live/u/p/7.m3u8",
+                           "http://edge/live/u/p/7/index.m3u8", "http://edge/live/u/p/7"};
+        QTest::newRow("a direct source, then the pattern")
+            << "http://cdn/x/ch7.m3u8" << QStringList{}
+            << QStringList{"http://cdn/x/ch7.m3u8", "http://portal/live/u/p/7.m3u8", "http://cdn/x/ch7/index.m3u8",
+                           "http://cdn/x/ch7.ts", "http://cdn/x/ch7", "http://portal/live/u/p/7/index.m3u8",
+                           "http://portal/live/u/p/7.ts", "http://portal/live/u/p/7"};
+        QTest::newRow("only ts allowed")
+            << "http://portal/live/u/p/7.ts" << QStringList{"ts"}
+            << QStringList{"http://portal/live/u/p/7.ts", "http://portal/live/u/p/7",
+                           "http://portal/live/u/p/7.m3u8", "http://portal/live/u/p/7/index.m3u8"};
+        QTest::newRow("only m3u8 allowed")
+            << "http://portal/live/u/p/7.ts" << QStringList{"m3u8"}
+            << QStringList{"http://portal/live/u/p/7.m3u8", "http://portal/live/u/p/7/index.m3u8",
+                           "http://portal/live/u/p/7", "http://portal/live/u/p/7.ts"};
+        QTest::newRow("an address not for the engine gets no fall-back")
+            << "rtmp://cdn/x/7" << QStringList{} << QStringList{"rtmp://cdn/x/7", "rtmp://cdn/x/7.m3u8",
+                                                                "rtmp://cdn/x/7/index.m3u8", "rtmp://cdn/x/7.ts"};
+    }
+
+    void candidatesOfAnAccount()
+    {
+        QFETCH(QString, streamUrl);
+        QFETCH(QStringList, formats);
+        QFETCH(QStringList, expected);
+        IptvItem item;
+        item.id = QStringLiteral("7");
+        item.streamUrl = streamUrl;
+        QCOMPARE(_itemCandidates(item, IptvProfile{"http://portal/", "u", "p"}, formats), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPlaybackAddress)

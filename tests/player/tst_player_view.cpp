@@ -142,14 +142,14 @@ private slots:
         QTRY_VERIFY(find(QStringLiteral("subtitleText")));
         QCOMPARE(find(QStringLiteral("subtitleText"))->property("text").toString(), QStringLiteral("<b>Hello</b> there"));
 
-        // A failure shows the error view with "Back" and no controls.
-        f->engine->setPlaying(false);
-        for (int i = 0; i <= page->candidateUrls().size() && !page->failed(); ++i) {
-            f->engine->sendError(QStringLiteral("gone")); // each candidate in turn
-            QTest::qWait(20);
-        }
-        QVERIFY(page->failed());
+        // A failure shows the error view with "Back", "Retry" and no controls. (A channel
+        // that has played reconnects instead: this one fails to open again.)
+        for (const QString &url : page->candidateUrls())
+            f->engine->failingOpens.insert(url);
+        page->session()->open(page->item());
+        QTRY_VERIFY(page->failed());
         QTRY_VERIFY(find(QStringLiteral("errorView")));
+        QVERIFY(find(QStringLiteral("retryButton")));
         QVERIFY(!find(QStringLiteral("liveControls")));
         QVERIFY(!find(QStringLiteral("videoSurface")));
         QVERIFY(find(QStringLiteral("pageBack")));

@@ -22,7 +22,7 @@ QCoro::Task<bool> FakeEngine::answer()
     co_return self && !self->isReleased();
 }
 
-QCoro::Task<void> FakeEngine::open(QString url, QStringList headerLines, bool live)
+QCoro::Task<void> FakeEngine::open(QString url, QStringList headerLines, bool live, std::optional<double> startSeconds)
 {
     // As the real engine: what an earlier open played is being replaced. (A first open keeps
     // the state a test has set up.)
@@ -30,7 +30,7 @@ QCoro::Task<void> FakeEngine::open(QString url, QStringList headerLines, bool li
         updatePlaying(false);
         updateBuffering(true);
     }
-    opens.append({url, headerLines, live});
+    opens.append({url, headerLines, live, startSeconds});
     const bool alive = co_await answer();
     if (!alive)
         refuse(QStringLiteral("released"));

@@ -21,6 +21,7 @@ public:
         QString url;
         QStringList headers;
         bool live = false;
+        std::optional<double> start;
     };
     struct SubtitleAdd {
         QString url;
@@ -30,7 +31,8 @@ public:
 
     explicit FakeEngine(QObject *parent = nullptr) : Engine(parent) {}
 
-    QCoro::Task<void> open(QString url, QStringList headerLines, bool live) override;
+    QCoro::Task<void> open(QString url, QStringList headerLines, bool live,
+                           std::optional<double> startSeconds = std::nullopt) override;
     QCoro::Task<void> setVolume(double volume) override;
     QCoro::Task<void> seek(double seconds) override;
     QCoro::Task<void> setPaused(bool paused) override;
@@ -65,6 +67,8 @@ public:
     void setPlaying(bool value) { updatePlaying(value); }
     void setBuffering(bool value) { updateBuffering(value); }
     void sendError(const QString &text) { reportError(text); }
+    void sendTransportFailure(int httpStatus) { reportTransportFailure(httpStatus); }
+    void sendEndReached() { reportEndReached(); }
     void setDuration(std::optional<double> seconds) { updateDuration(seconds); }
     void setPosition(std::optional<double> seconds) { updatePosition(seconds); }
     void setCacheTime(std::optional<double> seconds) { updateCacheTime(seconds); }

@@ -33,6 +33,7 @@ QByteArray reasonFor(int status)
     case 416: return "Range Not Satisfiable";
     case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
     case 503: return "Service Unavailable";
     default: return "Status";
     }
@@ -114,6 +115,7 @@ public:
         : QObject(socket), m_server(server), m_socket(socket), m_writeHighWater(server->m_writeHighWater)
     {
         ++server->m_openConnections;
+        server->m_connections.append(this);
         connect(socket, &QTcpSocket::readyRead, this, &Connection::onReadyRead);
         connect(socket, &QTcpSocket::bytesWritten, this, &Connection::pump);
         // Deleting a socket before it has disconnected can cut the response short.
@@ -126,9 +128,15 @@ public:
 
     ~Connection() override
     {
-        if (m_server)
+        if (m_server) {
             --m_server->m_openConnections;
+            m_server->m_connections.removeOne(this);
+            emit m_server->connectionClosed(m_target);
+        }
     }
+
+    void abort() { m_socket->abort(); }
+    void stall() { m_stalled = true; }
 
 private:
     void onReadyRead()
@@ -163,6 +171,8 @@ private:
         }
         if (!m_server)
             return;
+        m_target = request.target;
+        emit m_server->requestStarted(m_target);
         Response response = m_server->m_handler(request);
         respond(std::move(response), request);
     }
@@ -236,7 +246,7 @@ private:
 
     void pump()
     {
-        if (!m_headSent || m_paused || m_finished)
+        if (!m_headSent || m_paused || m_finished || m_stalled)
             return;
         while (m_socket->bytesToWrite() < m_writeHighWater) {
             if (m_response.dropAfterBytes >= 0 && m_sent >= m_response.dropAfterBytes) {
@@ -286,6 +296,8 @@ private:
     bool m_chunked = false;
     bool m_paused = false;
     bool m_finished = false;
+    bool m_stalled = false;
+    QByteArray m_target;
     qint64 m_offset = 0;
     qint64 m_end = 0;
     qint64 m_sent = 0;
@@ -309,6 +321,24 @@ bool Server::listen(quint16 port)
     // QSslServer announces a connection only once its handshake is done.
     connect(m_listener.get(), &QTcpServer::pendingConnectionAvailable, this, &Server::onNewConnection);
     return m_listener->listen(QHostAddress::LocalHost, port);
+}
+
+void Server::abortConnections()
+{
+    for (Connection *connection : std::as_const(m_connections))
+        connection->abort();
+}
+
+void Server::stallConnections()
+{
+    for (Connection *connection : std::as_const(m_connections))
+        connection->stall();
+}
+
+void Server::stopListening()
+{
+    if (m_listener)
+        m_listener->close();
 }
 
 quint16 Server::port() const { return m_listener ? m_listener->serverPort() : 0; }

@@ -15,6 +15,10 @@
 class QTcpServer;
 
 namespace tiravond::loopback {
+class Connection;
+}
+
+namespace tiravond::loopback {
 
 using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
 
@@ -89,6 +93,20 @@ public:
     // Connections accepted and not yet closed by either side.
     int openConnections() const { return m_openConnections; }
 
+    // Faults on cue, for the tests of a client that must heal. The open connections close at
+    // once, mid-body (a server that drops its clients).
+    void abortConnections();
+    // The open connections send nothing more and stay open (a stalled server); later ones are
+    // served as usual.
+    void stallConnections();
+    // New connections are refused until listen() is called again (with port() to keep it).
+    void stopListening();
+
+signals:
+    // A request has arrived; and a connection that carried `target` has closed, by either side.
+    void requestStarted(const QByteArray &target);
+    void connectionClosed(const QByteArray &target);
+
 private:
     friend class Connection;
     void onNewConnection();
@@ -97,6 +115,7 @@ private:
     std::optional<QSslConfiguration> m_tls;
     qint64 m_writeHighWater = 1 << 20;
     int m_openConnections = 0;
+    QList<Connection *> m_connections;
     std::unique_ptr<QTcpServer> m_listener; // last: its sockets and their connections go first
 };
 

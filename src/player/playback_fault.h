@@ -1,0 +1,32 @@
+#pragma once
+
+#include "player/player_services.h"
+
+#include <QString>
+
+namespace tiravond {
+
+// What a failed stream request says about trying it again.
+enum class StreamFault {
+    none,
+    // The server or the way to it is in trouble (5xx, refused, timed out): it may be back soon.
+    transient,
+    // The account is at its connection limit: a connection of ours may still be closing.
+    tooManyConnections,
+    // The address itself is wrong or forbidden (404, 403, ...): trying it again changes nothing.
+    final,
+};
+
+// The fault of an HTTP status the stream's server answered; 0 stands for no connection at all.
+// Providers announce a full account with 458 (the most common among IPTV panels), 509 or 429;
+// 503 counts as a server in trouble, like every other 5xx.
+StreamFault faultOfStatus(int httpStatus);
+
+// The fault of an engine error line when no status explained it: a connection that could not
+// be made or timed out is transient; anything else is final.
+StreamFault faultOfError(const QString &text);
+
+// The wait before reopen attempt `attempt` (1 for the first) of a dropped stream.
+Millis reconnectDelay(const PlayerTimings &timings, int attempt);
+
+} // namespace tiravond
