@@ -1,16 +1,22 @@
 #include "player/playback_fault.h"
 
+#include "core/provider_failure.h"
+
 namespace tiravond {
 
 StreamFault faultOfStatus(int httpStatus)
 {
-    if (httpStatus == 0 || (httpStatus >= 500 && httpStatus <= 599 && httpStatus != 509))
+    if (httpStatus == 0 || httpStatus == 408)
         return StreamFault::transient;
-    if (httpStatus == 458 || httpStatus == 509 || httpStatus == 429)
+    // The engine gives the status alone: the provider classifier reads it as for any reply.
+    switch (classifyReply(httpStatus, {}, {}, QDateTime::currentDateTimeUtc()).cause) {
+    case FailureCause::TooManyConnections:
         return StreamFault::tooManyConnections;
-    if (httpStatus == 408)
+    case FailureCause::ProviderBusy:
         return StreamFault::transient;
-    return StreamFault::final;
+    default:
+        return StreamFault::final;
+    }
 }
 
 StreamFault faultOfError(const QString &text)

@@ -18,8 +18,8 @@ enum class StreamFault {
 };
 
 // The fault of an HTTP status the stream's server answered; 0 stands for no connection at all.
-// Providers announce a full account with 458 (the most common among IPTV panels), 509 or 429;
-// 503 counts as a server in trouble, like every other 5xx.
+// A full account is what the provider classifier says (458 and 509, what IPTV panels answer);
+// a busy provider (429, 5xx) and a time-out are transient.
 StreamFault faultOfStatus(int httpStatus);
 
 // The fault of an engine error line when no status explained it: a connection that could not
