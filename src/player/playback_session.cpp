@@ -291,9 +291,11 @@ QCoro::Task<void> PlaybackSession::recover(Recovery mode)
         if (outcome == Outcome::played)
             break;
         noteFault(m_attemptFault);
+        // A server in trouble or a full account says nothing against the address: it is tried
+        // again. A wrong address leaves the rotation, and one that went silent gives way to the next.
         if (m_attemptFault == StreamFault::final && rotation.size() > 1 && candidate != m_goodCandidate)
             rotation.removeAll(candidate);
-        else
+        else if (outcome == Outcome::timedOut || m_attemptFault == StreamFault::final)
             ++turn;
         if (mode == Recovery::opening && Millis(m_openClock.elapsed()) >= m_services->timings.openRetryWindow) {
             showFailure();
@@ -377,7 +379,7 @@ QCoro::Task<PlaybackSession::Outcome> PlaybackSession::attempt(int candidate, st
             co_return Outcome::failed;
         if (Millis(clock.elapsed()) >= m_services->timings.attemptLimit) {
             m_attemptFault = StreamFault::transient;
-            co_return Outcome::failed;
+            co_return Outcome::timedOut;
         }
         co_await QCoro::sleepFor(m_services->timings.retryPoll);
     }

@@ -118,7 +118,7 @@ private:
         // The open met a transient fault: retried until the open's retry window has passed.
         opening,
     };
-    enum class Outcome { played, failed, superseded };
+    enum class Outcome { played, failed, timedOut, superseded };
 
     // The stream played and then dropped: reopen it.
     void streamDropped();

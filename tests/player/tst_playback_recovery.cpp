@@ -128,6 +128,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(h.underway() && pictures.size() == 1, kEngineWaitMs);
         QTest::qWait(500); // a little of it played
         const int requests = m_streams.requestsFor("/live/u/p/7.ts");
+        const qsizetype before = m_streams.targets().size();
 
         switch (fault) {
         case LiveFault::cut:
@@ -152,8 +153,11 @@ private slots:
         QVERIFY(h.mostAttempts >= 1);
         if (fault == LiveFault::serverErrors || fault == LiveFault::refusal)
             QVERIFY2(h.mostAttempts >= 2, "the first reopen met the fault, and a later one played");
-        // The address that played was reopened first, with its headers.
+        // The address that played was reopened, and only it: a server in trouble says nothing
+        // against the address, so no attempt goes to the other candidates.
         QVERIFY(m_streams.requestsFor("/live/u/p/7.ts") > requests);
+        const QList<QByteArray> since = m_streams.targets().mid(before);
+        QCOMPARE(QSet<QByteArray>(since.cbegin(), since.cend()), QSet<QByteArray>{"/live/u/p/7.ts"});
     }
 
     void openRetriesAServerInTrouble_data()
