@@ -132,6 +132,7 @@ QCoro::Task<void> LoginScreen::_login()
             profile.displayUsername = username;
             profile.expiresAt = account.expiry;
             profile.serverTimeZone = account.serverTimeZone;
+            profile.allowedOutputFormats = account.allowedOutputFormats;
             try {
                 co_await services->store->save(profile);
                 co_await services->store->saveCatalog();

@@ -166,6 +166,15 @@ QCoro::Task<NetworkIptvRepository::AccountStatus> NetworkIptvRepository::authent
     AccountStatus account;
     if (const auto expiry = json::textMember(info, "exp_date"))
         account.expiry = parseExpiry(*expiry);
+    // Providers that limit an account to one format say so here; anything but a list of texts
+    // says nothing.
+    if (const auto formats = json::member(info, "allowed_output_formats"); formats && json::isArray(*formats)) {
+        for (const json::Element format : json::asArray(*formats)) {
+            const QString name = json::isString(format) ? json::textOf(format).trimmed().toLower() : QString();
+            if (!name.isEmpty() && !account.allowedOutputFormats.contains(name))
+                account.allowedOutputFormats.append(name);
+        }
+    }
     // The server block is optional and may take any shape; only a time zone given as text counts.
     if (const auto server = json::member(json::asObject(root), "server_info"); server && json::isObject(*server)) {
         if (const auto zone = json::member(json::asObject(*server), "timezone"); zone && json::isString(*zone)) {

@@ -51,6 +51,8 @@ public:
         std::optional<QDateTime> expiry;
         // "server_info" "timezone" as given (an IANA id), when the reply has one.
         std::optional<QString> serverTimeZone;
+        // "user_info" "allowed_output_formats" ("ts", "m3u8"), in lower case; empty when none.
+        QStringList allowedOutputFormats;
     };
     // Throws InvalidCredentialsException when refused, SecureConnectionException when the
     // server's certificate is refused, IptvNetworkException otherwise.

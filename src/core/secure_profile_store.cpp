@@ -119,6 +119,13 @@ QCoro::Task<void> SecureProfileStore::save(IptvProfile profile)
         writer.Key("serverTimeZone");
         writeText(writer, *profile.serverTimeZone);
     }
+    if (!profile.allowedOutputFormats.isEmpty()) {
+        writer.Key("allowedOutputFormats");
+        writer.StartArray();
+        for (const QString &format : profile.allowedOutputFormats)
+            writeText(writer, format);
+        writer.EndArray();
+    }
     writer.EndObject();
     QString text = QString::fromUtf8(buffer.GetString(), static_cast<qsizetype>(buffer.GetSize()));
     co_await m_store->write(QString::fromLatin1(kProfileKey), std::move(text));
@@ -144,6 +151,12 @@ QCoro::Task<std::optional<IptvProfile>> SecureProfileStore::read()
     if (const auto expires = json::strictTextMember(object, "expiresAt"))
         profile.expiresAt = parseIsoDateTime(*expires);
     profile.serverTimeZone = json::strictTextMember(object, "serverTimeZone");
+    if (const auto formats = json::member(object, "allowedOutputFormats"); formats && json::isArray(*formats)) {
+        for (const json::Element format : json::asArray(*formats)) {
+            if (json::isString(format))
+                profile.allowedOutputFormats.append(json::textOf(format));
+        }
+    }
     co_return profile;
 }
 

@@ -186,6 +186,29 @@ private slots:
         QVERIFY(outcome.value->expiry.has_value());
     }
 
+    void allowedOutputFormats_data()
+    {
+        QTest::addColumn<QByteArray>("formats");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("both") << QByteArray(R"(["m3u8","ts"])") << QStringList{"m3u8", "ts"};
+        QTest::newRow("one, in capitals and padded") << QByteArray(R"([" TS "])") << QStringList{"ts"};
+        QTest::newRow("repeats and non-texts dropped") << QByteArray(R"(["ts",1,null,"ts",""])") << QStringList{"ts"};
+        QTest::newRow("not a list") << QByteArray(R"("ts")") << QStringList{};
+        QTest::newRow("empty") << QByteArray(R"([])") << QStringList{};
+    }
+
+    void allowedOutputFormats()
+    {
+        QFETCH(QByteArray, formats);
+        QFETCH(QStringList, expected);
+        TestHttpServer server;
+        server.route(kApi, TestReply::json(R"({"user_info":{"auth":1,"allowed_output_formats":)" + formats + "}}"));
+        NetworkIptvRepository repository;
+        const auto outcome = run(repository.authenticate(profileFor(server)));
+        QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
+        QCOMPARE(outcome.value->allowedOutputFormats, expected);
+    }
+
     void missingExpiryYieldsNothing()
     {
         TestHttpServer server;

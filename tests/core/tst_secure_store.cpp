@@ -61,6 +61,12 @@ private slots:
             << zoned
             << "{\"serverUrl\":\"http://p.test:8080\",\"username\":\"u\",\"displayUsername\":null,"
                "\"password\":\"pw\",\"playlistUrl\":null,\"expiresAt\":null,\"serverTimeZone\":\"Europe/Athens\"}";
+        IptvProfile limited = minimal;
+        limited.allowedOutputFormats = {QStringLiteral("ts")};
+        QTest::newRow("allowed output formats")
+            << limited
+            << "{\"serverUrl\":\"http://p.test:8080\",\"username\":\"u\",\"displayUsername\":null,"
+               "\"password\":\"pw\",\"playlistUrl\":null,\"expiresAt\":null,\"allowedOutputFormats\":[\"ts\"]}";
     }
 
     void profileWrittenInOrderAndReadBack()
@@ -82,6 +88,7 @@ private slots:
         QCOMPARE(read.displayUsername, profile.displayUsername);
         QCOMPARE(read.playlistUrl, profile.playlistUrl);
         QCOMPARE(read.serverTimeZone, profile.serverTimeZone);
+        QCOMPARE(read.allowedOutputFormats, profile.allowedOutputFormats);
         QCOMPARE(read.expiresAt.has_value(), profile.expiresAt.has_value());
         if (profile.expiresAt) {
             QCOMPARE(read.expiresAt->toMSecsSinceEpoch(), profile.expiresAt->toMSecsSinceEpoch());
