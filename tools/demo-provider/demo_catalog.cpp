@@ -271,7 +271,8 @@ QByteArray DemoCatalog::record(Section section, int index) const
         w.Key("custom_sid");
         w.Null();
         putInt(w, "tv_archive", DemoGuide::archiveDays(int(id)) > 0 ? 1 : 0);
-        put(w, "direct_source", "");
+        put(w, "direct_source",
+            m_sizes.deadDirectSource ? m_baseUrl + "/cdn/dead/" + QByteArray::number(id) + ".ts" : QByteArray());
         // Some providers send this number as text.
         if (id % 8 == 1)
             put(w, "tv_archive_duration", QByteArray::number(DemoGuide::archiveDays(int(id))));

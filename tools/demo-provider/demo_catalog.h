@@ -15,6 +15,8 @@ struct CatalogSizes {
     int live = 300;
     int movies = 400;
     int series = 200;
+    // Live records name a "direct_source" of their own that answers 404.
+    bool deadDirectSource = false;
 };
 
 // How the item lists are sent.

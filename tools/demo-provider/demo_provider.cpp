@@ -114,7 +114,7 @@ QByteArray DemoProvider::accountReply() const
         {QStringLiteral("active_cons"), QStringLiteral("0")},
         {QStringLiteral("created_at"), QString::number(now.toSecsSinceEpoch() - 200 * kDay)},
         {QStringLiteral("max_connections"), QStringLiteral("1")},
-        {QStringLiteral("allowed_output_formats"), QJsonArray{QStringLiteral("m3u8"), QStringLiteral("ts")}},
+        {QStringLiteral("allowed_output_formats"), QJsonArray::fromStringList(m_allowedFormats)},
     };
     const QJsonObject serverInfo{
         {QStringLiteral("url"), QStringLiteral("127.0.0.1")},

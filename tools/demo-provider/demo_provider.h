@@ -7,6 +7,7 @@
 #include "loopback_http/loopback_server.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace tiravond::demo {
 
@@ -26,6 +27,9 @@ class DemoProvider {
 public:
     DemoProvider(QByteArray baseUrl, const DemoCatalog &catalog, DemoImages &images, const DemoMedia *media,
                  FailMode fail, bool slowBody, bool slowMedia = false);
+
+    // The sign-in reply's "allowed_output_formats" (default "m3u8", "ts").
+    void setAllowedFormats(QStringList formats) { m_allowedFormats = std::move(formats); }
 
     loopback::Response handle(const loopback::Request &request);
 
@@ -48,6 +52,7 @@ private:
     bool m_slowBody;
     DemoGuide m_guide{0};
     bool m_slowMedia;
+    QStringList m_allowedFormats{QStringLiteral("m3u8"), QStringLiteral("ts")};
 };
 
 // A file answer, read piece by piece while it is sent; the server answers a Range header on it

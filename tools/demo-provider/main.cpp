@@ -6,9 +6,12 @@
 #include "demo_media.h"
 #include "demo_provider.h"
 #include "loopback_http/loopback_server.h"
+#include "stream_faults.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QRegularExpression>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -54,6 +57,47 @@ std::optional<FailMode> failModeFrom(const QString &text)
     return std::nullopt;
 }
 
+// One fault on cue: "cut@20", "stall@20", "502@20+10", "refuse@20+15": what, seconds after the
+// first stream request, and for how long.
+struct FaultCue {
+    QString kind;
+    int status = 0;
+    qint64 atMs = 0;
+    qint64 forMs = 0;
+};
+
+std::optional<FaultCue> faultCueFrom(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(cut|stall|refuse|[1-5]\\d\\d)@(\\d+(?:\\.\\d+)?)(?:\\+(\\d+(?:\\.\\d+)?))?$"));
+    const auto match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    FaultCue cue;
+    cue.kind = match.captured(1);
+    cue.status = cue.kind.at(0).isDigit() ? cue.kind.toInt() : 0;
+    cue.atMs = qint64(match.captured(2).toDouble() * 1000.0);
+    cue.forMs = qint64(match.captured(3).toDouble() * 1000.0);
+    if ((cue.status != 0 || cue.kind == u"refuse") && cue.forMs <= 0)
+        return std::nullopt;
+    return cue;
+}
+
+void apply(StreamFaults &faults, const FaultCue &cue)
+{
+    say(QStringLiteral("fault on cue: %1").arg(cue.kind));
+    if (cue.kind == u"cut")
+        faults.cut();
+    else if (cue.kind == u"stall")
+        faults.stall();
+    else if (cue.kind == u"refuse")
+        faults.refuseFor(cue.forMs);
+    else {
+        faults.answerStatusFor(cue.status, cue.forMs);
+        // The stream under way ends too, so the client meets the status as it reconnects.
+        faults.cut();
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -86,8 +130,22 @@ int main(int argc, char *argv[])
                                             QStringLiteral("dir"), DemoMedia::defaultDirectory());
     const QCommandLineOption noMediaOption(QStringLiteral("no-media"),
                                            QStringLiteral("Serve no media and do not run ffmpeg."));
+    const QCommandLineOption faultOption(
+        QStringLiteral("stream-fault"),
+        QStringLiteral("Misbehave on cue, counted from the first stream request: cut@S, stall@S, refuse@S+D, "
+                       "STATUS@S+D (for example 502@20+10). May be given several times."),
+        QStringLiteral("cue"));
+    const QCommandLineOption limitOption(
+        QStringLiteral("connection-limit"),
+        QStringLiteral("One stream at a time: another, or one within SECONDS of the last closing, is answered 458."),
+        QStringLiteral("seconds"));
+    const QCommandLineOption deadDirectOption(QStringLiteral("dead-direct-source"),
+                                              QStringLiteral("Live records name a direct_source that answers 404."));
+    const QCommandLineOption formatsOption(QStringLiteral("allowed-formats"),
+                                           QStringLiteral("The account's allowed_output_formats, comma-separated."),
+                                           QStringLiteral("list"), QStringLiteral("m3u8,ts"));
     parser.addOptions({portOption, liveOption, moviesOption, seriesOption, slowOption, slowMediaOption, failOption,
-                       mediaDirOption, noMediaOption});
+                       mediaDirOption, noMediaOption, faultOption, limitOption, deadDirectOption, formatsOption});
     parser.process(app);
 
     bool portOk = false;
@@ -95,7 +153,21 @@ int main(int argc, char *argv[])
     if (!portOk || port > 65535)
         fail(QStringLiteral("--port takes a number from 0 to 65535"));
     const CatalogSizes sizes{countOption(parser, liveOption), countOption(parser, moviesOption),
-                             countOption(parser, seriesOption)};
+                             countOption(parser, seriesOption), parser.isSet(deadDirectOption)};
+    QList<FaultCue> cues;
+    for (const QString &text : parser.values(faultOption)) {
+        const auto cue = faultCueFrom(text);
+        if (!cue)
+            fail(QStringLiteral("--stream-fault takes cut@S, stall@S, refuse@S+D or STATUS@S+D, not %1").arg(text));
+        cues << *cue;
+    }
+    double limitSeconds = 0;
+    if (parser.isSet(limitOption)) {
+        bool ok = false;
+        limitSeconds = parser.value(limitOption).toDouble(&ok);
+        if (!ok || limitSeconds < 0)
+            fail(QStringLiteral("--connection-limit takes a number of seconds"));
+    }
     const auto failMode = failModeFrom(parser.value(failOption));
     if (!failMode)
         fail(QStringLiteral("--fail takes broken-json, 500 or expired"));
@@ -113,8 +185,26 @@ int main(int argc, char *argv[])
     std::unique_ptr<DemoCatalog> catalog;
     std::unique_ptr<DemoProvider> provider;
     DemoImages images;
-    tiravond::loopback::Server server(
-        [&provider](const tiravond::loopback::Request &request) { return provider->handle(request); });
+    std::unique_ptr<StreamFaults> faults;
+    tiravond::loopback::Server server([&provider, &faults](const tiravond::loopback::Request &request) {
+        if (faults) {
+            if (auto answer = faults->intercept(request))
+                return std::move(*answer);
+        }
+        return provider->handle(request);
+    });
+    faults = std::make_unique<StreamFaults>(&server);
+    if (parser.isSet(limitOption))
+        faults->limitConnections(458, qint64(limitSeconds * 1000.0));
+    // The cues count from the first stream request, when a client is watching.
+    QObject::connect(&server, &tiravond::loopback::Server::requestStarted, faults.get(),
+                     [&faults, cues, started = false](const QByteArray &target) mutable {
+                         if (started || !StreamFaults::isStream(target))
+                             return;
+                         started = true;
+                         for (const FaultCue &cue : cues)
+                             QTimer::singleShot(cue.atMs, faults.get(), [&faults, cue] { apply(*faults, cue); });
+                     });
     // Large bodies (files, item lists) are made only as fast as the client reads them.
     server.setWriteHighWater(256 * 1024);
     if (!server.listen(static_cast<quint16>(port)))
@@ -123,6 +213,7 @@ int main(int argc, char *argv[])
     catalog = std::make_unique<DemoCatalog>(baseUrl, sizes);
     provider = std::make_unique<DemoProvider>(baseUrl, *catalog, images, media.get(), *failMode,
                                               parser.isSet(slowOption), parser.isSet(slowMediaOption));
+    provider->setAllowedFormats(parser.value(formatsOption).split(u',', Qt::SkipEmptyParts));
 
     // One write, so a reader sees the banner whole.
     const QString base = QString::fromLatin1(baseUrl);
@@ -140,6 +231,12 @@ int main(int argc, char *argv[])
         banner << QStringLiteral("  item lists are sent slowly");
     if (parser.isSet(slowMediaOption))
         banner << QStringLiteral("  media files are sent slowly");
+    for (const QString &text : parser.values(faultOption))
+        banner << QStringLiteral("  stream fault on cue: %1").arg(text);
+    if (parser.isSet(limitOption))
+        banner << QStringLiteral("  one stream connection at a time (458)");
+    if (parser.isSet(deadDirectOption))
+        banner << QStringLiteral("  live direct_source addresses are dead");
     say(banner.join(u'\n'));
     return app.exec();
 }

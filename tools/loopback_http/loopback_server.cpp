@@ -135,7 +135,11 @@ public:
         }
     }
 
-    void abort() { m_socket->abort(); }
+    void abort()
+    {
+        m_finished = true; // nothing more is written to the socket once it is gone
+        m_socket->abort();
+    }
     void stall() { m_stalled = true; }
 
 private:
