@@ -48,8 +48,8 @@ struct PlayerTimings {
 // What the player uses from the rest of the system; tests replace any of it.
 struct PlayerServices {
     std::function<std::unique_ptr<Engine>()> makeEngine;
-    // The address the engine is given for a candidate (engineAddress()); unset, the
-    // candidate's playableAddress() as it is.
+    // The address the engine is given for a candidate or an external subtitle file that passed
+    // its address rule (engineAddress()); unset, the address as it is.
     std::function<QCoro::Task<std::optional<QString>>(QString, QStringList)> engineAddress;
     std::function<std::unique_ptr<WakeLock>()> makeWakeLock;
     std::function<QCoro::Task<std::optional<Millis>>(IptvItem)> readResumePosition;

@@ -135,7 +135,15 @@ QCoro::Task<void> TrackSheet::selectSubtitle(TrackOption option)
             throw EngineError(-1, QStringLiteral("engine gone"));
         if (option.fromUrl) {
             // Subtitle files named by the provider are fetched over http(s) only.
-            const std::optional<QString> address = subtitleAddress(option.id);
+            std::optional<QString> address = subtitleAddress(option.id);
+            // Their addresses carry the account as stream addresses do: the same redirect rule.
+            if (address && m_services->engineAddress) {
+                address = co_await m_services->engineAddress(*address, QStringList());
+                if (!self || !m_hooks.shown())
+                    co_return;
+                if (!m_engine)
+                    throw EngineError(-1, QStringLiteral("engine gone"));
+            }
             if (!address)
                 throw EngineError(-1, QStringLiteral("address refused"));
             // Arguments are made before the wait: g++ 12 mishandles temporaries of a

@@ -2,11 +2,13 @@
 
 #include "shell/navigator.h"
 #include "shell/pending_result.h"
+#include "core/platform/http_client.h"
 #include "core/platform/wake_lock.h"
 #include "player/desktop_player_page_p.h"
 #include "player/playback_address_p.h"
 #include "player/track_options_p.h"
 #include "support/fake_engine.h"
+#include "support/test_http_server.h"
 
 #include <QPointer>
 #include <QtTest>
@@ -95,6 +97,14 @@ inline PlayerTimings shortTimings()
     return t;
 }
 
+// The product's address check, through a client that trusts the loopback server's certificate.
+inline QCoro::Task<std::optional<QString>> trustingEngineAddress(QString candidate, QStringList headerLines)
+{
+    HttpClient client;
+    client.addTrustedCertificates(TestHttpServer::certificate());
+    co_return co_await engineAddress(std::move(candidate), std::move(headerLines), client, Millis(5000));
+}
+
 // A navigator with a page below, and the player page pushed above it.
 struct PlayerFixture {
     std::shared_ptr<FakeLibrary> library = std::make_shared<FakeLibrary>();
@@ -104,10 +114,13 @@ struct PlayerFixture {
     int enginesMade = 0;
     QPointer<DesktopPlayerPage> page;
     PlayerTimings timings = shortTimings();
+    // The product's address check, when a test wants it (unset: addresses pass as they are).
+    std::function<QCoro::Task<std::optional<QString>>(QString, QStringList)> engineAddress;
 
     PlayerServicesPtr services()
     {
         auto s = std::make_shared<PlayerServices>();
+        s->engineAddress = engineAddress;
         auto lib = library;
         s->makeEngine = [this] {
             auto fake = std::make_unique<FakeEngine>();

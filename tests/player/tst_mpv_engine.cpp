@@ -33,14 +33,6 @@ bool ffmpeg(const QString &dir, const QStringList &args)
     return process.waitForFinished(60000) && process.exitCode() == 0;
 }
 
-// The product's address check, through a client that trusts the loopback server's certificate.
-QCoro::Task<std::optional<QString>> trustingEngineAddress(QString candidate, QStringList headerLines)
-{
-    HttpClient client;
-    client.addTrustedCertificates(TestHttpServer::certificate());
-    co_return co_await engineAddress(std::move(candidate), std::move(headerLines), client, Millis(5000));
-}
-
 std::unique_ptr<Engine> trustingEngine()
 {
     MpvEngine::Options options{MpvEngine::VideoOutput::None, false};

@@ -969,6 +969,49 @@ private slots:
         QCOMPARE(f.engine->subtitleAdds.first().title, QString("external"));
     }
 
+    // A subtitle file's address carries the account too: its redirects are looked at before
+    // the engine gets it, as a stream's are.
+    void externalSubtitleRedirects_data()
+    {
+        QTest::addColumn<QString>("path");  // on the HTTPS server
+        QTest::addColumn<bool>("toPlain");  // it redirects to the plain server, else to itself
+        QTest::addColumn<QString>("given"); // what the engine gets: "final", "original" or ""
+        QTest::newRow("credentials, to http") << "/series/u/p/1.srt" << true << "";
+        QTest::newRow("credentials, to https") << "/series/u/p/old.srt" << false << "final";
+        QTest::newRow("no credentials, to http: left to the engine") << "/subs/x.srt" << true << "original";
+    }
+
+    void externalSubtitleRedirects()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, toPlain);
+        QFETCH(QString, given);
+        TestHttpServer secure(TestHttpServer::Mode::Https);
+        TestHttpServer plain;
+        const QString target = (toPlain ? plain.baseUrl() : secure.baseUrl()) + QStringLiteral("/subs/final.srt");
+        secure.route(path, TestReply::redirect(target.toUtf8()));
+        secure.route(QStringLiteral("/subs/final.srt"), TestReply{200, {}, "1\n00:00:00,000 --> 00:00:01,000\nHi\n"});
+        plain.route(QStringLiteral("/subs/final.srt"), TestReply{200, {}, "1\n00:00:00,000 --> 00:00:01,000\nHi\n"});
+
+        PlayerFixture f;
+        f.engineAddress = &trustingEngineAddress;
+        IptvItem item = episode();
+        item.subtitles = {SubtitleTrack{"French", secure.baseUrl() + path}};
+        auto *page = f.show(item);
+        PlayerFixture::settle();
+        page->showAudioSubtitleOptions();
+        page->chooseSubtitle(2);
+        if (given.isEmpty()) {
+            QTRY_COMPARE(page->overlayMessage(), QString("Subtitle unavailable"));
+            QVERIFY(f.engine->subtitleAdds.isEmpty());
+        } else {
+            QTRY_COMPARE(page->overlayMessage(), QString("Subtitles: French"));
+            QCOMPARE(f.engine->subtitleAdds.size(), 1);
+            QCOMPARE(f.engine->subtitleAdds.first().url, given == "final" ? target : secure.baseUrl() + path);
+        }
+        QVERIFY(plain.requests().isEmpty()); // the check itself never steps down to http
+    }
+
     void subtitleOffAndRefusals()
     {
         PlayerFixture f;
