@@ -4,8 +4,6 @@
 // its /timeshift/ address until "LIVE" returns to the channel. With TIRAVOND_SCREENSHOT_DIR
 // set it keeps a screenshot of each (the README's).
 
-#include "app/app_services.h"
-#include "app/app_window.h"
 #include "app/home_screen.h"
 #include "app/login_screen.h"
 #include "app/refreshable_content_page.h"
@@ -14,15 +12,14 @@
 #include "player/desktop_player_page.h"
 #include "player/engine.h"
 
-#include "support/demo_provider_process.h"
+#include "support/journey_test.h"
+#include "support/view_test_util.h"
 
-#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
-#include <clocale>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Tiravond_ShellPlugin)
@@ -34,44 +31,9 @@ Q_IMPORT_QML_PLUGIN(Tiravond_PlayerPlugin)
 using namespace tiravond;
 using namespace tiravond::test;
 
-namespace {
-constexpr int kNetworkMs = 20000;
-constexpr int kUiMs = 5000;
-} // namespace
-
-class TestGuideJourney : public QObject {
+class TestGuideJourney : public JourneyTest {
     Q_OBJECT
 
-    std::unique_ptr<ProviderProcess> m_provider;
-    std::unique_ptr<AppWindow> m_app;
-    QQuickWindow *m_window = nullptr;
-    bool m_failed = false;
-
-    Screen *top() const { return m_app->navigator().top(); }
-    template<typename S>
-    S *topAs() const
-    {
-        return qobject_cast<S *>(top());
-    }
-    QQuickItem *focused() const { return m_window->activeFocusItem(); }
-    bool focusWithin(const QString &name) const
-    {
-        for (QQuickItem *item = focused(); item; item = item->parentItem()) {
-            if (item->objectName() == name)
-                return true;
-        }
-        return false;
-    }
-    void press(Qt::Key key, int times = 1)
-    {
-        for (int i = 0; i < times; ++i)
-            QTest::keyClick(m_window, key);
-    }
-    void type(const QString &text)
-    {
-        for (const QChar c : text)
-            QTest::keyClick(m_window, c.toLatin1());
-    }
     // The shown items of that object name whose text is not empty.
     int shownTexts(QQuickItem *root, const QString &name) const
     {
@@ -82,37 +44,17 @@ class TestGuideJourney : public QObject {
             count += shownTexts(child, name);
         return count;
     }
-    void grab(const QString &name)
-    {
-        const QString dir = qEnvironmentVariable("TIRAVOND_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QTest::qWait(800);
-        QVERIFY(m_window->grabWindow().save(dir + QLatin1Char('/') + name));
-    }
+    void grab(const QString &name) { grabScreenshot(m_window, name, 800); }
 
 private slots:
     void initTestCase()
     {
         // Twelve channels: every fourth keeps three days of archive, some have no guide.
-        m_provider = std::make_unique<ProviderProcess>(QStringList{QStringLiteral("--live"), QStringLiteral("12"),
-                                                                   QStringLiteral("--movies"), QStringLiteral("4"),
-                                                                   QStringLiteral("--series"), QStringLiteral("2")});
-        QVERIFY2(m_provider->started(), qPrintable(m_provider->output()));
-        auto services = std::make_shared<AppServices>(*AppServices::forProduct());
-        services->resolvePortalUrl = m_provider->baseUrl() + QStringLiteral("/api/resolve-portal.php");
-        m_app = std::make_unique<AppWindow>(services);
-        m_window = m_app->window();
-        QVERIFY(m_window);
-        m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        openWindow(QStringList{QStringLiteral("--live"), QStringLiteral("12"), QStringLiteral("--movies"),
+                               QStringLiteral("4"), QStringLiteral("--series"), QStringLiteral("2")});
     }
 
-    void init()
-    {
-        if (m_failed)
-            QSKIP("an earlier step failed");
-    }
+    void init() { skipAfterFailure(); }
 
     void cleanup()
     {
@@ -120,24 +62,13 @@ private slots:
             m_failed = true;
     }
 
-    void cleanupTestCase()
-    {
-        m_app.reset();
-        m_provider.reset();
-    }
+    void cleanupTestCase() { closeWindow(); }
 
     void signsInAndOpensLiveTv()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(topAs<LoginScreen>(), kUiMs);
-        QTRY_VERIFY_WITH_TIMEOUT(focusWithin(QStringLiteral("usernameField")), kUiMs);
-        type(kUser);
-        press(Qt::Key_Tab);
-        type(kPassword);
-        press(Qt::Key_Down);
-        press(Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(topAs<HomeScreen>(), kNetworkMs);
-        QTRY_VERIFY_WITH_TIMEOUT(focusWithin(QStringLiteral("card0")), kUiMs);
-        QTRY_VERIFY_WITH_TIMEOUT(topAs<HomeScreen>()->reloadStateLoaded(), kUiMs);
+        signInByKeys();
+        if (QTest::currentTestFailed())
+            return;
         press(Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(topAs<RefreshableContentPage>(), kNetworkMs);
         QTRY_VERIFY_WITH_TIMEOUT(focusWithin(QStringLiteral("categoryList")), kUiMs);
@@ -197,21 +128,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    // A home of its own: the store, its key file and caches stay out of the user's folders.
-    QTemporaryDir home;
-    if (!home.isValid())
-        return 1;
-    qputenv("HOME", home.path().toUtf8());
-    for (const char *variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(variable, (home.path() + u'/' + QLatin1String(variable)).toUtf8());
-    QGuiApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("TIRAVOND-guide-journey"));
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    std::setlocale(LC_NUMERIC, "C");
-    AppWindow::prepareProcess();
-    AppServices::configureProcessStore();
-    TestGuideJourney test;
-    return QTest::qExec(&test, argc, argv);
+    return runJourney<TestGuideJourney>(argc, argv, "TIRAVOND-guide-journey");
 }
 
 #include "tst_guide_journey.moc"

@@ -4,8 +4,6 @@
 // path that leaves a keyboard or remote user stranded fails here.
 
 #include "shell/activation.h"
-#include "app/app_services.h"
-#include "app/app_window.h"
 #include "app/home_screen.h"
 #include "app/login_screen.h"
 #include "app/refreshable_content_page.h"
@@ -14,10 +12,9 @@
 #include "player/desktop_player_page.h"
 #include "player/engine.h"
 
-#include "support/demo_provider_process.h"
+#include "support/journey_test.h"
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -26,7 +23,6 @@
 #include <mpv/client.h>
 
 #include <algorithm>
-#include <clocale>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Tiravond_ShellPlugin)
@@ -38,54 +34,10 @@ Q_IMPORT_QML_PLUGIN(Tiravond_PlayerPlugin)
 using namespace tiravond;
 using namespace tiravond::test;
 
-namespace {
-
-// Network steps (sign-in, a section refresh, the first frames of a clip) on a busy machine.
-constexpr int kNetworkMs = 20000;
-constexpr int kUiMs = 5000;
-
-} // namespace
-
-class TestJourney : public QObject {
+class TestJourney : public JourneyTest {
     Q_OBJECT
 
-    std::unique_ptr<ProviderProcess> m_provider;
-    std::unique_ptr<AppWindow> m_app;
-    QQuickWindow *m_window = nullptr;
     QTemporaryDir m_media;
-    bool m_failed = false;
-
-    Screen *top() const { return m_app->navigator().top(); }
-    template<typename S>
-    S *topAs() const
-    {
-        return qobject_cast<S *>(top());
-    }
-
-    QQuickItem *focused() const { return m_window->activeFocusItem(); }
-
-    // The focused item or the nearest enclosing item named `name`; null when there is none.
-    QQuickItem *focusWithin(const QString &name) const
-    {
-        for (QQuickItem *item = focused(); item; item = item->parentItem()) {
-            if (item->objectName() == name)
-                return item;
-        }
-        return nullptr;
-    }
-
-    // The named items from the focused one outwards, for failure messages.
-    QString focusPath() const
-    {
-        QStringList names;
-        for (QQuickItem *item = focused(); item; item = item->parentItem()) {
-            if (!item->objectName().isEmpty())
-                names << item->objectName();
-        }
-        return focused() ? QStringLiteral("focus: ") + names.join(u" < ") + QStringLiteral(" (")
-                + QString::fromLatin1(focused()->metaObject()->className()) + u')'
-                         : QStringLiteral("focus: none");
-    }
 
     // A visible item under `root` whose `property` equals `value`.
     static QQuickItem *findShown(QQuickItem *root, const char *property, const QString &value)
@@ -104,17 +56,6 @@ class TestJourney : public QObject {
     QQuickItem *shownNamed(const QString &objectName) const
     {
         return findShown(m_window->contentItem(), "objectName", objectName);
-    }
-
-    void press(Qt::Key key, int times = 1)
-    {
-        for (int i = 0; i < times; ++i)
-            QTest::keyClick(m_window, key);
-    }
-    void type(const QString &text)
-    {
-        for (const QChar c : text)
-            QTest::keyClick(m_window, c.toLatin1());
     }
 
     // Presses `key` until the focus reaches the item named `name`, at most `limit` times.
@@ -160,27 +101,12 @@ private slots:
     {
         QVERIFY(m_media.isValid());
         // Media files come slowly enough for a download to be paused before it ends.
-        m_provider = std::make_unique<ProviderProcess>(
-            QStringList{QStringLiteral("--live"), QStringLiteral("12"), QStringLiteral("--movies"),
-                        QStringLiteral("60"), QStringLiteral("--series"), QStringLiteral("8"),
-                        QStringLiteral("--slow-media"), QStringLiteral("--media-dir"), m_media.path()});
-        QVERIFY2(m_provider->started(), qPrintable(m_provider->output()));
-
-        // The demo build's services, pointed at this provider's port.
-        auto services = std::make_shared<AppServices>(*AppServices::forProduct());
-        services->resolvePortalUrl = m_provider->baseUrl() + QStringLiteral("/api/resolve-portal.php");
-        m_app = std::make_unique<AppWindow>(services);
-        m_window = m_app->window();
-        QVERIFY(m_window);
-        m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        openWindow(QStringList{QStringLiteral("--live"), QStringLiteral("12"), QStringLiteral("--movies"),
+                               QStringLiteral("60"), QStringLiteral("--series"), QStringLiteral("8"),
+                               QStringLiteral("--slow-media"), QStringLiteral("--media-dir"), m_media.path()});
     }
 
-    void init()
-    {
-        if (m_failed)
-            QSKIP("an earlier step failed");
-    }
+    void init() { skipAfterFailure(); }
 
     void cleanup()
     {
@@ -191,29 +117,13 @@ private slots:
         }
     }
 
-    void cleanupTestCase()
-    {
-        m_app.reset();
-        m_provider.reset();
-    }
+    void cleanupTestCase() { closeWindow(); }
 
     void signsIn()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(topAs<LoginScreen>(), kUiMs);
-        QTRY_VERIFY2_WITH_TIMEOUT(focusWithin(QStringLiteral("usernameField")), qPrintable(focusPath()), kUiMs);
-        type(QStringLiteral("demo"));
-        press(Qt::Key_Tab);
-        QVERIFY2(focusWithin(QStringLiteral("passwordField")), qPrintable(focusPath()));
-        type(QStringLiteral("demo"));
-        press(Qt::Key_Down);
-        QVERIFY2(focusWithin(QStringLiteral("loginButton")), qPrintable(focusPath()));
-        press(Qt::Key_Return);
-
-        QTRY_VERIFY_WITH_TIMEOUT(topAs<HomeScreen>(), kNetworkMs);
-        QTRY_VERIFY2_WITH_TIMEOUT(focusWithin(QStringLiteral("card0")), qPrintable(focusPath()), kUiMs);
-        // The cards take activations once the refresh markers are read, just after the first
-        // frame; an Enter before that is dropped.
-        QTRY_VERIFY_WITH_TIMEOUT(topAs<HomeScreen>()->reloadStateLoaded(), kUiMs);
+        signInByKeys();
+        if (QTest::currentTestFailed())
+            return;
         for (const char *title : {"LIVE TV", "MOVIES", "TV SERIES"})
             QVERIFY2(shows(QString::fromLatin1(title)), title);
     }
@@ -556,23 +466,7 @@ private:
 
 int main(int argc, char *argv[])
 {
-    // A home of its own: the store, its key file, the catalog cache, downloads and the image
-    // cache all stay out of the user's folders.
-    QTemporaryDir home;
-    if (!home.isValid())
-        return 1;
-    qputenv("HOME", home.path().toUtf8());
-    for (const char *variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(variable, (home.path() + u'/' + QLatin1String(variable)).toUtf8());
-
-    QGuiApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("TIRAVOND-journey"));
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    std::setlocale(LC_NUMERIC, "C");
-    AppWindow::prepareProcess();
-    AppServices::configureProcessStore();
-    TestJourney test;
-    return QTest::qExec(&test, argc, argv);
+    return runJourney<TestJourney>(argc, argv, "TIRAVOND-journey");
 }
 
 #include "tst_journey.moc"

@@ -5,6 +5,7 @@
 #include "app/splash_screen.h"
 
 #include "shell_fixture.h"
+#include "support/view_test_util.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -23,19 +24,6 @@ using namespace tiravond::test;
 
 Q_DECLARE_METATYPE(tiravond::test::TestReply)
 
-namespace {
-QStringList g_warnings;
-QtMessageHandler g_previous = nullptr;
-
-void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        g_warnings << text;
-    if (g_previous)
-        g_previous(type, context, text);
-}
-} // namespace
-
 class TestViews : public QObject {
     Q_OBJECT
 private:
@@ -43,19 +31,7 @@ private:
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;
 
-    // Pages created by the StackView are visual children only, so search the item tree.
-    static QQuickItem *findIn(QQuickItem *root, const QString &name)
-    {
-        for (QQuickItem *child : root->childItems()) {
-            if (child->objectName() == name && child->isVisible())
-                return child;
-            if (QQuickItem *found = findIn(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-
-    QQuickItem *find(const QString &name) const { return findIn(window->contentItem(), name); }
+    QQuickItem *find(const QString &name) const { return findShownIn(window->contentItem(), name); }
 
     // A home screen whose three sections hold cached items with fresh markers (unlocked),
     // except the kinds in `locked`.
@@ -77,29 +53,21 @@ private:
         return home;
     }
 
-    void grab(const QString &name)
-    {
-        const QString dir = qEnvironmentVariable("TIRAVOND_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QTest::qWait(400); // let the page transition and the focus animations settle
-        QVERIFY(window->grabWindow().save(dir + QLatin1Char('/') + name));
-    }
+    void grab(const QString &name) { grabScreenshot(window, name, 400); }
 
 private slots:
     void initTestCase()
     {
-        // After QTest's own handler, so warnings reach both (QTest still prints them).
-        g_previous = qInstallMessageHandler(collectWarnings);
+        WarningLog::install();
         qWarning("warning net check");
-        QCOMPARE(g_warnings, QStringList{QStringLiteral("warning net check")});
+        QCOMPARE(WarningLog::lines(), QStringList{QStringLiteral("warning net check")});
     }
 
-    void cleanupTestCase() { qInstallMessageHandler(g_previous); }
+    void cleanupTestCase() { WarningLog::uninstall(); }
 
     void init()
     {
-        g_warnings.clear();
+        WarningLog::lines().clear();
         f = std::make_unique<ShellFixture>();
         Navigator::setQmlInstance(&f->navigator);
         engine = std::make_unique<QQmlApplicationEngine>();
@@ -116,7 +84,7 @@ private slots:
     {
         engine.reset();
         f.reset();
-        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(QLatin1Char('\n'))));
+        QVERIFY2(WarningLog::lines().isEmpty(), qPrintable(WarningLog::text()));
     }
 
     void startUpShowsSignIn()

@@ -6,6 +6,7 @@
 #include "browse/series_details_page.h"
 
 #include "browse_fixture.h"
+#include "support/view_test_util.h"
 #include "support/test_http_server.h"
 #include "support/view_text.h"
 
@@ -27,17 +28,6 @@ using namespace tiravond;
 using namespace tiravond::test;
 
 namespace {
-QStringList g_warnings;
-QtMessageHandler g_previous = nullptr;
-
-void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        g_warnings << text;
-    if (g_previous)
-        g_previous(type, context, text);
-}
-
 const IptvProfile kProfile{QStringLiteral("http://p.test/"), QStringLiteral("user"), QStringLiteral("secret")};
 
 // Pictures are cut at 1 MiB here; one that hangs keeps hanging for as long as a test runs.
@@ -168,19 +158,12 @@ private:
     }
     static int statusOf(QQuickItem *image) { return image ? image->property("status").toInt() : -1; }
 
-    void grab(const QString &name)
-    {
-        const QString dir = qEnvironmentVariable("TIRAVOND_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QTest::qWait(600); // let the transition, images and focus animations settle
-        QVERIFY(window->grabWindow().save(dir + QLatin1Char('/') + name));
-    }
+    void grab(const QString &name) { grabScreenshot(window, name, 600); }
 
 private slots:
     void initTestCase()
     {
-        g_previous = qInstallMessageHandler(collectWarnings);
+        WarningLog::install();
         cacheDir = std::make_unique<QTemporaryDir>();
         // The recording player's view: an empty page.
         QFile view(cacheDirPath() + QStringLiteral("/FakePlayer.qml"));
@@ -190,7 +173,7 @@ private slots:
 
     void init()
     {
-        g_warnings.clear();
+        WarningLog::lines().clear();
         f = std::make_unique<BrowseFixture>();
         f->playerView = QUrl::fromLocalFile(cacheDirPath() + QStringLiteral("/FakePlayer.qml"));
         Navigator::setQmlInstance(&f->navigator);
@@ -208,7 +191,7 @@ private slots:
     {
         engine.reset();
         f.reset();
-        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(QLatin1Char('\n'))));
+        QVERIFY2(WarningLog::lines().isEmpty(), qPrintable(WarningLog::text()));
     }
 
     void focusStartsOnAll_data()
@@ -355,9 +338,9 @@ private slots:
         QTRY_COMPARE(server.requests().size(), 1);
         QTRY_VERIFY(fallbackOf("Broken logo")->isVisible());
         // The failed load is reported once; it is expected here.
-        QCOMPARE(g_warnings.size(), 1);
-        QVERIFY(g_warnings.constFirst().contains(QStringLiteral("logo.png")));
-        g_warnings.clear();
+        QCOMPARE(WarningLog::lines().size(), 1);
+        QVERIFY(WarningLog::lines().constFirst().contains(QStringLiteral("logo.png")));
+        WarningLog::lines().clear();
     }
 
     // Wherever the keys go, the focus lands on something drawn: a listed row, a card, or the
@@ -683,9 +666,9 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(*made, atEnd);
         // The failure is reported once; it is expected here.
-        QCOMPARE(g_warnings.size(), 1);
-        QVERIFY(g_warnings.constFirst().contains(QStringLiteral("larger than")));
-        g_warnings.clear();
+        QCOMPARE(WarningLog::lines().size(), 1);
+        QVERIFY(WarningLog::lines().constFirst().contains(QStringLiteral("larger than")));
+        WarningLog::lines().clear();
     }
 
     // Six posters that hang do not keep the seventh, from the same host, from being drawn.
@@ -741,8 +724,8 @@ private slots:
         QVERIFY2(image, qPrintable(component.errorString()));
         QTRY_COMPARE(image->property("status").toInt(), 3); // Image.Error
         QVERIFY(server.requests().isEmpty());
-        QCOMPARE(g_warnings.size(), 1);
-        g_warnings.clear();
+        QCOMPARE(WarningLog::lines().size(), 1);
+        WarningLog::lines().clear();
     }
 
     // The address reaches the server as the provider wrote it (escapes, query and all), and
@@ -773,9 +756,9 @@ private slots:
         QCOMPARE(decoded.height(), qRound(decoded.width() * 1.5));
         // A body that is no picture fails like a failed download.
         QTRY_COMPARE(statusOf(cardImage(QStringLiteral("Junk"))), 3); // Image.Error
-        QCOMPARE(g_warnings.size(), 1);
-        QVERIFY(g_warnings.constFirst().contains(QStringLiteral("junk.png")));
-        g_warnings.clear();
+        QCOMPARE(WarningLog::lines().size(), 1);
+        QVERIFY(WarningLog::lines().constFirst().contains(QStringLiteral("junk.png")));
+        WarningLog::lines().clear();
     }
 };
 

@@ -6,6 +6,7 @@
 #include "browse/live_tv_page.h"
 
 #include "browse_fixture.h"
+#include "support/view_test_util.h"
 #include "support/fake_guide_feed.h"
 #include "support/view_text.h"
 
@@ -23,17 +24,6 @@ using namespace tiravond;
 using namespace tiravond::test;
 
 namespace {
-QStringList g_warnings;
-QtMessageHandler g_previous = nullptr;
-
-void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        g_warnings << text;
-    if (g_previous)
-        g_previous(type, context, text);
-}
-
 const IptvProfile kProfile{QStringLiteral("http://p.test/"), QStringLiteral("user"), QStringLiteral("secret")};
 
 // 18:00 on a day in December; the tests run at 18:15.
@@ -108,39 +98,15 @@ private:
         return page;
     }
 
-    static QQuickItem *stackIn(QQuickItem *root)
-    {
-        for (QQuickItem *child : root->childItems()) {
-            if (child->inherits("QQuickStackView"))
-                return child;
-            if (QQuickItem *found = stackIn(child))
-                return found;
-        }
-        return nullptr;
-    }
-    // The stack's transition has ended (a page pushed meanwhile would stay faded out).
-    void waitForStack()
-    {
-        QQuickItem *stack = stackIn(window->contentItem());
-        QVERIFY(stack);
-        QTRY_VERIFY(!stack->property("busy").toBool());
-    }
 
     GuideScreen *guideOnTop() const { return qobject_cast<GuideScreen *>(f->navigator.top()); }
 
-    void grab(const QString &name)
-    {
-        const QString dir = qEnvironmentVariable("TIRAVOND_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QTest::qWait(600);
-        QVERIFY(window->grabWindow().save(dir + QLatin1Char('/') + name));
-    }
+    void grab(const QString &name) { grabScreenshot(window, name, 600); }
 
 private slots:
     void initTestCase()
     {
-        g_previous = qInstallMessageHandler(collectWarnings);
+        WarningLog::install();
         cacheDir = std::make_unique<QTemporaryDir>();
         QFile view(cacheDir->path() + QStringLiteral("/FakePlayer.qml"));
         QVERIFY(view.open(QIODevice::WriteOnly));
@@ -149,7 +115,7 @@ private slots:
 
     void init()
     {
-        g_warnings.clear();
+        WarningLog::lines().clear();
         f = std::make_unique<BrowseFixture>();
         f->playerView = QUrl::fromLocalFile(cacheDir->path() + QStringLiteral("/FakePlayer.qml"));
         feed = std::make_unique<FakeGuideFeed>(k18 + 15 * kMin);
@@ -170,7 +136,7 @@ private slots:
         engine.reset();
         f.reset();
         feed.reset();
-        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(QLatin1Char('\n'))));
+        QVERIFY2(WarningLog::lines().isEmpty(), qPrintable(WarningLog::text()));
     }
 
     // The card shows the programme on now, how far it has run and what is next; a channel
@@ -321,7 +287,7 @@ private slots:
         [[maybe_unused]] auto shown = f->navigator.push(guide);
         QTRY_VERIFY(find(QStringLiteral("guideRows")));
         QTRY_VERIFY(find(QStringLiteral("guideFocused")));
-        waitForStack();
+        waitForStack(window);
         grab(QStringLiteral("guide-view.png"));
 
         // Now is marked: the line, and the programme on now has the focus.
@@ -413,7 +379,7 @@ private slots:
                                       });
         [[maybe_unused]] auto shown = f->navigator.push(guide);
         QTRY_VERIFY(find(QStringLiteral("guideFocused")));
-        waitForStack();
+        waitForStack(window);
         QTest::qWait(200);
         texts = textItemsHolding(window->contentItem(), QStringLiteral("<img"));
         QVERIFY2(notPlain(texts).isEmpty(), qPrintable(notPlain(texts).join(QLatin1Char('\n'))));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "player_fixture.h"
+#include "support/view_test_util.h"
 
 #include "browse/provider_images.h"
 
@@ -10,26 +11,6 @@
 #include <QQuickWindow>
 
 namespace tiravond::test {
-
-// Every warning printed while a view test runs; the tests require none.
-struct WarningLog {
-    static QStringList &lines()
-    {
-        static QStringList list;
-        return list;
-    }
-    static inline QtMessageHandler previous = nullptr;
-
-    static void collect(QtMsgType type, const QMessageLogContext &context, const QString &text)
-    {
-        if (type != QtDebugMsg && type != QtInfoMsg)
-            lines() << text;
-        if (previous)
-            previous(type, context, text);
-    }
-    static void install() { previous = qInstallMessageHandler(&WarningLog::collect); }
-    static void uninstall() { qInstallMessageHandler(previous); }
-};
 
 // The application frame (Main.qml) over a player fixture's navigator, with a plain page at
 // the bottom of the stack for the player to open above.
@@ -65,18 +46,7 @@ struct PlayerWindow {
     }
 
     // The visible item of that object name (pages are visual children of the stack only).
-    QQuickItem *find(const QString &name) const { return window ? findIn(window->contentItem(), name) : nullptr; }
-
-    static QQuickItem *findIn(QQuickItem *root, const QString &name)
-    {
-        for (QQuickItem *child : root->childItems()) {
-            if (child->objectName() == name && child->isVisible())
-                return child;
-            if (QQuickItem *found = findIn(child, name))
-                return found;
-        }
-        return nullptr;
-    }
+    QQuickItem *find(const QString &name) const { return window ? findShownIn(window->contentItem(), name) : nullptr; }
 };
 
 } // namespace tiravond::test

@@ -113,7 +113,7 @@ private slots:
 
         page->back();
         QTRY_COMPARE(f.navigator->depth(), 1);
-        QVERIFY2(WarningLog::lines().isEmpty(), qPrintable(WarningLog::lines().join(QLatin1Char('\n'))));
+        QVERIFY2(WarningLog::lines().isEmpty(), qPrintable(WarningLog::text()));
     }
 };
 

@@ -81,14 +81,7 @@ private:
 
     QString lastOpen() const { return f->engine->opens.isEmpty() ? QString() : f->engine->opens.constLast().url; }
 
-    void grab(const QString &name)
-    {
-        const QString dir = qEnvironmentVariable("TIRAVOND_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QTest::qWait(600);
-        QVERIFY(window->grabWindow().save(dir + QLatin1Char('/') + name));
-    }
+    void grab(const QString &name) { grabScreenshot(window, name, 600); }
 
 private slots:
     void initTestCase()
@@ -115,7 +108,7 @@ private slots:
         w.reset();
         f.reset();
         feed.reset();
-        QVERIFY2(WarningLog::lines().isEmpty(), qPrintable(WarningLog::lines().join(QLatin1Char('\n'))));
+        QVERIFY2(WarningLog::lines().isEmpty(), qPrintable(WarningLog::text()));
     }
 
     // The live controls show what is on now, its times and what is next; without a guide

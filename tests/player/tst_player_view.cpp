@@ -60,25 +60,6 @@ private:
         press(Qt::Key_Return);
     }
 
-    static QQuickItem *stackIn(QQuickItem *root)
-    {
-        for (QQuickItem *child : root->childItems()) {
-            if (child->inherits("QQuickStackView"))
-                return child;
-            if (QQuickItem *found = stackIn(child))
-                return found;
-        }
-        return nullptr;
-    }
-
-    // Pointer input waits for the page's entry: the stack takes no pointer events while it moves.
-    void waitForStack()
-    {
-        QQuickItem *stack = stackIn(window->contentItem());
-        QVERIFY(stack);
-        QTRY_VERIFY(!stack->property("busy").toBool());
-    }
-
     QPoint centreOf(const QString &name) const
     {
         QQuickItem *item = find(name);
@@ -125,7 +106,7 @@ private slots:
     {
         w.reset();
         f.reset();
-        QVERIFY2(WarningLog::lines().isEmpty(), qPrintable(WarningLog::lines().join(QLatin1Char('\n'))));
+        QVERIFY2(WarningLog::lines().isEmpty(), qPrintable(WarningLog::text()));
     }
 
     void layersFollowTheKindAndState()
@@ -388,7 +369,7 @@ private slots:
         QFETCH(int, gesture);
         auto *page = show(movie());
         QVERIFY(page);
-        waitForStack();
+        waitForStack(window); // pointer input waits for the page's entry
         MovieControlBar *bar = page->controlBar();
         const qsizetype volumesBefore = f->engine->volumes.size(); // the page sets the starting volume
         const QHash<QString, std::function<bool()>> effect{
@@ -428,7 +409,7 @@ private slots:
     {
         auto *page = show(movie());
         QVERIFY(page);
-        waitForStack();
+        waitForStack(window);
         MovieControlBar *bar = page->controlBar();
         const QPoint picture(window->width() / 2, window->height() / 2);
         QTRY_VERIFY(!bar->isShown());
@@ -453,7 +434,7 @@ private slots:
         f->timings.barHide = Millis(60000);
         auto *page = show(movie());
         QVERIFY(page);
-        waitForStack();
+        waitForStack(window);
         MovieControlBar *bar = page->controlBar();
         const QPoint picture(window->width() / 2, window->height() / 3);
         QTest::mouseMove(window, picture);
@@ -493,7 +474,7 @@ private slots:
     {
         auto *page = show(movie());
         QVERIFY(page);
-        waitForStack();
+        waitForStack(window);
         QQuickItem *seekBar = find(QStringLiteral("seekBar"));
         QVERIFY(seekBar);
         const QPoint quarter = seekBar->mapToScene(QPointF(seekBar->width() / 4, seekBar->height() / 2)).toPoint();
@@ -522,7 +503,7 @@ private slots:
         QFETCH(int, gesture);
         auto *page = show(live());
         QVERIFY(page);
-        waitForStack();
+        waitForStack(window);
         const qsizetype volumesBefore = f->engine->volumes.size(); // the page sets the starting volume
         const QHash<QString, std::function<bool()>> effect{
             {QStringLiteral("liveFavorite"), [&] { return f->library->favorite; }},
