@@ -69,14 +69,10 @@ private slots:
     {
         WarningLog::lines().clear();
         f = std::make_unique<ShellFixture>();
-        Navigator::setQmlInstance(&f->navigator);
         engine = std::make_unique<QQmlApplicationEngine>();
-        engine->load(QUrl(QStringLiteral("qrc:/Tiravond/App/Main.qml")));
-        QVERIFY(!engine->rootObjects().isEmpty());
-        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        window = openFrame(*engine, f->navigator);
         QVERIFY(window);
         QCOMPARE(window->title(), QStringLiteral("TIRAVOND"));
-        f->navigator.attachWindow(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
     }
 

@@ -176,14 +176,10 @@ private slots:
         WarningLog::lines().clear();
         f = std::make_unique<BrowseFixture>();
         f->playerView = QUrl::fromLocalFile(cacheDirPath() + QStringLiteral("/FakePlayer.qml"));
-        Navigator::setQmlInstance(&f->navigator);
         engine = std::make_unique<QQmlApplicationEngine>();
         ProviderImages::install(*engine, cacheDir->path() + QStringLiteral("/images"), kImageLimits);
-        engine->load(QUrl(QStringLiteral("qrc:/Tiravond/App/Main.qml")));
-        QVERIFY(!engine->rootObjects().isEmpty());
-        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        window = openFrame(*engine, f->navigator);
         QVERIFY(window);
-        f->navigator.attachWindow(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
     }
 

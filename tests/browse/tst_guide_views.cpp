@@ -120,14 +120,10 @@ private slots:
         f->playerView = QUrl::fromLocalFile(cacheDir->path() + QStringLiteral("/FakePlayer.qml"));
         feed = std::make_unique<FakeGuideFeed>(k18 + 15 * kMin);
         f->services->guide = feed.get();
-        Navigator::setQmlInstance(&f->navigator);
         engine = std::make_unique<QQmlApplicationEngine>();
         ProviderImages::install(*engine, cacheDir->path() + QStringLiteral("/images"));
-        engine->load(QUrl(QStringLiteral("qrc:/Tiravond/App/Main.qml")));
-        QVERIFY(!engine->rootObjects().isEmpty());
-        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        window = openFrame(*engine, f->navigator);
         QVERIFY(window);
-        f->navigator.attachWindow(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
     }
 

@@ -25,15 +25,10 @@ struct PlayerWindow {
 
     explicit PlayerWindow(PlayerFixture &f) : fixture(f)
     {
-        Navigator::setQmlInstance(f.navigator.get());
         ProviderImages::install(*engine);
-        engine->load(QUrl(QStringLiteral("qrc:/Tiravond/App/Main.qml")));
-        if (engine->rootObjects().isEmpty())
-            return;
-        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        window = openFrame(*engine, *f.navigator);
         if (!window)
             return;
-        f.navigator->attachWindow(window);
         base = new Screen(QUrl(QStringLiteral("qrc:/test/BasePage.qml")));
         f.navigator->clearAndShow(base);
     }

@@ -1,8 +1,12 @@
 #pragma once
 
 // For the tests that load the real views in a window: the warning log they require empty, the
-// searches through the item tree, and the screenshots kept with TIRAVOND_SCREENSHOT_DIR.
+// application frame, the searches through the item tree, and the screenshots kept with
+// TIRAVOND_SCREENSHOT_DIR.
 
+#include "shell/navigator.h"
+
+#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStringList>
@@ -31,6 +35,20 @@ struct WarningLog {
     static void uninstall() { qInstallMessageHandler(previous); }
     static QString text() { return lines().join(QLatin1Char('\n')); }
 };
+
+// Loads the application frame (Main.qml) with `engine` over `navigator`, which becomes the
+// QML singleton and times the screens' first frames in the window; null when it did not load.
+inline QQuickWindow *openFrame(QQmlApplicationEngine &engine, Navigator &navigator)
+{
+    Navigator::setQmlInstance(&navigator);
+    engine.load(QUrl(QStringLiteral("qrc:/Tiravond/App/Main.qml")));
+    if (engine.rootObjects().isEmpty())
+        return nullptr;
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    if (window)
+        navigator.attachWindow(window);
+    return window;
+}
 
 // The visible item of that object name under `root` (pages are visual children of the stack
 // only, so the item tree is searched).
