@@ -311,6 +311,12 @@ QCoro::Task<SecretKey> DataProtection::keychainKeyAfterNotFound(bool recorded)
     if (recorded)
         co_return co_await replaceLostKey(Backend::Keychain, std::move(bytes));
     // First start: the new key becomes the entry.
+    co_return co_await storeKeychainKey(std::move(bytes));
+}
+
+QCoro::Task<SecretKey> DataProtection::storeKeychainKey(QByteArray bytes)
+{
+    const QString service = m_options.keychainService;
     const QKeychain::Error written = co_await writeKeychain(service, kKeychainEntry, bytes);
     co_await deleteKeychain(service, kPendingEntry);
     if (written != QKeychain::NoError) {
@@ -327,16 +333,9 @@ QCoro::Task<SecretKey> DataProtection::replaceLostKey(Backend backend, QByteArra
     // start with nothing more to lose, and never leaves a new key beside old sealed values.
     emit keyLost();
     if (backend == Backend::Keychain) {
-        const QString service = m_options.keychainService;
-        const QKeychain::Error written = co_await writeKeychain(service, kKeychainEntry, bytes);
-        co_await deleteKeychain(service, kPendingEntry);
-        if (written != QKeychain::NoError) {
-            sodium_memzero(bytes.data(), static_cast<size_t>(bytes.size()));
-            throw StoreException(QStringLiteral("The key cannot be stored in the credential store"));
-        }
-        writeRecordFile(Backend::Keychain);
+        SecretKey key = co_await storeKeychainKey(std::move(bytes));
         m_replacedLostKey = true;
-        co_return SecretKey(std::move(bytes));
+        co_return key;
     }
     const QString keyPath = directory() + QLatin1Char('/') + QLatin1String(kKeyFileName);
     SecretKey key = createKeyFile(keyPath, std::move(bytes));

@@ -91,6 +91,8 @@ private:
     QCoro::Task<SecretKey> loadMasterKey();
     QCoro::Task<SecretKey> keychainKeyAfterNotFound(bool recorded);
     QCoro::Task<SecretKey> replaceLostKey(Backend backend, QByteArray bytes);
+    // The key staged in the pending entry becomes the entry, and the record names the keychain.
+    QCoro::Task<SecretKey> storeKeychainKey(QByteArray bytes);
     static KeyFileRead readKeyFile(const QString &keyPath);
     static SecretKey createKeyFile(const QString &keyPath, QByteArray bytes);
     void writeRecordFile(Backend backend);
