@@ -1,5 +1,7 @@
 #include "core/guarded_task.h"
 
+#include "core/errors.h"
+
 #include <QDebug>
 
 namespace tiravond {
@@ -7,6 +9,14 @@ namespace tiravond {
 TaskErrorHandler warnOnError(const char *operation)
 {
     return [operation](const std::exception &error) { qWarning("%s failed: %s", operation, error.what()); };
+}
+
+TaskErrorHandler ignoreFailure(const char *operation)
+{
+    return [warn = warnOnError(operation)](const std::exception &error) {
+        if (!dynamic_cast<const Failure *>(&error))
+            warn(error);
+    };
 }
 
 namespace detail {

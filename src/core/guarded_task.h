@@ -17,6 +17,9 @@ using TaskErrorHandler = std::function<void(const std::exception &)>;
 
 // A handler that only warns, naming the operation: for tasks with no screen to tell.
 TaskErrorHandler warnOnError(const char *operation);
+// For a task whose own failures (Failure, errors.h) change nothing by design, such as a command
+// the media engine refuses: those pass in silence, anything else is warned about as above.
+TaskErrorHandler ignoreFailure(const char *operation);
 
 namespace detail {
 // Hands `error` to `onError` while `context` lives. Once it is gone the handler is not called

@@ -4,6 +4,8 @@
 #include "player/player_services.h"
 #include "player/player_volume.h"
 
+#include "core/guarded_task.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -212,7 +214,8 @@ void MovieControlBar::seekToFraction(double fraction)
 {
     // No progress save here: the page's periodic save records the new position.
     if (m_engine && m_engine->durationSeconds() > 0)
-        m_engine->seek(std::clamp(fraction, 0.0, 1.0) * m_engine->durationSeconds());
+        startGuarded(m_engine->seek(std::clamp(fraction, 0.0, 1.0) * m_engine->durationSeconds()), this,
+                     ignoreFailure("Seeking"));
 }
 
 void MovieControlBar::togglePlayPause()

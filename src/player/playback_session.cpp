@@ -3,6 +3,8 @@
 #include "player/engine.h"
 #include "player/playback_address_p.h"
 
+#include "core/guarded_task.h"
+
 #include <QCoroTimer>
 #include <QPointer>
 
@@ -55,7 +57,8 @@ PlaybackSession::PlaybackSession(PlayerServicesPtr services, std::function<bool(
     , m_engine(m_services->makeEngine().release())
 {
     m_progressTimer.setInterval(m_services->timings.progressSave);
-    connect(&m_progressTimer, &QTimer::timeout, this, [this] { saveProgress(); });
+    connect(&m_progressTimer, &QTimer::timeout, this,
+            [this] { startGuarded(saveProgress(), this, ignoreFailure("Saving the playback position")); });
     if (m_engine) {
         connect(m_engine.get(), &Engine::playingChanged, this, &PlaybackSession::onPlaying);
         connect(m_engine.get(), &Engine::bufferingChanged, this, &PlaybackSession::onBuffering);

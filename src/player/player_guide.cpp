@@ -321,7 +321,7 @@ void PlayerGuide::seekCatchUp(double fraction)
     const qint64 length = m_catchUp->stop - m_catchUp->start;
     const double target = std::clamp(fraction, 0.0, 1.0) * double(length);
     if (inStream(target)) {
-        m_engine->seek(target - double(m_catchUpOffset));
+        startGuarded(m_engine->seek(target - double(m_catchUpOffset)), this, ignoreFailure("Seeking in a programme"));
         return;
     }
     // The stream cannot seek there: open the programme again from that minute.

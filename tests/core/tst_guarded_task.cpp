@@ -127,6 +127,32 @@ private slots:
         QTRY_COMPARE(reported, QStringLiteral("continuation broke"));
     }
 
+    // The program's own failures are what a task may leave to this handler on purpose; any
+    // other exception is a fault and is warned about.
+    void ignoreFailureWarnsOnlyOfFaults_data()
+    {
+        QTest::addColumn<Throw>("how");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("failure") << Throw::failureAfterWait << QString();
+        QTest::newRow("standard exception") << Throw::standardAfterWait << QStringLiteral("Seeking failed: row 7");
+        QTest::newRow("not a std::exception")
+            << Throw::nonStandardAfterWait << QStringLiteral("Seeking failed: an exception of unknown type");
+    }
+    void ignoreFailureWarnsOnlyOfFaults()
+    {
+        QFETCH(Throw, how);
+        QFETCH(QString, warning);
+        QObject context;
+        bool reached = false;
+        if (!warning.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
+        else
+            QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        startGuarded(thrower(how, &reached), &context, ignoreFailure("Seeking"));
+        QTRY_VERIFY(reached);
+        QCoreApplication::processEvents();
+    }
+
     void warningHandlerNamesOperation()
     {
         QObject context;
