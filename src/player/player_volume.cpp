@@ -2,21 +2,11 @@
 
 #include "player/engine.h"
 
+#include "core/guarded_task.h"
+
 #include <algorithm>
 
 namespace tiravond {
-
-namespace {
-
-QCoro::Task<void> ignoringRefusal(QCoro::Task<void> change)
-{
-    try {
-        co_await std::move(change);
-    } catch (const Failure &) {
-    }
-}
-
-} // namespace
 
 PlayerVolume::PlayerVolume(Engine *engine, QObject *parent) : QObject(parent), m_engine(engine)
 {
@@ -60,12 +50,12 @@ void PlayerVolume::toggleMuteFrom(double playing)
     }
     m_mutedByButton = level == 0;
     m_muted = level == 0;
-    ignoringRefusal(apply(level));
+    startGuarded(apply(level), this, ignoreFailure("Muting")); // a refusal changes nothing
 }
 
 void PlayerVolume::change(double volume)
 {
-    ignoringRefusal(set(volume));
+    startGuarded(set(volume), this, ignoreFailure("Changing the volume"));
 }
 
 QCoro::Task<void> PlayerVolume::apply(double level)
