@@ -23,9 +23,11 @@ namespace detail {
 
 void reportEscaped(const QPointer<QObject> &context, const TaskErrorHandler &onError, const std::exception &error)
 {
-    if (!context)
-        qWarning("A task failed after its owner was gone: %s", error.what());
-    else if (onError)
+    if (!context) {
+        // The program's own failures are outcomes for the owner, which no longer needs them.
+        if (!dynamic_cast<const Failure *>(&error))
+            qWarning("A task failed after its owner was gone: %s", error.what());
+    } else if (onError)
         onError(error);
     else
         qWarning("A task failed: %s", error.what());

@@ -23,7 +23,8 @@ TaskErrorHandler ignoreFailure(const char *operation);
 
 namespace detail {
 // Hands `error` to `onError` while `context` lives. Once it is gone the handler is not called
-// (it may refer to the context): a warning says what escaped instead, so it is never lost.
+// (it may refer to the context): a warning says what escaped instead, so no fault is lost; a
+// Failure (errors.h), an outcome meant for the owner, then passes in silence.
 void reportEscaped(const QPointer<QObject> &context, const TaskErrorHandler &onError, const std::exception &error);
 // The same for a thrown value that is not a std::exception.
 void reportUnknownEscaped(const QPointer<QObject> &context, const TaskErrorHandler &onError);
@@ -63,8 +64,8 @@ QCoro::Task<void> runGuarded(QCoro::Task<T> task, QPointer<QObject> context, Tas
 // Starts `task` without awaiting it, for invokables and slots. A dropped QCoro task keeps what
 // it throws to itself, so here whatever escapes goes to `onError`; after a success `onDone`
 // runs (with the task's value, if it takes one). `context` is required; neither runs once it is
-// destroyed (a warning then tells what escaped), like
-// QCoro::connect(task, context, callback), whose continuation would still drop the exception.
+// destroyed (a warning then tells of a fault that escaped), like QCoro::connect(task, context,
+// callback), whose continuation would still drop the exception.
 template<typename T, typename Done = detail::NoContinuation>
 void startGuarded(QCoro::Task<T> task, QObject *context, TaskErrorHandler onError, Done onDone = {})
 {

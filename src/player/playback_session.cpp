@@ -148,7 +148,7 @@ void PlaybackSession::onError(const QString &text)
         m_candidateFaults[tried] = fault;
     noteFault(fault);
     if (isLive() && m_candidateIndex < m_candidateUrls.size()) {
-        retryNextLiveCandidate(m_candidateIndex);
+        startGuarded(retryNextLiveCandidate(m_candidateIndex), this, ignoreFailure("Trying the next address"));
         return;
     }
     // A movie or episode moves on only from a provider's own address to the pattern's.
@@ -564,13 +564,8 @@ void PlaybackSession::onDurationChanged()
     m_pendingResume.reset();
     if (m_closing)
         return;
-    [](QPointer<PlaybackSession> self, Millis position, double duration) -> QCoro::Task<void> {
-        try {
-            co_await self->seekToResume(position, duration);
-        } catch (const Failure &) {
-            // The engine refused the seek: playback goes on where it is.
-        }
-    }(QPointer<PlaybackSession>(this), position, *m_engine->duration());
+    // A refused seek leaves playback where it is.
+    startGuarded(seekToResume(position, *m_engine->duration()), this, ignoreFailure("Seeking to the resume position"));
 }
 
 QCoro::Task<void> PlaybackSession::seekToResume(Millis position, double durationSeconds)

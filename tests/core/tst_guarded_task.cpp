@@ -76,17 +76,29 @@ private slots:
         QVERIFY(reached && !done);
     }
 
-    // The handler may refer to its owner, so it is not called once the owner is gone; the
-    // failure still shows, as a warning.
+    // The handler may refer to its owner, so it is not called once the owner is gone; a fault
+    // still shows, as a warning, while a Failure was an outcome for the owner alone.
+    void ownerGoneBeforeFailure_data()
+    {
+        QTest::addColumn<Throw>("how");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("failure") << Throw::failureAfterWait << QString();
+        QTest::newRow("standard exception")
+            << Throw::standardAfterWait << QStringLiteral("A task failed after its owner was gone: row 7");
+    }
     void ownerGoneBeforeFailure()
     {
+        QFETCH(Throw, how);
+        QFETCH(QString, warning);
         auto context = std::make_unique<QObject>();
         bool reached = false;
         bool reported = false;
-        startGuarded(thrower(Throw::failureAfterWait, &reached), context.get(),
-                     [&](const std::exception &) { reported = true; });
+        startGuarded(thrower(how, &reached), context.get(), [&](const std::exception &) { reported = true; });
         context.reset();
-        QTest::ignoreMessage(QtWarningMsg, "A task failed after its owner was gone: the store is gone");
+        if (!warning.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
+        else
+            QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         QTRY_VERIFY(reached);
         QCoreApplication::processEvents();
         QVERIFY(!reported);
