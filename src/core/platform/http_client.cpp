@@ -208,6 +208,22 @@ RawHeaders headersOf(const QNetworkReply *reply)
     return headers;
 }
 
+// The final answer's own headers: a value that Qt folded onto the same header of the hop
+// before it ("hop, final") is given back without the hop's part.
+RawHeaders withoutHopValues(RawHeaders headers, const RawHeaders &hop)
+{
+    for (auto &[name, value] : headers) {
+        for (const auto &[hopName, hopValue] : hop) {
+            if (hopName.compare(name, Qt::CaseInsensitive) == 0 && !hopValue.isEmpty()
+                && value.size() > hopValue.size() + 2 && value.startsWith(hopValue + ", ")) {
+                value = value.mid(hopValue.size() + 2);
+                break;
+            }
+        }
+    }
+    return headers;
+}
+
 } // namespace
 
 QCoro::Task<HttpResponse> HttpClient::get(QUrl url, Millis wholeLimit, RawHeaders headers)
@@ -227,8 +243,17 @@ QCoro::Task<HttpResponse> HttpClient::get(QUrl url, Millis wholeLimit, RawHeader
                              raw->abort();
                          }
                      });
+    // Under load Qt 6.4 may fold a hop's headers into the final answer's ("text/html,
+    // application/json"): the last hop's head is kept so its values can be taken off again.
+    RawHeaders hopHeaders;
+    const QMetaObject::Connection hops = QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
+                     [&hopHeaders, raw = reply.get()] {
+                         if (!hasFinalHead(raw))
+                             hopHeaders = headersOf(raw);
+                     });
     const bool finished = co_await qCoro(reply.get()).waitForFinished(wholeLimit);
     QObject::disconnect(watch); // the flag lives in this frame, the reply may outlive it
+    QObject::disconnect(hops);
     if (tooLarge)
         throw HttpFailure(HttpFailure::Kind::TooLarge,
                           QStringLiteral("reply larger than %1 bytes").arg(limit));
@@ -241,8 +266,11 @@ QCoro::Task<HttpResponse> HttpClient::get(QUrl url, Millis wholeLimit, RawHeader
     HttpResponse response;
     response.status = statusOf(reply.get());
     response.body = reply->readAll();
-    response.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    response.headers = headersOf(reply.get());
+    response.headers = withoutHopValues(headersOf(reply.get()), hopHeaders);
+    for (const auto &[name, value] : response.headers) {
+        if (name.compare("content-type", Qt::CaseInsensitive) == 0)
+            response.contentType = value;
+    }
     co_return response;
 }
 
