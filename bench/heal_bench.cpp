@@ -54,6 +54,8 @@ struct Session {
     QPointer<MpvEngine> engine;
     std::unique_ptr<PlaybackSession> session;
     int pictures = 0;
+    // The most reopen attempts of one recovery so far.
+    int mostAttempts = 0;
 
     explicit Session(FaultyStreams &streams)
     {
@@ -68,6 +70,8 @@ struct Session {
         session = std::make_unique<PlaybackSession>(services, [] { return true; });
         session->setAccount(IptvProfile{streams.baseUrl(), QStringLiteral("u"), QStringLiteral("p")}, {});
         QObject::connect(engine.data(), &Engine::firstPictureShown, engine.data(), [this] { ++pictures; });
+        QObject::connect(session.get(), &PlaybackSession::changed, session.get(),
+                         [this] { mostAttempts = std::max(mostAttempts, session->reconnectAttempt()); });
     }
     ~Session() { session->release(false); }
 
@@ -146,12 +150,13 @@ int main(int argc, char *argv[])
         print("live stalled (no bytes) -> next new frame", stalls);
 
         pause(2000);
+        s.mostAttempts = 0;
         QElapsedTimer since;
         since.start();
         streams.faults().refuseFor(kRefusalMs);
         const qint64 back = s.nextPicture(since, kRefusalMs + kGiveUpMs);
         print("refusing connections 15 s: its return -> next frame", {back < 0 ? -1 : back - kRefusalMs});
-        std::printf("%-52s %d\n", "  reopen attempts during the refusal", s.session->reconnectAttempt());
+        std::printf("%-52s %d\n", "  reopen attempts until it played", s.mostAttempts);
     }
 
     {
