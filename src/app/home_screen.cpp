@@ -43,6 +43,8 @@ HomeScreen::HomeScreen(Services services, QList<IptvItem> items, IptvProfile pro
     // section downloads at once, so that none holds memory or overlaps the next account's
     // refresh; refreshes still in the queue find the screen gone and touch nothing.
     connect(this, &Screen::closed, this, [this] {
+        if (m_accountCheck)
+            m_accountCheck->close();
         m_cached->stop();
         m_refreshes.close();
         m_clock.stop();
@@ -81,6 +83,41 @@ QCoro::Task<void> HomeScreen::_loadAfterFirstFrame()
         m_cached->start();
     else
         reportStartupMoment("sections_ready");
+    _checkAccount();
+}
+
+QCoro::Task<void> HomeScreen::_checkAccount()
+{
+    QPointer<HomeScreen> self(this);
+    const Services services = m_services;
+    m_accountCheck = services->makeRepository();
+    const std::shared_ptr<NetworkIptvRepository> repository = m_accountCheck;
+    const IptvProfile profile = m_profile;
+    ProviderFailure ended;
+    try {
+        const NetworkIptvRepository::AccountStatus account = co_await repository->authenticate(profile);
+        if (!stillShown(self) || account.expiry == m_profile.expiresAt)
+            co_return;
+        m_profile.expiresAt = account.expiry;
+        rebuild();
+        IptvProfile stored = m_profile;
+        try {
+            co_await services->store->save(stored);
+        } catch (const Failure &) {
+            // The new date shows; the stored one follows at the next start.
+        }
+        co_return;
+    } catch (const InvalidCredentialsException &) {
+        ended = signedInFailure(causeOf(std::current_exception()), profile.expiresAt, services->now());
+    } catch (const Failure &) {
+        co_return; // no network or a provider in trouble: the cached sections serve as they are
+    }
+    if (!stillShown(self))
+        co_return;
+    // The cached sections and the downloads stay usable; the user learns why nothing refreshes.
+    m_accountEnded = ended;
+    rebuild();
+    navigator()->showMessage(failureMessage(ended));
 }
 
 void HomeScreen::_setSections(const QList<IptvItem> &items)
@@ -163,6 +200,11 @@ QString HomeScreen::timeText() const
 
 QString HomeScreen::expiryText() const
 {
+    if (m_accountEnded) {
+        if (m_accountEnded->cause == FailureCause::AccountExpired && m_accountEnded->expiry)
+            return QString::fromUtf8(kExpiredOn).arg(_date(*m_accountEnded->expiry));
+        return QString::fromUtf8(kAccountEnded);
+    }
     if (!m_profile.expiresAt)
         return QStringLiteral("Expiry unavailable");
     return QStringLiteral("Expires: ") + _date(*m_profile.expiresAt);

@@ -8,6 +8,8 @@
 #include "browse/browse_services.h"
 #include "core/compact_catalog.h"
 #include "core/guide/guide.h"
+#include "core/iptv_repository.h"
+#include "core/provider_failure.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -30,9 +32,12 @@ class HomeScreen : public Screen, private RefreshQueue::Catalog {
     Q_PROPERTY(tiravond::HomeCardModel *cards READ cardModel CONSTANT)
     Q_PROPERTY(QString userText READ userText CONSTANT)
     Q_PROPERTY(QString timeText READ timeText NOTIFY stateChanged)
-    Q_PROPERTY(QString expiryText READ expiryText CONSTANT)
+    Q_PROPERTY(QString expiryText READ expiryText NOTIFY stateChanged)
 public:
     static constexpr const char *kRefreshFailed = RefreshQueue::kRefreshFailed;
+    // The footer's expiry line once the provider has ended the account.
+    static constexpr const char *kExpiredOn = "Expired: %1";
+    static constexpr const char *kAccountEnded = "Subscription ended";
 
     HomeScreen(Services services, QList<IptvItem> items, IptvProfile profile, QObject *parent = nullptr);
     // With the cached catalog: each section shows its state from its refresh marker and its
@@ -110,6 +115,9 @@ private:
     // --- screen operations
     // The refresh markers, then the cached sections' items.
     QCoro::Task<void> _loadAfterFirstFrame();
+    // Asks the provider for the account's status once per start: a new expiry is kept, an
+    // account the provider ended is named; without a network nothing changes.
+    QCoro::Task<void> _checkAccount();
     QCoro::Task<void> _open(MediaKind kind);
     QCoro::Task<void> _showSettings();
     QCoro::Task<void> _logout();
@@ -150,6 +158,10 @@ private:
     std::set<MediaKind> m_opening;
 
     std::unique_ptr<GuideService> m_guide;
+    // The start's account check, and what it found when the provider ended the account.
+    // Shared with the check itself, which keeps it alive past the screen.
+    std::shared_ptr<NetworkIptvRepository> m_accountCheck;
+    std::optional<ProviderFailure> m_accountEnded;
     BrowseServicesPtr m_browse;
 
     // Last, so that it goes first: no refresh outlives the catalog it writes to.

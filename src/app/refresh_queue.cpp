@@ -193,7 +193,7 @@ QCoro::Task<bool> RefreshQueue::performRefresh(MediaKind kind)
         failure = std::current_exception();
     }
     if (stillShown(self)) {
-        const QString named = failureMessage(causeOf(failure));
+        const QString named = failureMessage(signedInFailure(causeOf(failure), m_profile.expiresAt, services->now()));
         navigator()->showMessage(named.isEmpty() ? QString::fromUtf8(kRefreshFailed) : named);
     }
     co_return false;

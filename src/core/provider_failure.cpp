@@ -159,6 +159,17 @@ ProviderFailure causeOf(const std::exception_ptr &error)
     return {FailureCause::Unknown, {}, {}};
 }
 
+ProviderFailure signedInFailure(ProviderFailure failure, const std::optional<QDateTime> &storedExpiry,
+                                const QDateTime &now)
+{
+    if (failure.cause == FailureCause::WrongCredentials)
+        failure.cause = FailureCause::AccountExpired;
+    if (failure.cause == FailureCause::AccountExpired && !failure.expiry && storedExpiry && storedExpiry->isValid()
+        && *storedExpiry <= now)
+        failure.expiry = storedExpiry;
+    return failure;
+}
+
 QString expiryDateText(const QDateTime &time)
 {
     return time.date().toString(QStringLiteral("yyyy-MM-dd"));

@@ -102,6 +102,12 @@ inline constexpr const char *kSecureConnectionFailed = "Secure connection to the
 // (None, Unknown, WrongCredentials). DiskFull gives `diskFullText` (each place names what stopped).
 QString failureMessage(const ProviderFailure &failure, const QString &diskFullText = QString());
 
+// A refusal seen while signed in: credentials that worked at sign-in and are refused now mean
+// the provider ended the account, so a wrong password reads as an expired subscription. An
+// expiry the reply does not give is the stored one, when that has passed.
+ProviderFailure signedInFailure(ProviderFailure failure, const std::optional<QDateTime> &storedExpiry,
+                                const QDateTime &now);
+
 // "yyyy-MM-dd", the way the home screen writes the expiry.
 QString expiryDateText(const QDateTime &time);
 

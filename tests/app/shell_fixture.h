@@ -76,6 +76,19 @@ struct ShellFixture {
         return actions;
     }
 
+    // The requests made besides the home screen's account check at start (a player API call
+    // without an action): a start from the cache asks for nothing else.
+    int requestsBesidesAccountCheck() const
+    {
+        int count = 0;
+        for (const RecordedRequest &request : server.requests()) {
+            if (!request.url().path().endsWith(QStringLiteral("/player_api.php"))
+                || QUrlQuery(request.url()).hasQueryItem(QStringLiteral("action")))
+                ++count;
+        }
+        return count;
+    }
+
     template<typename S>
     S *topAs() const
     {

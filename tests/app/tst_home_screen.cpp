@@ -77,6 +77,8 @@ QByteArray unsealFile(const QByteArray &content, const SecretKey &key)
 
 } // namespace
 
+Q_DECLARE_METATYPE(tiravond::test::TestReply)
+
 class TestHomeScreen : public QObject {
     Q_OBJECT
 private slots:
@@ -175,7 +177,9 @@ private slots:
         QTRY_VERIFY(home->reloadStateLoaded());
         QVERIFY(!HomeScreenPrivate::_sectionLocked(*home, MediaKind::movie)); // cached items with a fresh marker
         QCOMPARE(f.navigator.depth(), 1);
-        QVERIFY(f.server.requests().isEmpty());
+        // Nothing but the start's account check.
+        for (const QString &action : f.actionsOf(QStringLiteral("p1")))
+            QCOMPARE(action, QString());
     }
 
     void openingLockedSectionRefreshesThenOpens()
@@ -221,6 +225,77 @@ private slots:
         QVERIFY(opened.ok());
         QCOMPARE(f.navigator.depth(), 1);
         QCOMPARE(messages.size(), 1); // the refresh reported its failure once
+    }
+
+    // Each start asks for the account's status: a provider that ended the account is named
+    // (its date, or the stored one once passed), a renewed expiry is kept, no answer changes
+    // nothing; the cached sections stay open in every case.
+    void accountCheckAtStart_data()
+    {
+        QTest::addColumn<TestReply>("auth");
+        QTest::addColumn<std::optional<QDateTime>>("storedExpiry");
+        QTest::addColumn<QString>("message"); // empty: none
+        QTest::addColumn<QString>("expiryText");
+        QTest::addColumn<std::optional<QDateTime>>("kept"); // the stored profile's expiry afterwards
+        const QDateTime ended = QDateTime::fromSecsSinceEpoch(1740000000); // 2025-02-19, before the fixture's now
+        const QDateTime renewed = QDateTime::fromSecsSinceEpoch(1767225600);
+        const QDateTime later(QDate(2025, 6, 1), QTime(0, 0));
+        const QString expiredOn = QString::fromUtf8(failure_text::kAccountExpiredOn);
+        QTest::newRow("expired, with its date")
+            << TestReply::json(q("{'user_info':{'auth':1,'status':'Expired','exp_date':'1740000000'}}"))
+            << std::optional<QDateTime>(later) << expiredOn.arg(ended.date().toString(Qt::ISODate))
+            << QStringLiteral("Expired: ") + ended.date().toString(Qt::ISODate) << std::optional<QDateTime>(later);
+        QTest::newRow("refused: the stored date has passed")
+            << TestReply::json(q("{'user_info':{'auth':0}}")) << std::optional<QDateTime>(ended)
+            << expiredOn.arg(ended.date().toString(Qt::ISODate))
+            << QStringLiteral("Expired: ") + ended.date().toString(Qt::ISODate) << std::optional<QDateTime>(ended);
+        QTest::newRow("refused: the stored date is ahead")
+            << TestReply::json(q("{'user_info':{'auth':0}}")) << std::optional<QDateTime>(later)
+            << QString::fromUtf8(failure_text::kAccountExpired) << QString::fromUtf8(HomeScreen::kAccountEnded)
+            << std::optional<QDateTime>(later);
+        QTest::newRow("disabled") << TestReply::json(q("{'user_info':{'auth':1,'status':'Banned'}}"))
+                                  << std::optional<QDateTime>(later) << QString::fromUtf8(failure_text::kAccountDisabled)
+                                  << QString::fromUtf8(HomeScreen::kAccountEnded) << std::optional<QDateTime>(later);
+        QTest::newRow("renewed") << authOk() << std::optional<QDateTime>(later) << QString()
+                                 << QStringLiteral("Expires: ") + renewed.date().toString(Qt::ISODate)
+                                 << std::optional<QDateTime>(renewed);
+        QTest::newRow("provider in trouble") << TestReply::text(503, "busy") << std::optional<QDateTime>(later)
+                                             << QString() << QStringLiteral("Expires: 2025-06-01")
+                                             << std::optional<QDateTime>(later);
+    }
+
+    void accountCheckAtStart()
+    {
+        QFETCH(TestReply, auth);
+        QFETCH(std::optional<QDateTime>, storedExpiry);
+        QFETCH(QString, message);
+        QFETCH(QString, expiryText);
+        QFETCH(std::optional<QDateTime>, kept);
+        ShellFixture f;
+        f.portal(QStringLiteral("p1"), auth);
+        IptvProfile profile = f.profileFor(QStringLiteral("p1"));
+        profile.expiresAt = storedExpiry;
+        QVERIFY(run(f.temp.store->save(profile)).ok());
+        QVERIFY(run(f.temp.store->saveSectionRefresh(MediaKind::movie, f.clockNow)).ok());
+        QSignalSpy messages(&f.navigator, &Navigator::messageShown);
+        auto *home = new HomeScreen(f.services, {item("m", MediaKind::movie)}, profile);
+        f.navigator.clearAndShow(home);
+        QTRY_VERIFY(home->reloadStateLoaded());
+        QTRY_COMPARE_WITH_TIMEOUT(f.actionsOf(QStringLiteral("p1")), QStringList{QString()}, ShellFixture::kWaitMs);
+        if (message.isEmpty()) {
+            QTRY_COMPARE(home->expiryText(), expiryText);
+            QTest::qWait(50);
+            QVERIFY(messages.isEmpty());
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, ShellFixture::kWaitMs);
+            QCOMPARE(messages.first().first().toString(), message);
+        }
+        QCOMPARE(home->expiryText(), expiryText);
+        QTRY_COMPARE((*run(f.temp.store->read()).value)->expiresAt, kept);
+        // The cached section still opens.
+        QVERIFY(!HomeScreenPrivate::_sectionLocked(*home, MediaKind::movie));
+        home->open(int(MediaKind::movie));
+        QCOMPARE(f.navigator.depth(), 2);
     }
 
     void settingsSheetSignsOut()

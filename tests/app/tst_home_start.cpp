@@ -118,7 +118,7 @@ private slots:
         QCOMPARE(int(home->catalogOf(MediaKind::series)->size()), 1);
         QVERIFY(!HomeScreenPrivate::_sectionLocked(*home, MediaKind::live));
         QVERIFY(HomeScreenPrivate::_sectionLocked(*home, MediaKind::series));
-        QVERIFY(f.server.requests().isEmpty());
+        QCOMPARE(f.requestsBesidesAccountCheck(), 0);
     }
 
     // The splash screen reads the cached sections while it waits: when the reads end first, the

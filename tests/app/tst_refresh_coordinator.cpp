@@ -211,6 +211,8 @@ private slots:
             const QString action = QUrlQuery(request.url()).queryItemValue(QStringLiteral("action"));
             if (action == QStringLiteral("get_series_categories"))
                 return TestReply::json("[]");
+            if (action.isEmpty())
+                return authOk(); // the start's account check
             attemptAt << clock.elapsed();
             const int status = statuses.value(int(attemptAt.size()) - 1, 500);
             return status == 204 ? TestReply::json("[]") : TestReply::json(q("[{'series_id':7,'name':'S'}]"), status);

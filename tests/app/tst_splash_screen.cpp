@@ -83,7 +83,7 @@ private slots:
             QCOMPARE(int(home->catalogOf(MediaKind::live)->size() + home->catalogOf(MediaKind::movie)->size() + home->catalogOf(MediaKind::series)->size()), items);
         }
         QVERIFY(messages.isEmpty());
-        QVERIFY(f.server.requests().isEmpty()); // no network request at start
+        QCOMPARE(f.requestsBesidesAccountCheck(), 0); // no catalog or guide request at start
     }
 
     // The key of the saved sign-in is gone for good: sign-in opens with one clear message, and

@@ -238,6 +238,9 @@ private slots:
         QTest::newRow("sign-in: wrong password") << true << TestReply::json(q("{'user_info':{'auth':0}}"))
                                                  << QString::fromUtf8(LoginScreen::kInvalidCredentials);
         QTest::newRow("refresh: expired") << false << expired << expiredOn;
+        // Credentials that signed in and are refused now: the provider ended the account.
+        QTest::newRow("refresh: refused while signed in") << false << TestReply::json(q("{'user_info':{'auth':0}}"))
+                                                          << QString::fromUtf8(failure_text::kAccountExpired);
         QTest::newRow("refresh: firewall") << false << firewall << blocked;
         QTest::newRow("refresh: busy") << false << busy << busyText;
         QTest::newRow("refresh: other") << false << TestReply::text(404, "Not Found")
