@@ -83,7 +83,7 @@ QCoro::Task<void> HomeScreen::_loadAfterFirstFrame()
         m_cached->start();
     else
         reportStartupMoment("sections_ready");
-    _checkAccount();
+    startGuarded(_checkAccount(), this, warnOnError("Checking the account"));
 }
 
 QCoro::Task<void> HomeScreen::_checkAccount()
@@ -274,6 +274,11 @@ GuideService *HomeScreen::guide()
 {
     if (!m_guide && m_services->store) {
         m_guide = std::make_unique<GuideService>(m_profile, *m_services->store);
+        connect(m_guide.get(), &GuideService::notSaved, this, [this] {
+            if (isShown())
+                navigator()->showMessage(QString::fromUtf8(kGuideNotSaved) + QStringLiteral(": ")
+                                         + QString::fromUtf8(kNotEnoughDiskSpace));
+        });
         startGuarded(m_guide->load(), m_guide.get(), warnOnError("Reading the stored programme guide"));
     }
     return m_guide.get();

@@ -38,6 +38,8 @@ public:
     // The footer's expiry line once the provider has ended the account.
     static constexpr const char *kExpiredOn = "Expired: %1";
     static constexpr const char *kAccountEnded = "Subscription ended";
+    // A guide refresh that found the disk full (the guide shown stays as it was).
+    static constexpr const char *kGuideNotSaved = "The programme guide could not be saved";
 
     HomeScreen(Services services, QList<IptvItem> items, IptvProfile profile, QObject *parent = nullptr);
     // With the cached catalog: each section shows its state from its refresh marker and its
@@ -137,6 +139,7 @@ private:
         return m_cached->pending(kind) ? m_cached->mayHaveItems(kind) : !catalogOf(kind)->empty();
     }
     void replaceSection(MediaKind kind, CatalogPtr fresh) override;
+    CatalogPtr section(MediaKind kind) const override { return catalogOf(kind); }
 
     void rebuild();
     QList<HomeCard> cardStates() const;

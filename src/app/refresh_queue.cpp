@@ -174,11 +174,25 @@ QCoro::Task<bool> RefreshQueue::performRefresh(MediaKind kind)
         const CatalogPtr fresh = co_await fetchFresh(kind);
         if (stillShown(self) && !fresh->empty()) {
             setProgress(kind, kProgressDownloaded);
+            const CatalogPtr stored = m_catalog.section(kind);
+            const bool wasRequired = m_reloadRequired.contains(kind);
             m_catalog.replaceSection(kind, fresh);
             m_reloadRequired.erase(kind);
             emit changed();
             setProgress(kind, kProgressMerged);
-            co_await services->store->saveCatalogSection(kind, fresh);
+            try {
+                co_await services->store->saveCatalogSection(kind, fresh);
+            } catch (const Failure &) {
+                // What is shown is what is stored: a list that could not be saved would be
+                // gone at the next start, and on a full disk nothing after it could be kept.
+                if (stillShown(self)) {
+                    m_catalog.replaceSection(kind, stored);
+                    if (wasRequired)
+                        m_reloadRequired.insert(kind);
+                    emit changed();
+                }
+                throw;
+            }
             co_await services->store->saveSectionRefresh(kind, services->now());
             if (self)
                 setProgress(kind, kProgressDone);
@@ -193,7 +207,9 @@ QCoro::Task<bool> RefreshQueue::performRefresh(MediaKind kind)
         failure = std::current_exception();
     }
     if (stillShown(self)) {
-        const QString named = failureMessage(signedInFailure(causeOf(failure), m_profile.expiresAt, services->now()));
+        const QString named =
+            failureMessage(signedInFailure(causeOf(failure), m_profile.expiresAt, services->now()),
+                           QString::fromUtf8(kSectionNotSaved) + QStringLiteral(": ") + QString::fromUtf8(kNotEnoughDiskSpace));
         navigator()->showMessage(named.isEmpty() ? QString::fromUtf8(kRefreshFailed) : named);
     }
     co_return false;

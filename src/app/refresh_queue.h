@@ -35,12 +35,16 @@ public:
         virtual bool hasItems(MediaKind kind) const = 0;
         // Puts the fresh catalog in place of the section's, the other sections kept as they are.
         virtual void replaceSection(MediaKind kind, CatalogPtr fresh) = 0;
+        // The section's catalog as it is now.
+        virtual CatalogPtr section(MediaKind kind) const = 0;
 
     protected:
         ~Catalog() = default;
     };
 
     static constexpr const char *kRefreshFailed = "Unable to refresh. Please try again.";
+    // A refresh whose section file could not be written (the section stays as it is stored).
+    static constexpr const char *kSectionNotSaved = "This section could not be saved";
     static constexpr int kDownloadAttempts = 3;
     // The longest Retry-After of a busy provider that a retry waits for.
     static constexpr Millis kMostRetryAfterWait{10000};

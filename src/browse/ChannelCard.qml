@@ -91,13 +91,12 @@ RemoteActivatable {
         radius: 14
         color: "white"
         layer.enabled: true
-        layer.effect: DropShadow {
-            horizontalOffset: 0
-            verticalOffset: card.focusLook ? 6 : 2
-            radius: card.focusLook ? 20 : 6
-            samples: 1 + radius * 2
+        layer.effect: QuelmGlow {
+            cornerRadius: 14
+            offset: card.focusLook ? 6 : 2
+            blur: card.focusLook ? 20 : 6
             color: card.focusLook ? QuelmTheme.tileShadowFocused : QuelmTheme.tileShadow
-            transparentBorder: true
+            spread: 0
         }
     }
 
@@ -271,7 +270,7 @@ RemoteActivatable {
         radius: 10
         color: Qt.rgba(1, 1, 1, 0.94)
         layer.enabled: visible
-        layer.effect: QuelmGlow { focused: card.downloadFailed }
+        layer.effect: QuelmGlow { focused: card.downloadFailed; cornerRadius: 10 }
 
         Column {
             id: overlayColumn

@@ -129,10 +129,19 @@ SecureProfileStore::_writeSealedFile(QString path, const char (&magic)[8],
     const SecretKey key = co_await m_store->protection()->fileKey();
     const QString tmpPath = finalPath + QStringLiteral(".tmp");
 
-    {
+    // A write that fails leaves no partial file behind: on a full disk a half-written catalog
+    // would keep the disk full, and the next write would fail the same way.
+    std::exception_ptr failure;
+    try {
         catalog_file::SealingWriter file(tmpPath, key, magic);
         co_await body(file);
         file.close();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        QFile::remove(tmpPath);
+        std::rethrow_exception(failure);
     }
     if (removals != m_catalogRemovals) {
         QFile::remove(tmpPath);

@@ -212,20 +212,34 @@ void catalog_file::SealingWriter::seal(QByteArrayView plain, bool final)
         final ? crypto_secretstream_xchacha20poly1305_TAG_FINAL : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
     put(block);
     if (!m_file.flush())
-        throw StoreException(QStringLiteral("The catalog file cannot be written"));
+        failed();
 }
 
 void catalog_file::SealingWriter::close()
 {
     m_file.close();
     if (m_file.error() != QFileDevice::NoError)
-        throw StoreException(QStringLiteral("The catalog file cannot be written"));
+        failed();
 }
 
 void catalog_file::SealingWriter::put(const QByteArray &bytes)
 {
-    if (m_file.write(bytes) != bytes.size())
-        throw StoreException(QStringLiteral("The catalog file cannot be written"));
+    // A write that meets a full disk first comes back short with no error; the rest is written
+    // again so the next attempt names the cause.
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = m_file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            failed();
+        done += written;
+    }
+}
+
+void catalog_file::SealingWriter::failed()
+{
+    // Qt reports a full disk (ENOSPC) as a resource error: the one cause the user can mend.
+    if (m_file.error() == QFileDevice::ResourceError)
+        throw DiskFullError(QStringLiteral("The file was not written"));
+    throw StoreException(QStringLiteral("The catalog file cannot be written"));
 }
 
 } // namespace tiravond

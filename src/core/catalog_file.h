@@ -66,7 +66,8 @@ private:
 };
 
 // Streams catalog text into a file through crypto_secretstream, one sealed block per flush.
-// Throws StoreException when the file cannot be opened or written.
+// Throws DiskFullError when the disk is full, StoreException when the file cannot be opened or
+// written otherwise. The file is the caller's to remove after a failure.
 class SealingWriter {
 public:
     SealingWriter(QString path, const SecretKey &key, const char (&magic)[8] = kMagic);
@@ -84,6 +85,7 @@ public:
 private:
     void seal(QByteArrayView plain, bool final);
     void put(const QByteArray &bytes);
+    [[noreturn]] void failed();
 
     QFile m_file;
     crypto_secretstream_xchacha20poly1305_state m_state{};

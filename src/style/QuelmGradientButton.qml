@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Tiravond.Shell
 
 // The brand's primary button: the five-colour gradient, a magenta ring while focused.
@@ -32,14 +31,12 @@ RemoteActivatable {
         Behavior on border.width { NumberAnimation { duration: QuelmTheme.focusAnimationMs } }
 
         layer.enabled: true
-        layer.effect: DropShadow {
-            horizontalOffset: 0
-            verticalOffset: 7
-            radius: root.activeFocus ? 24 : 16
-            samples: 1 + radius * 2
+        layer.effect: QuelmGlow {
+            focused: root.activeFocus
+            cornerRadius: QuelmTheme.fieldRadius
+            blur: root.activeFocus ? 24 : 16
             color: root.activeFocus ? QuelmTheme.buttonGlow : QuelmTheme.softShadow
-            transparentBorder: true
-            Behavior on radius { NumberAnimation { duration: QuelmTheme.focusAnimationMs } }
+            spread: 0
         }
     }
 

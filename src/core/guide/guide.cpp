@@ -350,18 +350,25 @@ QCoro::Task<bool> GuideService::refreshFromXmltv(std::function<void(double)> pro
     const QString path = guideFile(m_profile);
     const QString tmpPath = path + QStringLiteral(".tmp");
     std::shared_ptr<const guide_store::GuideData> data;
+    bool diskFull = false;
     try {
         data = co_await readXmltv(tmpPath, std::move(progress));
+    } catch (const DiskFullError &) {
+        diskFull = true;
     } catch (const Failure &) {
         data.reset();
     } catch (const std::exception &) {
         data.reset();
     }
+    // No partial guide stays on the disk, whoever asked for it is still there or not.
+    if (!data)
+        QFile::remove(tmpPath);
     if (!self)
         co_return false;
     m_state->refreshing = false;
     if (!data) {
-        QFile::remove(tmpPath);
+        if (diskFull)
+            emit notSaved();
         co_return false;
     }
     std::error_code error;

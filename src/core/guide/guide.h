@@ -132,6 +132,8 @@ public:
 signals:
     // The listings of one channel (its guideKey()) changed; an empty key means all channels.
     void changed(const QString &channelKey);
+    // A guide refresh could not be stored: the disk is full. The guide in memory is unchanged.
+    void notSaved();
 
 private:
     struct State;
