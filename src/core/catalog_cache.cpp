@@ -393,7 +393,7 @@ QCoro::Task<void> SecureProfileStore::saveCatalogSection(MediaKind kind, Catalog
     co_await _writeCatalogImage(_sectionImageFile(kind), std::move(catalog));
     _removeCatalogFile(_sectionCatalogFile(kind));
     // The count beside the marker lets the home screen show the section before reading it.
-    co_await section_summary::saveCount(*this, kind, count);
+    co_await _saveCountAfterFile(kind, count);
 }
 
 QCoro::Task<void> SecureProfileStore::saveCatalogSection(MediaKind kind, QList<IptvItem> items)
@@ -401,7 +401,22 @@ QCoro::Task<void> SecureProfileStore::saveCatalogSection(MediaKind kind, QList<I
     const qint64 count = items.size();
     co_await _writeCatalogFile(_sectionCatalogFile(kind), std::move(items));
     _removeCatalogFile(_sectionImageFile(kind));
-    co_await section_summary::saveCount(*this, kind, count);
+    co_await _saveCountAfterFile(kind, count);
+}
+
+QCoro::Task<void> SecureProfileStore::_saveCountAfterFile(MediaKind kind, qint64 count)
+{
+    // The count beside the marker lets the home screen show the section before reading it.
+    // The section is saved once its file is: a count that cannot be written is dropped
+    // (read as unknown, the items then tell) rather than fail a save that has happened.
+    bool written = false;
+    try {
+        co_await section_summary::saveCount(*this, kind, count);
+        written = true;
+    } catch (const Failure &) {
+    }
+    if (!written)
+        co_await _safeDelete(QLatin1String(section_summary::kCountPrefix) + mediaKindName(kind));
 }
 
 void SecureProfileStore::_removeCatalogFile(const QString &path)

@@ -136,6 +136,8 @@ private:
     QCoro::Task<void> _writeCatalogImage(QString path, CatalogPtr catalog);
     // Throws StoreException when the file stays.
     static void _removeCatalogFile(const QString &path);
+    // The section's item count, once its file is in place; never fails the save.
+    QCoro::Task<void> _saveCountAfterFile(MediaKind kind, qint64 count);
     // The stored catalog, in slices that leave the event loop its turns; nullopt when the file
     // does not exist. Throws StoreException or FormatError when it does not read.
     QCoro::Task<std::optional<CatalogPtr>> _readCatalogImage(QString path, MediaKind kind);

@@ -4,6 +4,7 @@
 #include "core/secure_profile_store_p.h"
 
 #include "shell_fixture.h"
+#include "support/catalog_items.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,7 +19,9 @@ const QString kRefreshFailed = QString::fromUtf8(HomeScreen::kRefreshFailed);
 // A signed-in home screen over portal "p1", its reload state loaded.
 HomeScreen *showHome(ShellFixture &f, QList<IptvItem> items = {})
 {
-    auto *home = new HomeScreen(f.services, std::move(items), f.profileFor(QStringLiteral("p1")));
+    IptvProfile profile = f.profileFor(QStringLiteral("p1"));
+    profile.expiresAt = QDateTime::fromSecsSinceEpoch(1767225600); // as authOk() says: the start's check keeps it
+    auto *home = new HomeScreen(f.services, std::move(items), profile);
     f.navigator.clearAndShow(home);
     return home;
 }
@@ -248,8 +251,10 @@ private slots:
         QTest::newRow("marker") << false << false;
     }
 
-    // The new items stay on screen and the section unlocked, but the refresh reports failure:
-    // the first open does not proceed, the next one opens without a download.
+    // A section file that cannot be written: the section stays as it is stored (here: none, so
+    // it is locked again) and the refresh reports failure. A marker that cannot be written:
+    // the new items are stored, so they stay on screen and the section unlocked, but the first
+    // open does not proceed; the next one opens without a download.
     void failedWrites()
     {
         QFETCH(bool, fileFails);
@@ -260,7 +265,8 @@ private slots:
             QVERIFY(QDir().mkpath(SecureProfileStorePrivate::_sectionImageFile(MediaKind::movie)
                                   + QStringLiteral(".tmp/blocked")));
         else
-            f.temp.kv->failOperations(KeyValueStore::Operation::Write, 2); // the write and its one retry
+            // The section's count (dropped, the section saved), then the marker and its one retry.
+            f.temp.kv->failOperations(KeyValueStore::Operation::Write, 3);
         HomeScreen *home = showHome(f);
         QTRY_VERIFY(home->reloadStateLoaded());
         QSignalSpy messages(&f.navigator, &Navigator::messageShown);
@@ -269,15 +275,37 @@ private slots:
         QCOMPARE(f.navigator.depth(), 1);
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.first().first().toString(), kRefreshFailed);
-        QCOMPARE(int(home->catalogOf(MediaKind::movie)->size()), 3);
-        QVERIFY(!HomeScreenPrivate::_sectionLocked(*home, MediaKind::movie));
+        QCOMPARE(int(home->catalogOf(MediaKind::movie)->size()), fileFails ? 0 : 3);
+        QCOMPARE(HomeScreenPrivate::_sectionLocked(*home, MediaKind::movie), fileFails);
         QCOMPARE(run(f.temp.store->readSectionRefresh(MediaKind::movie)).value->has_value(), markerWritten);
         QCOMPARE(run(f.temp.store->readCatalog()).value->size(), fileFails ? 0 : 3);
+        if (fileFails)
+            return;
 
         f.server.clearRequests();
         home->open(int(MediaKind::movie)); // completes only when the page closes
         QCOMPARE(f.navigator.depth(), 2);
         QVERIFY(f.server.requests().isEmpty());
+    }
+
+    // A section that had stored items and fails to save its refresh shows the stored items again.
+    void failedWriteShowsTheStoredSection()
+    {
+        ShellFixture f;
+        f.portal(QStringLiteral("p1"), authOk(), sectionReplies(MediaKind::movie, 5));
+        const QList<IptvItem> stored{item("s1", MediaKind::movie), item("s2", MediaKind::movie)};
+        QVERIFY(run(f.temp.store->saveCatalogSection(MediaKind::movie, stored)).ok());
+        QVERIFY(run(f.temp.store->saveSectionRefresh(MediaKind::movie, f.clockNow)).ok());
+        HomeScreen *home = showHome(f, stored);
+        QTRY_VERIFY(home->reloadStateLoaded());
+        QVERIFY(!HomeScreenPrivate::_sectionLocked(*home, MediaKind::movie));
+        QVERIFY(QDir().mkpath(SecureProfileStorePrivate::_sectionImageFile(MediaKind::movie) + QStringLiteral(".tmp/blocked")));
+        const auto refreshed = run(HomeScreenPrivate::_refresh(*home, MediaKind::movie));
+        QVERIFY(refreshed.ok());
+        QVERIFY(!*refreshed.value);
+        QCOMPARE(itemsOf(home->catalogOf(MediaKind::movie)), stored);
+        QVERIFY(!HomeScreenPrivate::_sectionLocked(*home, MediaKind::movie));
+        QCOMPARE(*run(f.temp.store->readCatalog()).value, stored);
     }
 
     void sevenDayLock_data()

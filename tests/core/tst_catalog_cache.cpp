@@ -295,8 +295,8 @@ private slots:
         QVERIFY(failed.errorAs<StoreException>());
         QCOMPARE(*run(SecureProfileStorePrivate::_readCatalogFile(*m_env->store, path)).value, previous);
 
-        // The interrupted ".tmp" is overwritten by the next write of the section.
-        QVERIFY(QFile::exists(path + QStringLiteral(".tmp")));
+        // The interrupted ".tmp" is gone: on a full disk it would keep the disk full.
+        QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
         SecureProfileStorePrivate::onCatalogFlush(*m_env->store) = nullptr;
         const QList<IptvItem> next = items(MediaKind::movie, 2, QStringLiteral("next"));
         QVERIFY(run(m_env->store->saveCatalogSection(MediaKind::movie, next)).ok());
