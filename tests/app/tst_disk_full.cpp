@@ -197,9 +197,7 @@ private slots:
         const ActiveDownload task = downloads.tasks().first();
         QVERIFY(!task.offlineItem);
         QVERIFY(task.error);
-        QVERIFY2(task.status.contains(QLatin1String(kNotEnoughDiskSpace))
-                     || task.status == QLatin1String(DownloadManager::kStatusFailed),
-                 qPrintable(task.status));
+        QVERIFY2(task.status.contains(QLatin1String(kNotEnoughDiskSpace)), qPrintable(task.status));
 
         // --- the next start, on the same full disk: home opens from the stored sections.
         app.reset();
