@@ -48,6 +48,12 @@ DesktopPlayerPage::DesktopPlayerPage(IptvItem item, IptvProfile profile, PlayerS
                                   },
                                   this);
         m_guide->setChannel(m_item);
+        // A catch-up stream tells the guide whether its address form plays at this provider.
+        connect(m_session, &PlaybackSession::underway, m_guide, &PlayerGuide::streamUnderway);
+        connect(m_session, &PlaybackSession::changed, m_guide, [this] {
+            if (m_session->failed())
+                m_guide->streamFailed();
+        });
     }
     m_sheet = new TrackSheet(engine(), m_services,
                              TrackSheet::Hooks{

@@ -229,9 +229,34 @@ bool PlayerGuide::playCatchUp(const Programme &programme)
         return false;
     }
     m_catchUp = programme;
+    m_catchUpForms = catchUpForms(m_profile);
+    m_catchUpForm = 0;
     emit catchUpChanged();
     openCatchUp(programme, 0);
     return true;
+}
+
+void PlayerGuide::streamUnderway()
+{
+    if (!m_catchUp || !m_catchUpAwaiting)
+        return;
+    m_catchUpAwaiting = false;
+    rememberCatchUpForm(m_profile, m_catchUpForms.value(m_catchUpForm, CatchUpForm::Path));
+}
+
+void PlayerGuide::streamFailed()
+{
+    if (!m_catchUp || !m_catchUpAwaiting || !shown())
+        return;
+    m_catchUpAwaiting = false;
+    if (m_catchUpForm + 1 < m_catchUpForms.size()) {
+        ++m_catchUpForm;
+        openCatchUp(*m_catchUp, m_catchUpOffset);
+        return;
+    }
+    if (m_hooks.message)
+        m_hooks.message(QString::fromUtf8(kNotAvailable));
+    returnToLive();
 }
 
 void PlayerGuide::openCatchUp(const Programme &programme, qint64 offset)
@@ -239,7 +264,9 @@ void PlayerGuide::openCatchUp(const Programme &programme, qint64 offset)
     Programme from = programme;
     from.start += offset;
     m_catchUpOffset = offset;
-    m_catchUpAddress = tiravond::catchUpAddress(m_profile, m_channel, from);
+    m_catchUpAddress =
+        tiravond::catchUpAddress(m_profile, m_channel, from, m_catchUpForms.value(m_catchUpForm, CatchUpForm::Path));
+    m_catchUpAwaiting = true;
     IptvItem item = m_channel;
     item.streamUrl = m_catchUpAddress;
     keep();
@@ -255,6 +282,7 @@ void PlayerGuide::returnToLive()
     m_catchUp.reset();
     m_catchUpOffset = 0;
     m_catchUpAddress.clear();
+    m_catchUpAwaiting = false;
     emit catchUpChanged();
     emit positionChanged();
     keep();

@@ -101,6 +101,15 @@ public:
     // Plays a past programme from its start; false (with a message) when it cannot be.
     bool playCatchUp(const Programme &programme);
 
+    // What became of the stream the catch-up opened: under way (the form that played is kept
+    // for the provider), or failed (the next form is tried; when none is left the message
+    // kNotAvailable shows and the live stream plays again).
+    void streamUnderway();
+    void streamFailed();
+
+    // Said when neither catch-up address form plays.
+    static constexpr const char *kNotAvailable = "This programme is not available";
+
 signals:
     void lineChanged();
     void scheduleChanged();
@@ -138,6 +147,11 @@ private:
     // The catch-up stream starts this many seconds into the programme.
     qint64 m_catchUpOffset = 0;
     QString m_catchUpAddress;
+    // The address forms to try for the provider, the one in use, and whether its stream has
+    // yet to prove itself.
+    QList<CatchUpForm> m_catchUpForms;
+    int m_catchUpForm = 0;
+    bool m_catchUpAwaiting = false;
 };
 
 } // namespace tiravond

@@ -394,6 +394,38 @@ private slots:
         QCOMPARE(catchUpAddress(profile, channel, programme), expected);
     }
 
+    void catchUpQueryForm_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("expected");
+        const QString tail = QStringLiteral("/streaming/timeshift.php?username=us+er&password=p%40ss&stream=42&start=");
+        QTest::newRow("utc") << "http://p:8080/" << "" << "http://p:8080" + tail + "2026-12-15:18-00&duration=60";
+        QTest::newRow("server zone") << "http://p" << "Europe/Berlin" << "http://p" + tail + "2026-12-15:19-00&duration=60";
+    }
+
+    void catchUpQueryForm()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, zone);
+        QFETCH(QString, expected);
+        IptvProfile profile{server, QStringLiteral("us er"), QStringLiteral("p@ss")};
+        if (!zone.isEmpty())
+            profile.serverTimeZone = zone;
+        IptvItem channel{QStringLiteral("42"), QStringLiteral("News")};
+        const qint64 winter = 1797357600; // 2026-12-15 18:00 UTC
+        const Programme programme{guideKey(channel), winter, winter + 3600, QStringLiteral("t"), {}, true};
+        QCOMPARE(catchUpAddress(profile, channel, programme, CatchUpForm::Query), expected);
+        // The form that played comes first for that provider, whatever its address's last "/".
+        const IptvProfile other{QStringLiteral("http://form-test/"), QStringLiteral("u"), QStringLiteral("p")};
+        QCOMPARE(catchUpForms(other), (QList<CatchUpForm>{CatchUpForm::Path, CatchUpForm::Query}));
+        rememberCatchUpForm(other, CatchUpForm::Query);
+        QCOMPARE(catchUpForms(IptvProfile{QStringLiteral("http://form-test"), {}, {}}),
+                 (QList<CatchUpForm>{CatchUpForm::Query, CatchUpForm::Path}));
+        rememberCatchUpForm(other, CatchUpForm::Path);
+        QCOMPARE(catchUpForms(other), (QList<CatchUpForm>{CatchUpForm::Path, CatchUpForm::Query}));
+    }
+
     void catchUpWindow_data()
     {
         QTest::addColumn<int>("archiveDays");

@@ -213,6 +213,61 @@ private slots:
         QTRY_COMPARE(page->guide()->catchUpPosition(), 31 * 60.0);
     }
 
+    // Providers answer catch-up on one of two address forms: the path form is tried first,
+    // then the query form; the one that plays is tried first the next time at that provider;
+    // when neither plays, the programme is said to be unavailable and the live stream returns.
+    void catchUpTriesBothAddressForms_data()
+    {
+        QTest::addColumn<QString>("server"); // one per row: what a row learns stays with its provider
+        QTest::addColumn<bool>("queryPlays");
+        QTest::newRow("query form plays") << "http://query-portal" << true;
+        QTest::newRow("neither plays") << "http://dead-portal" << false;
+    }
+
+    void catchUpTriesBothAddressForms()
+    {
+        QFETCH(QString, server);
+        QFETCH(bool, queryPlays);
+        const IptvProfile profile{server, QStringLiteral("u"), QStringLiteral("p")};
+        const IptvItem channel = archiveChannel();
+        feed->set(channel, listings());
+        const Programme quiz = listings().at(1);
+        auto *page = new DesktopPlayerPage(channel, profile, f->services());
+        page->setGuide(feed.get(), quiz);
+        f->page = page;
+        f->navigator->push(page);
+        PlayerFixture::settle();
+        QVERIFY(f->engine);
+        const QString path = catchUpAddress(profile, channel, quiz, CatchUpForm::Path);
+        const QString query = catchUpAddress(profile, channel, quiz, CatchUpForm::Query);
+        QCOMPARE(query, server + QStringLiteral("/streaming/timeshift.php?username=u&password=p&stream=7&start=")
+                            + QDateTime::fromSecsSinceEpoch(quiz.start, Qt::UTC).toString("yyyy-MM-dd:HH-mm")
+                            + QStringLiteral("&duration=60"));
+        QCOMPARE(lastOpen(), path);
+
+        // Each address of the path form fails; then the query form opens.
+        const auto failUntil = [this](const std::function<bool()> &done) {
+            for (int i = 0; i < 40 && !done(); ++i) {
+                f->engine->sendError(QStringLiteral("[stream] Failed to open"));
+                QTest::qWait(40);
+            }
+            return done();
+        };
+        QVERIFY(failUntil([&] { return lastOpen() == query; }));
+        QVERIFY(page->guide()->catchUp());
+        if (queryPlays) {
+            f->engine->setBuffering(false);
+            f->engine->setPlaying(true);
+            QTRY_COMPARE(catchUpForms(profile), (QList<CatchUpForm>{CatchUpForm::Query, CatchUpForm::Path}));
+            QVERIFY(page->guide()->catchUp());
+            return;
+        }
+        QVERIFY(failUntil([&] { return lastOpen() == channel.streamUrl.value(); }));
+        QVERIFY(!page->guide()->catchUp());
+        QCOMPARE(page->overlayMessage(), QString::fromUtf8(PlayerGuide::kNotAvailable));
+        QCOMPARE(catchUpForms(profile), (QList<CatchUpForm>{CatchUpForm::Path, CatchUpForm::Query}));
+    }
+
     // Past programmes that cannot be watched again: no open, a message, the live stream stays.
     void noCatchUp_data()
     {

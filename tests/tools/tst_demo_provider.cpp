@@ -338,6 +338,45 @@ private slots:
         QVERIFY(!run(repository.refreshMovies(provider.profile())).ok());
     }
 
+    // Catch-up on the path form, the query form or both, by the --catch-up flag.
+    void catchUpForms_data()
+    {
+        QTest::addColumn<QString>("serving");
+        QTest::addColumn<int>("pathStatus");
+        QTest::addColumn<int>("queryStatus");
+        QTest::newRow("path") << "path" << 200 << 404;
+        QTest::newRow("query") << "query" << 404 << 200;
+        QTest::newRow("both") << "both" << 200 << 200;
+    }
+
+    void catchUpForms()
+    {
+        QFETCH(QString, serving);
+        QFETCH(int, pathStatus);
+        QFETCH(int, queryStatus);
+        const ProviderProcess provider({QStringLiteral("--live"), QStringLiteral("7"), QStringLiteral("--media-dir"),
+                                        m_media.path(), QStringLiteral("--catch-up"), serving});
+        QVERIFY2(provider.started(), qPrintable(provider.output()));
+        // Channel 5 keeps an archive; 4 does not.
+        const RawHeaders firstByte{{QByteArray("Range"), QByteArray("bytes=0-0")}};
+        const auto statusOf = [&](const QString &address) {
+            const int status = get(provider.url(address), firstByte).status;
+            return status == 206 ? 200 : status;
+        };
+        QCOMPARE(statusOf(QStringLiteral("/timeshift/demo/demo/60/2026-12-15:18-00/5.ts")), pathStatus);
+        QCOMPARE(statusOf(QStringLiteral("/streaming/timeshift.php?username=demo&password=demo&stream=5"
+                                         "&start=2026-12-15:18-00&duration=60")),
+                 queryStatus);
+        if (queryStatus == 200) {
+            QCOMPARE(statusOf(QStringLiteral("/streaming/timeshift.php?username=demo&password=nope&stream=5"
+                                             "&start=2026-12-15:18-00&duration=60")),
+                     403);
+            QCOMPARE(statusOf(QStringLiteral("/streaming/timeshift.php?username=demo&password=demo&stream=4"
+                                             "&start=2026-12-15:18-00&duration=60")),
+                     404);
+        }
+    }
+
     void rejectsBadOptions()
     {
         QProcess process;

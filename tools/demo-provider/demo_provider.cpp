@@ -62,6 +62,8 @@ loopback::Response DemoProvider::handle(const loopback::Request &request)
         return media(request);
     if (first == u"timeshift")
         return timeshift(request);
+    if (request.decodedPath() == u"/streaming/timeshift.php")
+        return timeshiftQuery(request);
     if (first == u"subtitles")
         return subtitles(request);
     loopback::Response response = answer(request);
@@ -236,18 +238,35 @@ loopback::Response DemoProvider::subtitles(const loopback::Request &request) con
 loopback::Response DemoProvider::timeshift(const loopback::Request &request) const
 {
     const QStringList segments = request.pathSegments();
-    static const QRegularExpression start(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}:\\d{2}-\\d{2}$"));
     static const QRegularExpression channelFile(QStringLiteral("^(\\d+)\\.ts$"));
-    if (segments.size() != 6)
+    if (segments.size() != 6 || m_catchUp == CatchUpServing::Query)
         return loopback::Response::text(404, "not found\n");
-    if (!isDemoAccount(segments.at(1), segments.at(2)))
-        return loopback::Response::text(403, "forbidden\n");
     const auto channel = channelFile.match(segments.at(5));
-    const int id = channel.hasMatch() ? channel.captured(1).toInt() : 0;
-    if (segments.at(3).toInt() <= 0 || !start.match(segments.at(4)).hasMatch() || DemoGuide::archiveDays(id) == 0)
+    return recording(segments.at(1), segments.at(2), channel.hasMatch() ? channel.captured(1).toInt() : 0,
+                     segments.at(3), segments.at(4));
+}
+
+loopback::Response DemoProvider::timeshiftQuery(const loopback::Request &request) const
+{
+    if (m_catchUp == CatchUpServing::Path)
+        return loopback::Response::text(404, "not found\n");
+    bool numeric = false;
+    const int channel = request.queryValue(QStringLiteral("stream")).toInt(&numeric);
+    return recording(request.queryValue(QStringLiteral("username")), request.queryValue(QStringLiteral("password")),
+                     numeric ? channel : 0, request.queryValue(QStringLiteral("duration")),
+                     request.queryValue(QStringLiteral("start")));
+}
+
+loopback::Response DemoProvider::recording(const QString &user, const QString &password, int channel,
+                                           const QString &minutes, const QString &start) const
+{
+    static const QRegularExpression startForm(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}:\\d{2}-\\d{2}$"));
+    if (!isDemoAccount(user, password))
+        return loopback::Response::text(403, "forbidden\n");
+    if (minutes.toInt() <= 0 || !startForm.match(start).hasMatch() || DemoGuide::archiveDays(channel) == 0)
         return loopback::Response::text(404, "no such recording\n");
     // The channel's loop stands in for the recording: a file of its own length, seekable.
-    const QString stream = m_media ? m_media->liveStreamFor(id) : QString();
+    const QString stream = m_media ? m_media->liveStreamFor(channel) : QString();
     if (stream.isEmpty())
         return loopback::Response::text(404, "no such recording\n");
     return serveFile(stream, "video/mp2t");

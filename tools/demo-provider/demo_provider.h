@@ -22,6 +22,9 @@ enum class FailMode {
     Expired,     // the account is reported expired
 };
 
+// Which catch-up address form the provider answers: providers answer one of the two.
+enum class CatchUpServing { Path, Query, Both };
+
 // Answers the resolve-portal endpoint, the player API, images, media and subtitles.
 class DemoProvider {
 public:
@@ -30,6 +33,7 @@ public:
 
     // The sign-in reply's "allowed_output_formats" (default "m3u8", "ts").
     void setAllowedFormats(QStringList formats) { m_allowedFormats = std::move(formats); }
+    void setCatchUpServing(CatchUpServing serving) { m_catchUp = serving; }
 
     loopback::Response handle(const loopback::Request &request);
 
@@ -42,6 +46,10 @@ private:
     loopback::Response subtitles(const loopback::Request &request) const;
     // /timeshift/USER/PASS/MINUTES/YYYY-MM-DD:HH-MM/ID.ts: a past programme of an archive channel.
     loopback::Response timeshift(const loopback::Request &request) const;
+    // /streaming/timeshift.php?username=&password=&stream=ID&start=YYYY-MM-DD:HH-MM&duration=MINUTES.
+    loopback::Response timeshiftQuery(const loopback::Request &request) const;
+    loopback::Response recording(const QString &user, const QString &password, int channel, const QString &minutes,
+                                 const QString &start) const;
     QByteArray accountReply() const;
 
     QByteArray m_baseUrl;
@@ -53,6 +61,7 @@ private:
     DemoGuide m_guide{0};
     bool m_slowMedia;
     QStringList m_allowedFormats{QStringLiteral("m3u8"), QStringLiteral("ts")};
+    CatchUpServing m_catchUp = CatchUpServing::Path;
 };
 
 // A file answer, read piece by piece while it is sent; the server answers a Range header on it

@@ -144,8 +144,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption formatsOption(QStringLiteral("allowed-formats"),
                                            QStringLiteral("The account's allowed_output_formats, comma-separated."),
                                            QStringLiteral("list"), QStringLiteral("m3u8,ts"));
+    const QCommandLineOption catchUpOption(QStringLiteral("catch-up"),
+                                           QStringLiteral("Catch-up address form answered: path, query or both."),
+                                           QStringLiteral("form"), QStringLiteral("path"));
     parser.addOptions({portOption, liveOption, moviesOption, seriesOption, slowOption, slowMediaOption, failOption,
-                       mediaDirOption, noMediaOption, faultOption, limitOption, deadDirectOption, formatsOption});
+                       mediaDirOption, noMediaOption, faultOption, limitOption, deadDirectOption, formatsOption,
+                       catchUpOption});
     parser.process(app);
 
     bool portOk = false;
@@ -171,6 +175,12 @@ int main(int argc, char *argv[])
     const auto failMode = failModeFrom(parser.value(failOption));
     if (!failMode)
         fail(QStringLiteral("--fail takes broken-json, 500 or expired"));
+    const QString catchUpForm = parser.value(catchUpOption);
+    if (catchUpForm != u"path" && catchUpForm != u"query" && catchUpForm != u"both")
+        fail(QStringLiteral("--catch-up takes path, query or both"));
+    const CatchUpServing catchUp = catchUpForm == u"query" ? CatchUpServing::Query
+        : catchUpForm == u"both"                          ? CatchUpServing::Both
+                                                          : CatchUpServing::Path;
 
     std::unique_ptr<DemoMedia> media;
     QString mediaLine = QStringLiteral("off (--no-media)");
@@ -214,6 +224,7 @@ int main(int argc, char *argv[])
     provider = std::make_unique<DemoProvider>(baseUrl, *catalog, images, media.get(), *failMode,
                                               parser.isSet(slowOption), parser.isSet(slowMediaOption));
     provider->setAllowedFormats(parser.value(formatsOption).split(u',', Qt::SkipEmptyParts));
+    provider->setCatchUpServing(catchUp);
 
     // One write, so a reader sees the banner whole.
     const QString base = QString::fromLatin1(baseUrl);

@@ -66,16 +66,44 @@ bool canCatchUp(const IptvItem &channel, const Programme &programme, qint64 nowE
         && programme.start >= nowEpochSeconds - qint64(channel.archiveDays) * 86400;
 }
 
-QString catchUpAddress(const IptvProfile &profile, const IptvItem &channel, const Programme &programme)
+QString catchUpAddress(const IptvProfile &profile, const IptvItem &channel, const Programme &programme,
+                       CatchUpForm form)
 {
     if (channel.id.isEmpty() || programme.stop <= programme.start)
         return {};
     const qint64 minutes = std::max<qint64>(1, (programme.stop - programme.start + 59) / 60);
     const QDateTime start = QDateTime::fromSecsSinceEpoch(programme.start, Qt::UTC).toTimeZone(serverTimeZone(profile));
+    const QString startText = start.toString(QStringLiteral("yyyy-MM-dd:HH-mm"));
+    if (form == CatchUpForm::Query)
+        return withoutTrailingSlash(profile.serverUrl) + QStringLiteral("/streaming/timeshift.php?username=")
+            + queryComponent(profile.username) + QStringLiteral("&password=") + queryComponent(profile.password)
+            + QStringLiteral("&stream=") + queryComponent(channel.id) + QStringLiteral("&start=") + startText
+            + QStringLiteral("&duration=") + QString::number(minutes);
     return withoutTrailingSlash(profile.serverUrl) + QStringLiteral("/timeshift/") + uriComponent(profile.username)
         + QLatin1Char('/') + uriComponent(profile.password) + QLatin1Char('/') + QString::number(minutes)
-        + QLatin1Char('/') + start.toString(QStringLiteral("yyyy-MM-dd:HH-mm")) + QLatin1Char('/')
-        + uriComponent(channel.id) + QStringLiteral(".ts");
+        + QLatin1Char('/') + startText + QLatin1Char('/') + uriComponent(channel.id) + QStringLiteral(".ts");
+}
+
+namespace {
+// The form that last played, per provider (its server address), for this process.
+QHash<QString, CatchUpForm> &playedForms()
+{
+    static QHash<QString, CatchUpForm> forms;
+    return forms;
+}
+} // namespace
+
+QList<CatchUpForm> catchUpForms(const IptvProfile &profile)
+{
+    const auto played = playedForms().constFind(withoutTrailingSlash(profile.serverUrl));
+    if (played != playedForms().constEnd() && *played == CatchUpForm::Query)
+        return {CatchUpForm::Query, CatchUpForm::Path};
+    return {CatchUpForm::Path, CatchUpForm::Query};
+}
+
+void rememberCatchUpForm(const IptvProfile &profile, CatchUpForm form)
+{
+    playedForms().insert(withoutTrailingSlash(profile.serverUrl), form);
 }
 
 namespace {

@@ -66,10 +66,23 @@ QTimeZone serverTimeZone(const IptvProfile &profile);
 // programme has started, and it began within the channel's archive days.
 bool canCatchUp(const IptvItem &channel, const Programme &programme, qint64 nowEpochSeconds);
 
-// SERVER/timeshift/USER/PASS/MINUTES/YYYY-MM-DD:HH-MM/STREAM_ID.ts: the programme's start in
-// the server's time zone, its length in whole minutes (rounded up, at least 1), user and
-// password encoded as in the stream addresses. Empty when the channel has no stream id.
-QString catchUpAddress(const IptvProfile &profile, const IptvItem &channel, const Programme &programme);
+// The two address forms providers answer catch-up on. Path:
+// SERVER/timeshift/USER/PASS/MINUTES/YYYY-MM-DD:HH-MM/STREAM_ID.ts; query:
+// SERVER/streaming/timeshift.php?username=USER&password=PASS&stream=STREAM_ID&start=YYYY-MM-DD:HH-MM&duration=MINUTES.
+// Either way the programme's start is in the server's time zone and its length in whole minutes
+// (rounded up, at least 1); ".ts" plays where ".m3u8" may not.
+enum class CatchUpForm { Path, Query };
+
+// The programme's catch-up address in one form (user and password encoded as in the stream
+// addresses for the path form, as query values for the query form). Empty when the channel
+// has no stream id.
+QString catchUpAddress(const IptvProfile &profile, const IptvItem &channel, const Programme &programme,
+                       CatchUpForm form = CatchUpForm::Path);
+
+// The forms to try for a provider, in order: the one that last played there first (remembered
+// for the process by rememberCatchUpForm), then the others, path before query.
+QList<CatchUpForm> catchUpForms(const IptvProfile &profile);
+void rememberCatchUpForm(const IptvProfile &profile, CatchUpForm form);
 
 // The guide of the signed-in account. Lives as long as the signed-in session (the home screen
 // owns it); every call runs on the event loop. Nothing here throws to the caller: a provider
