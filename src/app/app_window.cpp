@@ -9,13 +9,13 @@ namespace tiravond {
 
 void AppWindow::prepareProcess()
 {
-    // No cache files of Qt's own: a shader binary or compiled QML file half-written on a full
-    // disk would be read at every later start. Compiling them at start costs little, since
-    // our QML is compiled into the program.
+    // No shader cache files: a program binary half-written on a full disk would be read at
+    // every later start, and compiling the few shaders at start costs little. (Compiled QML
+    // caches are written whole or not at all, so they stay.)
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
     // Mesa's software renderer maps its shader cache file and dies of SIGBUS when a write into
     // it finds the disk full, at every start: its cache is off as well.
-    for (const char *name : {"QML_DISABLE_DISK_CACHE", "MESA_SHADER_CACHE_DISABLE", "MESA_GLSL_CACHE_DISABLE"}) {
+    for (const char *name : {"MESA_SHADER_CACHE_DISABLE", "MESA_GLSL_CACHE_DISABLE"}) {
         if (!qEnvironmentVariableIsSet(name))
             qputenv(name, "true");
     }

@@ -16,8 +16,8 @@ namespace tiravond {
 class AppWindow {
 public:
     // Settings the window needs before any window exists: video is drawn through mpv's
-    // OpenGL render interface, the controls use the Basic style, and Qt keeps no shader or
-    // QML cache files (a start on a full disk must not write them, nor read torn ones).
+    // OpenGL render interface, the controls use the Basic style, and neither Qt nor Mesa keeps
+    // shader cache files (a start on a full disk must not write them, nor read torn ones).
     static void prepareProcess();
 
     explicit AppWindow(Services services);
