@@ -3,6 +3,7 @@
 #include "app/login_screen.h"
 #include "app/refreshable_content_page.h"
 #include "core/build_settings.h"
+#include "core/downloads/download_manager.h"
 #include "core/guide/guide_feed.h"
 #include "core/secure_profile_store.h"
 
@@ -312,6 +313,11 @@ QCoro::Task<void> HomeScreen::_logout()
 {
     QPointer<HomeScreen> self(this);
     const Services services = m_services;
+    // A download that finished after the account is gone would store its record unchecked for
+    // the account's address parts (a provider's subtitle address holds them): every run is
+    // paused first, and resumes from its partial file once signed in again.
+    if (services->browse && services->browse->downloads)
+        co_await services->browse->downloads->pauseAll();
     try {
         co_await services->store->clear();
     } catch (const Failure &) {

@@ -3,6 +3,7 @@
 #include "app/refreshable_content_page.h"
 
 #include "core/catalog_file.h"
+#include "core/downloads/download_manager.h"
 #include "core/downloads/download_transfer_p.h"
 #include "core/item_record.h"
 #include "core/url_util.h"
@@ -10,6 +11,7 @@
 #include "shell_fixture.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 
@@ -73,6 +75,26 @@ QByteArray unsealFile(const QByteArray &content, const SecretKey &key)
     } catch (const Failure &) {
     }
     return plain;
+}
+
+// Where the account's user name or password, in any of the forms an address writes them,
+// is in a store value opened with the store key.
+QStringList storedCredentials(TempStore &temp, const IptvProfile &profile)
+{
+    QStringList forms;
+    for (const QString &secret : {profile.username, profile.password})
+        forms << secret << uriComponent(secret) << queryComponent(secret)
+              << QString::fromUtf8(QUrl::toPercentEncoding(secret));
+    const SecretKey storeKey = *run(temp.protection->storeKey()).value;
+    QStringList found;
+    for (const QByteArray &value : sealedValues(temp.kv->databasePath())) {
+        const QByteArray plain = unsealValue(value, storeKey);
+        for (const QString &form : std::as_const(forms)) {
+            if (plain.contains(form.toUtf8()))
+                found << form + QStringLiteral(" in ") + QString::fromUtf8(plain.left(200));
+        }
+    }
+    return found;
 }
 
 } // namespace
@@ -450,6 +472,92 @@ private slots:
         const QList<IptvItem> downloads = *run(store.readDownloads()).value;
         QCOMPARE(downloads.at(0).streamUrl, offline.value->streamUrl);
         QCOMPARE(downloads.at(1).streamUrl, movie.streamUrl);
+    }
+
+    void signOutPausesRunningDownloads_data()
+    {
+        QTest::addColumn<int>("chunkPauseMs");
+        QTest::addColumn<bool>("stalls");
+        // The body goes on arriving after the sign-out, or nothing arrives for longer than
+        // the sign-out waits for the run to end.
+        QTest::newRow("still arriving") << 25 << false;
+        QTest::newRow("stalled") << 1500 << true;
+    }
+
+    void signOutPausesRunningDownloads()
+    {
+        QFETCH(int, chunkPauseMs);
+        QFETCH(bool, stalls);
+        ShellFixture f;
+        SecureProfileStore &store = *f.temp.store;
+        const IptvProfile profile{f.portalUrl(QStringLiteral("p1")), QStringLiteral("viewer.Ana+K"),
+                                  QStringLiteral("Pw/9 Zq&x")};
+        f.portal(QStringLiteral("p1"), authOk());
+        const QString account = uriComponent(profile.username) + QLatin1Char('/') + uriComponent(profile.password);
+        const QString moviePath = QStringLiteral("/p1/movie/") + account + QStringLiteral("/2.mp4");
+        const QByteArray movieBody = QByteArray(40 * 500, 'm');
+        TestReply paced{200, {}, movieBody};
+        paced.chunkSize = 500;
+        paced.chunkPauseMs = chunkPauseMs;
+        f.server.route(moviePath, paced);
+        IptvItem movie;
+        movie.id = QStringLiteral("2");
+        movie.name = QStringLiteral("Film");
+        movie.kind = MediaKind::movie;
+        movie.streamUrl = f.server.baseUrl() + moviePath;
+        // A provider's subtitle address holds the account too.
+        movie.subtitles = {SubtitleTrack{QStringLiteral("English"),
+                                         f.server.baseUrl() + QStringLiteral("/p1/movie/") + account
+                                             + QStringLiteral("/2.srt")}};
+
+        DownloadManagerSettings settings;
+        settings.transfer.chunkGapLimit = Millis(5000);
+        settings.signOutWait = Millis(600);
+        DownloadManager downloads(store, settings);
+        auto browse = std::make_shared<BrowseServices>();
+        browse->downloads = &downloads;
+        f.services->browse = browse;
+        QVERIFY(run(store.save(profile)).ok());
+        auto *home = new HomeScreen(f.services, {}, profile);
+        f.navigator.clearAndShow(home);
+        QTRY_VERIFY(home->reloadStateLoaded());
+
+        [[maybe_unused]] auto started = downloads.start(movie);
+        QTRY_VERIFY_WITH_TIMEOUT(downloads.taskFor(movie) && downloads.taskFor(movie)->progress > 0,
+                                 ShellFixture::kWaitMs);
+        QElapsedTimer signingOut;
+        signingOut.start();
+        QVERIFY(run(HomeScreenPrivate::_logout(*home)).ok());
+        QVERIFY(f.topAs<LoginScreen>());
+        // A stalled transfer does not hold the sign-out up beyond its wait.
+        QVERIFY2(signingOut.elapsed() < 600 + 400, qPrintable(QString::number(signingOut.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(!downloads.tasks().at(0).running, 3 * ShellFixture::kWaitMs);
+        // Long enough for a body still arriving to have ended and been recorded.
+        QTest::qWait(stalls ? 200 : 40 * chunkPauseMs);
+
+        const QStringList found = storedCredentials(f.temp, profile);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+        QVERIFY(run(store.readDownloads()).value->isEmpty());
+        QVERIFY(downloads.tasks().at(0).paused);
+        QVERIFY2(downloads.tasks().at(0).status.startsWith(QLatin1String(DownloadManager::kStatusPaused)),
+                 qPrintable(downloads.tasks().at(0).status));
+
+        // Signed in again, the download resumes where it stopped and is recorded as usual.
+        QVERIFY(run(store.save(profile)).ok());
+        f.server.route(moviePath, TestReply{200, {}, movieBody});
+        downloads.pauseOrResume(movie);
+        QTRY_COMPARE_WITH_TIMEOUT(downloads.tasks().at(0).status, QString::fromLatin1(DownloadManager::kStatusSaved),
+                                  ShellFixture::kWaitMs);
+        const QList<RecordedRequest> requests = f.server.requestsFor(moviePath);
+        QVERIFY(requests.size() >= 2);
+        QVERIFY(requests.last().header("Range").startsWith("bytes="));
+        QVERIFY(requests.last().header("Range") != "bytes=0-");
+        const QList<IptvItem> recorded = *run(store.readDownloads()).value;
+        QCOMPARE(recorded.size(), 1);
+        QCOMPARE(recorded.at(0).id, QStringLiteral("offline-movie-2"));
+        QFile file(QUrl(*recorded.at(0).streamUrl).toLocalFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), movieBody);
     }
 
     void signOutStopsWhenTheAccountCannotBeDeleted()

@@ -5,6 +5,8 @@
 #include "support/test_http_server.h"
 #include "support/test_util.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 using namespace tiravond;
@@ -421,6 +423,110 @@ private slots:
         QVERIFY(!manager.taskFor(movie)->error);
         QTRY_VERIFY(manager.tasks().constFirst().offlineItem.has_value());
         QCOMPARE(manager.tasks().size(), 1);
+    }
+
+    // A pause that lands after the last chunk still stops the run before its copy is recorded;
+    // the resume finds nothing past the partial file and records it without fetching it again.
+    void pauseAfterTheLastChunkRecordsNothingUntilResumed()
+    {
+        OfflineFixture fixture;
+        TestHttpServer server;
+        const QByteArray body = patternBytes(0, 200);
+        server.route(QStringLiteral("/42.mp4"), chunked(body, 100, 30));
+        DownloadManagerSettings settings = fastSettings();
+        settings.progressPeriod = Millis(0); // every chunk's progress is heard
+        DownloadManager manager(*fixture.store, settings);
+        const IptvItem movie = fixture.movie(QStringLiteral("42"), server.url(QStringLiteral("/42.mp4")));
+        const DownloadFiles files = OfflineFixture::filesFor(movie);
+        connect(&manager, &DownloadManager::changed, this, [&] {
+            const ActiveDownload task = manager.tasks().constFirst();
+            if (task.progress >= 1 && task.running && !task.paused)
+                manager.pauseOrResume(movie);
+        });
+
+        QVERIFY(run(manager.start(movie)).ok());
+        QCOMPARE(manager.tasks().constFirst().status, QStringLiteral("Paused 100%"));
+        QVERIFY(run(fixture.store->readDownloads()).value->isEmpty());
+        QVERIFY(!QFileInfo::exists(files.file));
+        QCOMPARE(readAll(files.partial), body);
+
+        disconnect(&manager, &DownloadManager::changed, this, nullptr);
+        manager.pauseOrResume(movie);
+        QTRY_VERIFY(!manager.tasks().constFirst().running);
+        QCOMPARE(manager.tasks().constFirst().status, QStringLiteral("Saved for offline"));
+        QCOMPARE(server.requests().size(), 2);
+        QCOMPARE(server.requests().at(1).header("Range"), QByteArray("bytes=200-"));
+        QCOMPARE(readAll(files.file), body);
+        QCOMPARE(run(fixture.store->readDownloads()).value->size(), 1);
+    }
+
+    // Sign-out pauses every run and waits for them to end, but not for one whose server stalls.
+    void pauseAllEndsEveryRun_data()
+    {
+        QTest::addColumn<int>("stalledPauseMs");
+        QTest::addColumn<bool>("waitsForAll");
+        QTest::newRow("all arriving") << 30 << true;
+        QTest::newRow("one stalled") << 1200 << false;
+    }
+
+    void pauseAllEndsEveryRun()
+    {
+        QFETCH(int, stalledPauseMs);
+        QFETCH(bool, waitsForAll);
+        OfflineFixture fixture;
+        TestHttpServer server;
+        server.route(QStringLiteral("/1.mp4"), chunked(patternBytes(0, 4000), 100, 30));
+        server.route(QStringLiteral("/2.mp4"), chunked(patternBytes(0, 4000), 100, stalledPauseMs));
+        server.route(QStringLiteral("/3.mp4"), chunked(patternBytes(0, 300), 0, 0));
+        DownloadManagerSettings settings = fastSettings();
+        settings.transfer.chunkGapLimit = Millis(3000);
+        settings.signOutWait = Millis(400);
+        DownloadManager manager(*fixture.store, settings);
+        QList<IptvItem> movies;
+        for (const QString &id : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")})
+            movies << fixture.movie(id, server.url(QLatin1Char('/') + id + QStringLiteral(".mp4")));
+        QVERIFY(run(manager.start(movies.at(2))).ok()); // finished before: stays as it is
+        [[maybe_unused]] auto first = manager.start(movies.at(0));
+        [[maybe_unused]] auto second = manager.start(movies.at(1));
+        QTRY_VERIFY(manager.taskFor(movies.at(0))->progress > 0 && manager.taskFor(movies.at(1))->progress > 0);
+
+        QElapsedTimer waited;
+        waited.start();
+        QVERIFY(run(manager.pauseAll()).ok());
+        QVERIFY(waited.elapsed() < 400 + 300);
+        QCOMPARE(!manager.taskFor(movies.at(1))->running, waitsForAll);
+        QVERIFY(!manager.taskFor(movies.at(0))->running);
+        QTRY_VERIFY_WITH_TIMEOUT(!manager.taskFor(movies.at(1))->running, 3000);
+        for (const IptvItem &movie : {movies.at(0), movies.at(1)}) {
+            const auto task = manager.taskFor(movie);
+            QVERIFY(task->paused);
+            QVERIFY2(task->status.startsWith(QLatin1String("Paused ")), qPrintable(task->status));
+        }
+        QCOMPARE(manager.tasks().at(0).status, QStringLiteral("Saved for offline"));
+        QCOMPARE(run(fixture.store->readDownloads()).value->size(), 1);
+        QVERIFY(run(manager.pauseAll()).ok()); // nothing running: returns at once
+    }
+
+    // A download paused while it waits to retry makes no further request.
+    void pauseDuringARetryWaitEndsTheRun()
+    {
+        OfflineFixture fixture;
+        TestHttpServer server;
+        TestReply broken;
+        broken.status = 500;
+        server.route(QStringLiteral("/42.mp4"), broken);
+        DownloadManagerSettings settings = fastSettings();
+        settings.transfer.retryWaitStep = Millis(300);
+        DownloadManager manager(*fixture.store, settings);
+        const IptvItem movie = fixture.movie(QStringLiteral("42"), server.url(QStringLiteral("/42.mp4")));
+
+        auto running = manager.start(movie);
+        QTRY_COMPARE(server.requests().size(), 1);
+        manager.pauseOrResume(movie);
+        QVERIFY(run(std::move(running)).ok());
+        QCOMPARE(manager.taskFor(movie)->status, QStringLiteral("Paused 0%"));
+        QVERIFY(!manager.taskFor(movie)->error);
+        QCOMPARE(server.requests().size(), 1);
     }
 
     // The one failure the user can do something about is named on the card.

@@ -4,6 +4,8 @@
 #include "core/personal_lists_p.h"
 #include "core/secure_profile_store.h"
 
+#include <QCoroTimer>
+
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
@@ -254,6 +256,31 @@ void DownloadManager::pauseOrResume(IptvItem item)
     }
     if (!task->running)
         [[maybe_unused]] auto run = start(task->item);
+}
+
+QCoro::Task<void> DownloadManager::pauseAll()
+{
+    QPointer<DownloadManager> self(this);
+    std::vector<TaskPtr> paused;
+    for (const auto &[key, task] : m_tasks) {
+        if (!task->running)
+            continue;
+        paused.push_back(task);
+        if (!task->paused) {
+            task->paused = true;
+            task->status = QString::fromLatin1(kStatusPausing);
+        }
+    }
+    if (paused.empty())
+        co_return;
+    emit changed();
+    // A run ends at its next chunk; one that waits for a stalled server must not hold the
+    // caller up, and stores nothing when it ends anyway.
+    const Millis deadline = m_settings.clock() + m_settings.signOutWait;
+    constexpr Millis kPoll{20};
+    while (self && m_settings.clock() < deadline
+           && std::any_of(paused.cbegin(), paused.cend(), [](const TaskPtr &task) { return task->running; }))
+        co_await QCoro::sleepFor(kPoll);
 }
 
 QCoro::Task<void> DownloadManager::deleteDownload(IptvItem item)

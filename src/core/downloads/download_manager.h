@@ -35,11 +35,14 @@ struct ActiveDownload {
 };
 
 inline constexpr Millis kDownloadProgressPeriod{600};
+// How long sign-out waits for the runs it paused to end.
+inline constexpr Millis kDownloadSignOutWait{3000};
 
 struct DownloadManagerSettings {
     DownloadTiming transfer;
     // Progress of all tasks together reaches the listeners at most once per period.
     Millis progressPeriod = kDownloadProgressPeriod;
+    Millis signOutWait = kDownloadSignOutWait;
     // Monotonic time for the throttle; empty means the steady clock.
     std::function<Millis()> clock;
     // Runs one transfer; empty means _downloadForOffline. Tests wrap it to place events
@@ -69,6 +72,10 @@ public:
     QCoro::Task<void> start(IptvItem item);
     // Pauses a running download, or resumes (or starts) a stopped one.
     void pauseOrResume(IptvItem item);
+    // Pauses every running download (sign-out: no run may record its copy once the account is
+    // gone) and completes when their runs have ended, or after the settings' sign-out wait. A
+    // run still going then stores nothing when it ends; each task stays, paused and resumable.
+    QCoro::Task<void> pauseAll();
     // Stops any run, forgets the task, removes the download record and deletes the files.
     // (Named so because `delete` is reserved.)
     QCoro::Task<void> deleteDownload(IptvItem item);

@@ -376,6 +376,9 @@ QCoro::Task<IptvItem> _downloadForOffline(IptvItem item, DownloadProgress onProg
     std::optional<qint64> total;
     bool confirming = false;
     for (int attempt = 0;;) {
+        // A download paused during a wait between attempts makes no further request.
+        if (attempt > 0 && !shouldContinue())
+            throw DownloadPausedException();
         bool failed = false;
         try {
             const BodyEnd end = co_await transferOnce(url, files, total, onProgress, shouldContinue, timing, confirming);
@@ -401,6 +404,11 @@ QCoro::Task<IptvItem> _downloadForOffline(IptvItem item, DownloadProgress onProg
         ++attempt;
     }
 
+    // A pause asked for after the last chunk still stops the run before its copy is recorded
+    // (sign-out pauses every run: its record must not be stored once the account is gone). The
+    // partial file is complete; the resume finds nothing past it and moves it into place.
+    if (!shouldContinue())
+        throw DownloadPausedException();
     if (QFileInfo::exists(files.file) && !removeOfflineFile(files.file))
         throw DownloadFileError("cannot replace the finished file");
     if (!QFile::rename(files.partial, files.file))
