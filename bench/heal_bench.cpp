@@ -96,7 +96,7 @@ IptvItem channel(const FaultyStreams &streams, int number)
     return item;
 }
 
-void print(const char *figure, const QList<qint64> &ms)
+void print(const char *figure, const QList<qint64> &ms, double goalSeconds)
 {
     QList<qint64> sorted = ms;
     std::sort(sorted.begin(), sorted.end());
@@ -104,9 +104,9 @@ void print(const char *figure, const QList<qint64> &ms)
         std::printf("%-52s did not recover\n", figure);
         return;
     }
-    std::printf("%-52s median %6.2f s  worst %6.2f s  (%lld runs)\n", figure,
-                double(sorted.at(sorted.size() / 2)) / 1000.0, double(sorted.last()) / 1000.0,
-                static_cast<long long>(sorted.size()));
+    std::printf("%-52s worst %6.2f s (%lld runs), median %.2f s (goal <= %.0f s)\n", figure,
+                double(sorted.last()) / 1000.0, static_cast<long long>(sorted.size()),
+                double(sorted.at(sorted.size() / 2)) / 1000.0, goalSeconds);
 }
 
 } // namespace
@@ -137,7 +137,7 @@ int main(int argc, char *argv[])
             streams.faults().cut();
             cuts << s.nextPicture(since);
         }
-        print("live cut by the server -> next new frame", cuts);
+        print("live stream cut by the server: time from the cut to the next new frame", cuts, 3);
 
         QList<qint64> stalls;
         for (int i = 0; i < kStalls; ++i) {
@@ -147,7 +147,7 @@ int main(int argc, char *argv[])
             streams.faults().stall();
             stalls << s.nextPicture(since);
         }
-        print("live stalled (no bytes) -> next new frame", stalls);
+        print("live stream stalled (no bytes): time from the stall to the next new frame", stalls, 8);
 
         pause(2000);
         s.mostAttempts = 0;
@@ -155,7 +155,8 @@ int main(int argc, char *argv[])
         since.start();
         streams.faults().refuseFor(kRefusalMs);
         const qint64 back = s.nextPicture(since, kRefusalMs + kGiveUpMs);
-        print("refusing connections 15 s: its return -> next frame", {back < 0 ? -1 : back - kRefusalMs});
+        print("provider refusing connections for 15 s: time from its return to the next new frame",
+              {back < 0 ? -1 : back - kRefusalMs}, 6);
         std::printf("%-52s %d\n", "  reopen attempts until it played", s.mostAttempts);
     }
 
@@ -183,9 +184,9 @@ int main(int argc, char *argv[])
         if (back < 0)
             std::printf("%-52s did not recover\n", "movie, server away 30 s");
         else
-            std::printf("%-52s %6.2f s after its return, stopped at %.1f s, continues at %.1f s\n",
-                        "movie, server away 30 s: playback continues", double(back - kMovieAwayMs) / 1000.0,
-                        stoppedAt, continuedAt);
+            std::printf("%-52s stopped at %.1f s, continues at %.1f s, %.2f s after its return (goal <= 6 s)\n",
+                        "movie: server away 30 s mid-file: playback continues at the same position", stoppedAt,
+                        continuedAt, double(back - kMovieAwayMs) / 1000.0);
     }
 
     {
@@ -209,6 +210,6 @@ int main(int argc, char *argv[])
                     "zapping: old close -> new request", static_cast<long long>(gaps.first()),
                     static_cast<long long>(gaps.last()));
     }
-    std::printf("%-52s %d\n", "customer actions needed", actions);
+    std::printf("%-52s %d (goal 0)\n", "customer actions needed in any of the above", actions);
     return 0;
 }
