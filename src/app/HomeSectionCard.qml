@@ -32,8 +32,7 @@ RemoteActivatable {
             GradientStop { position: 0.0; color: card.locked ? QuelmTheme.navy : card.accent }
             GradientStop { position: 1.0; color: card.locked ? QuelmTheme.lockedCard : QuelmTheme.primary }
         }
-        layer.enabled: true
-        layer.effect: QuelmGlow { focused: card.activeFocus }
+        QuelmGlow { anchors.fill: parent; z: -1; focused: card.activeFocus }
     }
 
     Column {

@@ -79,8 +79,7 @@ FocusScope {
                         color: QuelmTheme.card
                         border.width: 1
                         border.color: QuelmTheme.border
-                        layer.enabled: true
-                        layer.effect: QuelmGlow { focused: false }
+                        QuelmGlow { anchors.fill: parent; z: -1 }
 
                         ColumnLayout {
                             id: form

@@ -25,8 +25,7 @@ RemoteActivatable {
         border.color: row.highlighted ? QuelmTheme.secondary : "transparent"
         Behavior on color { ColorAnimation { duration: 180 } }
         Behavior on border.width { NumberAnimation { duration: 180 } }
-        layer.enabled: row.highlighted
-        layer.effect: QuelmGlow { focused: true }
+        QuelmGlow { anchors.fill: parent; z: -1; visible: row.highlighted; focused: true }
     }
 
     PlainText {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Qt5Compat.GraphicalEffects
 import Tiravond.Shell
 import Tiravond.Style
 
@@ -86,29 +85,26 @@ RemoteActivatable {
     Behavior on scale { NumberAnimation { duration: 140 } }
 
     // Shadow: raised further while focused.
-    Rectangle {
+    QuelmGlow {
         anchors.fill: parent
-        radius: 14
-        color: "white"
-        layer.enabled: true
-        layer.effect: QuelmGlow {
-            cornerRadius: 14
-            offset: card.focusLook ? 6 : 2
-            blur: card.focusLook ? 20 : 6
-            color: card.focusLook ? QuelmTheme.tileShadowFocused : QuelmTheme.tileShadow
-            spread: 0
-        }
+        focused: card.focusLook
+        cornerRadius: 14
+        offset: 2
+        blur: 6
+        color: QuelmTheme.tileShadow
+        focusedOffset: 6
+        focusedBlur: 20
+        focusedColor: QuelmTheme.tileShadowFocused
+        focusedSpread: 0
     }
 
+    // The rounded corners come from the shapes themselves (and from the poster, cut round as it
+    // is decoded), so nothing is masked per frame.
     Item {
         id: content
         anchors.fill: parent
-        layer.enabled: true
-        layer.effect: OpacityMask {
-            maskSource: Rectangle { width: content.width; height: content.height; radius: 14 }
-        }
 
-        Rectangle { anchors.fill: parent; color: card.poster ? QuelmTheme.posterBackdrop : "white" }
+        Rectangle { anchors.fill: parent; radius: 14; color: card.poster ? QuelmTheme.posterBackdrop : "white" }
 
         Item {
             id: imageArea
@@ -124,7 +120,9 @@ RemoteActivatable {
                 anchors.fill: parent
                 address: card.logoUrl
                 fillMode: card.poster ? Image.PreserveAspectCrop : Image.PreserveAspectFit
+                cornerRadius: card.poster ? 14 : 0
                 sourceSize.width: Math.ceil(width)
+                sourceSize.height: card.poster ? Math.ceil(height) : 0
                 visible: status === Image.Ready
             }
 
@@ -146,7 +144,16 @@ RemoteActivatable {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: card.poster ? 0 : Math.max(48, stripColumn.implicitHeight + 14)
+            radius: 14
             color: QuelmTheme.tileStrip
+            // Square at the top, where it meets the logo.
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                height: parent.radius
+                color: parent.color
+            }
             Column {
                 id: stripColumn
                 anchors.left: parent.left
@@ -184,6 +191,8 @@ RemoteActivatable {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: Math.max(64, posterText.implicitHeight + 28)
+            // Its top corners are clear anyway; the bottom ones follow the card's.
+            radius: 14
             gradient: Gradient {
                 GradientStop { position: 0.0; color: "transparent" }
                 GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.7) }
@@ -247,17 +256,28 @@ RemoteActivatable {
         focusPolicy: Qt.NoFocus
         ToolTip.visible: hovered
         ToolTip.text: card.actionLabel
-        background: Rectangle {
-            radius: 18
-            color: Qt.rgba(1, 1, 1, 0.94)
-            layer.enabled: true
-            layer.effect: QuelmGlow { focused: false }
+        background: Item {
+            QuelmGlow { anchors.fill: parent; cornerRadius: 18 }
+            Rectangle {
+                anchors.fill: parent
+                radius: 18
+                color: Qt.rgba(1, 1, 1, 0.94)
+            }
         }
         contentItem: MaterialIcon { name: card.actionIcon; size: 20; color: QuelmTheme.gradient[2] }
         onClicked: card.cornerAction()
     }
 
     // Download overlay: status, pause/resume and delete, and the progress bar.
+    QuelmGlow {
+        visible: overlay.visible
+        x: overlay.x
+        y: overlay.y
+        width: overlay.width
+        height: overlay.height
+        focused: card.downloadFailed
+        cornerRadius: 10
+    }
     Rectangle {
         id: overlay
         objectName: "downloadOverlay"
@@ -269,8 +289,6 @@ RemoteActivatable {
         height: overlayColumn.implicitHeight + 12
         radius: 10
         color: Qt.rgba(1, 1, 1, 0.94)
-        layer.enabled: visible
-        layer.effect: QuelmGlow { focused: card.downloadFailed; cornerRadius: 10 }
 
         Column {
             id: overlayColumn

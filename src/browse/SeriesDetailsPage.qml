@@ -131,8 +131,7 @@ FocusScope {
                     color: "white"
                     border.width: episode.activeFocus ? 2.2 : 0.8
                     border.color: episode.activeFocus ? QuelmTheme.secondary : QuelmTheme.border
-                    layer.enabled: true
-                    layer.effect: QuelmGlow { focused: episode.activeFocus }
+                    QuelmGlow { anchors.fill: parent; z: -1; focused: episode.activeFocus }
                 }
                 Column {
                     anchors.left: parent.left

@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QNetworkAccessManager>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQmlNetworkAccessManagerFactory>
@@ -31,11 +33,45 @@ QSize decodeSize(QSize size, QSize requested)
     return QSize(std::max(1, int(std::lround(size.width() * factor))), std::max(1, int(std::lround(size.height() * factor))));
 }
 
+// The size to decode a picture of `size` at so that it covers `box` (scaled down only).
+QSize coverSize(QSize size, QSize box)
+{
+    if (size.isEmpty())
+        return {};
+    const double factor = std::max(double(box.width()) / size.width(), double(box.height()) / size.height());
+    if (factor >= 1)
+        return {};
+    return QSize(std::max(box.width(), int(std::ceil(size.width() * factor))),
+                 std::max(box.height(), int(std::ceil(size.height() * factor))));
+}
+
+// `image` scaled to fill `box`, its middle kept, with the corners rounded to `radius`.
+QImage roundedCut(const QImage &image, QSize box, double radius)
+{
+    QImage cut(box, QImage::Format_ARGB32_Premultiplied);
+    cut.fill(Qt::transparent);
+    QPainter painter(&cut);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    const double factor = std::max(double(box.width()) / image.width(), double(box.height()) / image.height());
+    const QSizeF scaled(image.width() * factor, image.height() * factor);
+    const QRectF target((box.width() - scaled.width()) / 2, (box.height() - scaled.height()) / 2, scaled.width(),
+                        scaled.height());
+    QPainterPath corners;
+    corners.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(box)), radius, radius);
+    painter.setClipPath(corners);
+    painter.drawImage(target, image);
+    painter.end();
+    return cut;
+}
+
 // One picture asked for by a view. It lives on the fetcher's thread from the start; the engine
 // reads its outcome on the reader thread once `finished` is out, and nothing changes it then.
 class ProviderImageResponse : public QQuickImageResponse {
 public:
-    ProviderImageResponse(QUrl address, QSize requested) : m_address(std::move(address)), m_requested(requested) {}
+    ProviderImageResponse(QUrl address, QSize requested, double cornerRadius)
+        : m_address(std::move(address)), m_requested(requested), m_cornerRadius(cornerRadius)
+    {
+    }
 
     void start(ImageFetcher &fetcher)
     {
@@ -94,17 +130,21 @@ private:
         QImageReader reader(&buffer);
         // A few megabytes of file can claim a picture of gigabytes.
         reader.setAllocationLimit(ProviderImages::kDecodeLimitMB);
-        const QSize scaled = decodeSize(reader.size(), m_requested);
+        const bool cut = m_cornerRadius > 0 && m_requested.width() > 0 && m_requested.height() > 0;
+        const QSize scaled = cut ? coverSize(reader.size(), m_requested) : decodeSize(reader.size(), m_requested);
         if (scaled.isValid())
             reader.setScaledSize(scaled);
         if (!reader.read(&m_image))
             m_error = m_address.toDisplayString(QUrl::RemoveUserInfo) + QStringLiteral(": ") + reader.errorString();
+        else if (cut)
+            m_image = roundedCut(m_image, m_requested, m_cornerRadius);
         buffer.close();
         m_body.clear();
     }
 
     const QUrl m_address;
     const QSize m_requested;
+    const double m_cornerRadius;
     QPointer<ImageFetcher> m_fetcher;
     ImageFetcher::Ticket m_ticket = 0;
     bool m_done = false;
@@ -146,10 +186,21 @@ ProviderImages::~ProviderImages() = default;
 
 QQuickImageResponse *ProviderImages::requestImageResponse(const QString &id, const QSize &requestedSize)
 {
+    // "rounded/<radius>/" before the address asks for the picture cut to the requested size
+    // with round corners; the encoded address itself holds no "/".
+    QStringView encoded(id);
+    double cornerRadius = 0;
+    if (encoded.startsWith(u"rounded/")) {
+        const qsizetype end = encoded.indexOf(u'/', 8);
+        if (end > 0) {
+            cornerRadius = std::max(0.0, encoded.mid(8, end - 8).toDouble());
+            encoded = encoded.mid(end + 1);
+        }
+    }
     // The view encoded the address as one URI component; the engine hands it over partly
     // decoded, but never with "%25" decoded, so one more decoding gives it back as written.
-    const QUrl address(QUrl::fromPercentEncoding(id.toUtf8()), QUrl::StrictMode);
-    auto *response = new ProviderImageResponse(address, requestedSize);
+    const QUrl address(QUrl::fromPercentEncoding(encoded.toUtf8()), QUrl::StrictMode);
+    auto *response = new ProviderImageResponse(address, requestedSize, cornerRadius);
     response->moveToThread(thread());
     QMetaObject::invokeMethod(
         this,

@@ -6,7 +6,12 @@ import QtQuick
 Image {
     // The provider's address of the picture; "" for none.
     property string address
+    // Above 0, the picture comes cut to the sourceSize (both sides set), filling it as
+    // PreserveAspectCrop would, with its corners rounded: drawn as it is, it needs no mask.
+    property real cornerRadius: 0
 
-    source: address !== "" ? "image://provider/" + encodeURIComponent(address) : ""
+    source: address === "" ? ""
+          : cornerRadius > 0 ? "image://provider/rounded/" + cornerRadius + "/" + encodeURIComponent(address)
+          : "image://provider/" + encodeURIComponent(address)
     asynchronous: true
 }

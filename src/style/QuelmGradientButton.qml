@@ -30,13 +30,16 @@ RemoteActivatable {
         }
         Behavior on border.width { NumberAnimation { duration: QuelmTheme.focusAnimationMs } }
 
-        layer.enabled: true
-        layer.effect: QuelmGlow {
+        QuelmGlow {
+            anchors.fill: parent
+            z: -1
             focused: root.activeFocus
             cornerRadius: QuelmTheme.fieldRadius
-            blur: root.activeFocus ? 24 : 16
-            color: root.activeFocus ? QuelmTheme.buttonGlow : QuelmTheme.softShadow
-            spread: 0
+            blur: 16
+            color: QuelmTheme.softShadow
+            focusedBlur: 24
+            focusedColor: QuelmTheme.buttonGlow
+            focusedSpread: 0
         }
     }
 

@@ -4,6 +4,7 @@
 #include "browse/provider_images.h"
 #include "browse/section_page.h"
 #include "browse/series_details_page.h"
+#include "style/glow_images.h"
 
 #include "browse_fixture.h"
 #include "support/view_test_util.h"
@@ -15,7 +16,10 @@
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QQuickImageResponse>
 #include <QQuickItem>
+#include <QQuickTextureFactory>
+#include <QSignalSpy>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -746,15 +750,82 @@ private slots:
         const QList<RecordedRequest> asked = server.requestsFor(QStringLiteral("/logos/a%20b%C3%BC%25.png"));
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.constFirst().target, target.toUtf8());
+        // Decoded no larger than shown: a poster comes cut to its card.
         QQuickItem *image = cardImage(QStringLiteral("Escaped"));
         const QSize decoded(qRound(image->implicitWidth()), qRound(image->implicitHeight()));
-        QVERIFY2(decoded.width() <= qCeil(image->width()) && decoded.width() > 0, qPrintable(QString::number(decoded.width())));
-        QCOMPARE(decoded.height(), qRound(decoded.width() * 1.5));
+        QCOMPARE(decoded, QSize(qCeil(image->width()), qCeil(image->height())));
         // A body that is no picture fails like a failed download.
         QTRY_COMPARE(statusOf(cardImage(QStringLiteral("Junk"))), 3); // Image.Error
         QCOMPARE(WarningLog::lines().size(), 1);
         QVERIFY(WarningLog::lines().constFirst().contains(QStringLiteral("junk.png")));
         WarningLog::lines().clear();
+    }
+
+    // A rounded poster is the middle of the picture scaled to cover the asked size, with clear
+    // corners; the plain form still fits the picture into the size, keeping its shape.
+    void posterIsCutToTheCardWithRoundCorners()
+    {
+        TestHttpServer server;
+        QImage wide(400, 200, QImage::Format_RGB32);
+        wide.fill(Qt::green);
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                wide.setPixel(x, y, qRgb(255, 0, 0));
+                wide.setPixel(399 - x, y, qRgb(0, 0, 255));
+            }
+        }
+        QBuffer png;
+        png.open(QIODevice::WriteOnly);
+        wide.save(&png, "PNG");
+        server.route(QStringLiteral("/wide.png"), TestReply::text(200, png.data()));
+        ProviderImages provider(cacheDirPath() + QStringLiteral("/cut"), kImageLimits);
+        const QString encoded = QString::fromUtf8(QUrl::toPercentEncoding(server.url(QStringLiteral("/wide.png")).toString()));
+        const auto picture = [&](const QString &id, QSize size) {
+            std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(id, size));
+            QSignalSpy done(response.get(), &QQuickImageResponse::finished);
+            [&] { QVERIFY(done.wait(5000)); }();
+            if (!response->errorString().isEmpty())
+                return QImage();
+            std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
+            return texture ? texture->image() : QImage();
+        };
+
+        const QImage cut = picture(QStringLiteral("rounded/14/") + encoded, QSize(100, 150));
+        QCOMPARE(cut.size(), QSize(100, 150));
+        for (const QPoint inside : {QPoint(50, 75), QPoint(50, 0), QPoint(0, 75), QPoint(99, 75), QPoint(50, 149)})
+            QCOMPARE(cut.pixel(inside), qRgb(0, 255, 0));
+        for (const QPoint corner : {QPoint(0, 0), QPoint(99, 0), QPoint(0, 149), QPoint(99, 149)})
+            QCOMPARE(qAlpha(cut.pixel(corner)), 0);
+
+        const QImage fitted = picture(encoded, QSize(100, 150));
+        QCOMPARE(fitted.size(), QSize(100, 50));
+        QCOMPARE(fitted.pixel(0, 25), qRgb(255, 0, 0));
+    }
+
+    // The glow pictures: opaque inside the reach, fading to nothing at the edges, the same on
+    // every side, in the colour asked (premultiplied), and no picture for an address that does
+    // not parse or asks too much.
+    void glowPicturesFadeFromTheMiddle()
+    {
+        const QImage glow = GlowImages::render(QStringLiteral("40x30/10/0/255,0,0,128"));
+        QCOMPARE(glow.size(), QSize(40, 30));
+        QCOMPARE(glow.pixel(20, 15), qRgba(128, 0, 0, 128));
+        QCOMPARE(glow.pixel(10, 10), qRgba(128, 0, 0, 128));
+        QVERIFY(qAlpha(glow.pixel(0, 0)) == 0 && qAlpha(glow.pixel(0, 15)) < 3);
+        for (int x = 1; x <= 10; ++x) {
+            QVERIFY(qAlpha(glow.pixel(x, 15)) >= qAlpha(glow.pixel(x - 1, 15)));
+            QCOMPARE(glow.pixel(x, 15), glow.pixel(39 - x, 15));
+            QCOMPARE(glow.pixel(20, x), glow.pixel(20, 29 - x));
+        }
+        QVERIFY(qAlpha(glow.pixel(5, 15)) > 0 && qAlpha(glow.pixel(5, 15)) < 128);
+        // A spread strengthens the glow near the edge.
+        const QImage spread = GlowImages::render(QStringLiteral("40x30/10/0.1/255,0,0,128"));
+        QVERIFY(qAlpha(spread.pixel(5, 15)) > qAlpha(glow.pixel(5, 15)));
+
+        for (const char *bad : {"", "40x30/10/0", "40x30/10/0/255,0,0", "0x30/10/0/0,0,0,255", "4000x30/10/0/0,0,0,255",
+                                "40x30/10/0.5/0,0,0,255", "40x30/-1/0/0,0,0,255", "40x30/10/0/0,0,0,256", "40x30/ten/0/0,0,0,1",
+                                "40y30/10/0/0,0,0,1"})
+            QVERIFY2(GlowImages::render(QLatin1String(bad)).isNull(), bad);
     }
 };
 

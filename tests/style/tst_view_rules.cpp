@@ -2,8 +2,9 @@
 // - text is drawn through PlainText alone: no file declares a Text, Label, TextEdit or TextArea of
 //   its own, or sets a text format, so no provider or guide string can be laid out as rich text
 //   (bold, coloured, or with pictures fetched from its addresses);
-// - pictures are drawn through ProviderImage alone (the brand logo from the resources aside), so
-//   no provider address (a stored file: logo among them) reaches an Image past the image loader.
+// - pictures are drawn through ProviderImage alone (the brand logo from the resources and the
+//   glow pictures of the shadows aside), so no provider address (a stored file: logo among them)
+//   reaches an Image past the image loader.
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -15,6 +16,7 @@ const QString kSourceDir = QStringLiteral(TIRAVOND_SOURCE_DIR);
 const QString kPlainText = QStringLiteral("style/PlainText.qml");
 const QString kProviderImage = QStringLiteral("style/ProviderImage.qml");
 const QString kBrandLogo = QStringLiteral("style/BrandLogo.qml");
+const QString kGlow = QStringLiteral("style/QuelmGlow.qml");
 
 QStringList qmlFiles()
 {
@@ -100,8 +102,8 @@ private slots:
         QCOMPARE(formatSettings(code), QStringList{QStringLiteral("Text.PlainText")});
     }
 
-    // The two files that may declare an Image: the provider's picture, and the brand logo,
-    // which shows the bundled picture and nothing else.
+    // The files that may declare an Image: the provider's picture, the brand logo, which shows
+    // the bundled picture and nothing else, and the glow, which shows the glow pictures alone.
     void picturesHaveTheirPlaces()
     {
         QCOMPARE(imageDeclarations(codeOf(kProviderImage)), QStringList{QStringLiteral("Image")});
@@ -109,6 +111,10 @@ private slots:
         const QString logo = textOf(kBrandLogo);
         QCOMPARE(logo.count(QStringLiteral("source:")), 1);
         QVERIFY(logo.contains(QStringLiteral("source: \"qrc:/")));
+        QCOMPARE(imageDeclarations(codeOf(kGlow)), QStringList{QStringLiteral("BorderImage")});
+        const QString glow = textOf(kGlow);
+        QCOMPARE(glow.count(QStringLiteral("source:")), 1);
+        QVERIFY(glow.contains(QStringLiteral("source: wanted ? GlowPictures.address(")));
     }
 
     void viewsDeclareNoOtherText_data()
@@ -133,7 +139,7 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         for (const QString &file : qmlFiles()) {
-            if (file != kProviderImage && file != kBrandLogo)
+            if (file != kProviderImage && file != kBrandLogo && file != kGlow)
                 QTest::newRow(qPrintable(file)) << file;
         }
     }
