@@ -1,7 +1,10 @@
 #include "app/app_window.h"
 
 #include "app/splash_screen.h"
+#include "app/window_placement.h"
 #include "browse/provider_images.h"
+
+#include "core/guarded_task.h"
 
 #include <QQuickStyle>
 
@@ -33,6 +36,8 @@ AppWindow::AppWindow(Services services)
     if (!m_window)
         return;
     m_navigator.attachWindow(m_window);
+    auto *placement = new WindowPlacement(m_window, services->store);
+    startGuarded(placement->restore(), placement, ignoreFailure("Restoring the window's place"));
     m_navigator.clearAndShow(new SplashScreen(std::move(services)));
 }
 

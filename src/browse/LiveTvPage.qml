@@ -12,6 +12,8 @@ SectionBrowser {
     rowSpacing: 18
     columnSpacing: 18
     tileAspect: 1.05
+    // Room for the guide's two lines under the name.
+    minTileWidth: 200
     headerFocusItem: guideButton.visible ? guideButton : null
 
     readonly property bool hasGuide: vm !== null && vm.hasGuide === true

@@ -14,7 +14,9 @@ FocusScope {
     id: browser
     property Browse.SectionPage vm
     property bool itemSearch: true
-    property int columns: 4
+    // The narrowest tile: as many columns fit as keep every tile at least this wide, so a
+    // wide window shows more of the catalog instead of larger pictures.
+    property real minTileWidth: 180
     property real rowSpacing: 20
     property real columnSpacing: 28
     // Tile width divided by tile height.
@@ -26,6 +28,7 @@ FocusScope {
 
     // The grid reaches one column gap past the panel's margin, so each cell is a tile plus
     // its gap and exactly `columns` cells fit.
+    readonly property int columns: Math.max(1, Math.floor((grid.width - grid.leftMargin) / (minTileWidth + columnSpacing)))
     readonly property real cellWidth: Math.floor((grid.width - grid.leftMargin) / columns)
     readonly property real tileWidth: Math.max(40, cellWidth - columnSpacing)
     readonly property real tileHeight: tileWidth / tileAspect

@@ -80,6 +80,15 @@ public:
     QCoro::Task<void> removeDownload(IptvItem item);
     const std::shared_ptr<KeyValueStore> &keyValueStore() const { return m_store; }
 
+    // --- the customer's own choices on this device (preferences.cpp): the window's place, the
+    // grid orders. They belong to the user, not the account, and stay after sign-out. A value
+    // that cannot be read reads as absent.
+    QCoro::Task<std::optional<QString>> readPreference(QString key);
+    QCoro::Task<void> savePreference(QString key, QString value);
+    static constexpr const char *kWindowPlacementKey = "tiravond_window_v1";
+    static constexpr const char *kGridOrderPrefix = "tiravond_grid_order_v1_";
+    static constexpr const char *kUnfinishedDownloadsKey = "tiravond_unfinished_downloads_v1";
+
     static constexpr const char *kProfileKey = "tiravond_profile_v1";
     static constexpr const char *kOlderCatalogKey = "tiravond_catalog_v1";
     static constexpr const char *kSectionRefreshPrefix = "tiravond_section_refresh_v1_";

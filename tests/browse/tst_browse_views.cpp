@@ -571,6 +571,46 @@ private slots:
         QVERIFY(count->property("font").value<QFont>().pixelSize() > 0);
     }
 
+    // The grid fills wide windows with more columns, never wider pictures, and a small one
+    // still shows whole tiles: at every width each tile stays about 180-240 wide.
+    void gridColumnsFollowTheWidth_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("leastColumns");
+        for (const auto &[kind, label] : {std::pair{MediaKind::movie, "movies"}, std::pair{MediaKind::live, "live"}}) {
+            QTest::addRow("%s 1024x600", label) << int(kind) << QSize(1024, 600) << 3;
+            QTest::addRow("%s 1280x800", label) << int(kind) << QSize(1280, 800) << 4;
+            QTest::addRow("%s 1920x1080", label) << int(kind) << QSize(1920, 1080) << 7;
+        }
+    }
+    void gridColumnsFollowTheWidth()
+    {
+        QFETCH(int, kind);
+        QFETCH(QSize, size);
+        QFETCH(int, leastColumns);
+        window->resize(size);
+        openSection(MediaKind(kind), sectionItems(MediaKind(kind), 60));
+        QTRY_COMPARE(focusedRow(), QStringLiteral("ALL"));
+        QTRY_COMPARE(window->size(), size);
+        QQuickItem *grid = find(QStringLiteral("cardGrid"));
+        QTRY_VERIFY(grid && grid->property("count").toInt() == 60);
+        QTRY_VERIFY(!findAll(QStringLiteral("channelCard")).isEmpty());
+        QTest::qWait(50);
+        QSet<int> columns;
+        for (QQuickItem *card : findAll(QStringLiteral("channelCard"))) {
+            QVERIFY2(card->width() >= 180 && card->width() <= 250, qPrintable(QString::number(card->width())));
+            const QRectF box = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+            QVERIFY2(box.right() <= size.width(), qPrintable(QString::number(box.right())));
+            columns.insert(qRound(box.x()));
+        }
+        QVERIFY2(columns.size() >= leastColumns, qPrintable(QString::number(columns.size())));
+        grab(QStringLiteral("grid-%1-%2x%3.png")
+                 .arg(kind == int(MediaKind::live) ? QStringLiteral("live") : QStringLiteral("movies"))
+                 .arg(size.width())
+                 .arg(size.height()));
+    }
+
     // Both search fields have the text-field look of the whole application.
     void searchFieldsHaveTheFieldLook()
     {
