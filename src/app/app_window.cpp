@@ -1,5 +1,6 @@
 #include "app/app_window.h"
 
+#include "app/close_guard.h"
 #include "app/splash_screen.h"
 #include "app/window_placement.h"
 #include "browse/provider_images.h"
@@ -36,6 +37,7 @@ AppWindow::AppWindow(Services services)
     if (!m_window)
         return;
     m_navigator.attachWindow(m_window);
+    new CloseGuard(m_window, &m_navigator, services->browse ? services->browse->downloads : nullptr);
     auto *placement = new WindowPlacement(m_window, services->store);
     startGuarded(placement->restore(), placement, ignoreFailure("Restoring the window's place"));
     m_navigator.clearAndShow(new SplashScreen(std::move(services)));

@@ -85,6 +85,10 @@ QCoro::Task<void> HomeScreen::_loadAfterFirstFrame()
     else
         reportStartupMoment("sections_ready");
     startGuarded(_checkAccount(), this, warnOnError("Checking the account"));
+    // Downloads left unfinished by the last run come back paused, with the account signed in
+    // so their addresses are whole again.
+    if (m_services->browse && m_services->browse->downloads)
+        startGuarded(m_services->browse->downloads->restore(), this, warnOnError("Restoring the downloads"));
 }
 
 QCoro::Task<void> HomeScreen::_checkAccount()

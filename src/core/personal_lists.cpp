@@ -5,6 +5,8 @@
 #include "core/platform/app_dirs.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -237,6 +239,41 @@ QCoro::Task<void> SecureProfileStore::removeDownload(IptvItem item)
     const QFileInfo info(localPath);
     if (info.isFile() && !info.isSymLink())
         QFile::remove(localPath);
+}
+
+} // namespace tiravond
+
+namespace tiravond {
+
+// --- unfinished downloads
+
+QCoro::Task<QList<SecureProfileStore::UnfinishedDownload>> SecureProfileStore::readUnfinishedDownloads()
+{
+    const QList<IptvItem> items = co_await _readList(QString::fromLatin1(kUnfinishedDownloadsKey));
+    // The fractions are only shown: when they are missing or do not match, the downloads
+    // still come back, at 0 %.
+    const std::optional<QString> fractions = co_await _safeRead(QString::fromLatin1(kUnfinishedProgressKey));
+    const QJsonArray progress = fractions ? QJsonDocument::fromJson(fractions->toUtf8()).array() : QJsonArray();
+    QList<UnfinishedDownload> downloads;
+    downloads.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const double fraction = progress.size() == items.size() ? progress.at(i).toDouble() : 0.0;
+        downloads.append({items.at(i), std::clamp(fraction, 0.0, 1.0)});
+    }
+    co_return downloads;
+}
+
+QCoro::Task<void> SecureProfileStore::saveUnfinishedDownloads(QList<UnfinishedDownload> downloads)
+{
+    QList<IptvItem> items;
+    QJsonArray progress;
+    for (const UnfinishedDownload &download : downloads) {
+        items.append(download.item);
+        progress.append(download.progress);
+    }
+    co_await _saveList(QString::fromLatin1(kUnfinishedDownloadsKey), std::move(items));
+    co_await _safeWrite(QString::fromLatin1(kUnfinishedProgressKey),
+                        QString::fromUtf8(QJsonDocument(progress).toJson(QJsonDocument::Compact)));
 }
 
 } // namespace tiravond

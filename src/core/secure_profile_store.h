@@ -78,6 +78,14 @@ public:
     // Removes the entry, then deletes the "file:" file of the given item, only when it lies
     // inside the offline media directory.
     QCoro::Task<void> removeDownload(IptvItem item);
+    // The downloads that had not finished, each with the fraction it had, so they come back
+    // paused after a restart. Kept without the account's credentials, as the lists are.
+    struct UnfinishedDownload {
+        IptvItem item;
+        double progress = 0;
+    };
+    QCoro::Task<QList<UnfinishedDownload>> readUnfinishedDownloads();
+    QCoro::Task<void> saveUnfinishedDownloads(QList<UnfinishedDownload> downloads);
     const std::shared_ptr<KeyValueStore> &keyValueStore() const { return m_store; }
 
     // --- the customer's own choices on this device (preferences.cpp): the window's place, the
@@ -88,6 +96,7 @@ public:
     static constexpr const char *kWindowPlacementKey = "tiravond_window_v1";
     static constexpr const char *kGridOrderPrefix = "tiravond_grid_order_v1_";
     static constexpr const char *kUnfinishedDownloadsKey = "tiravond_unfinished_downloads_v1";
+    static constexpr const char *kUnfinishedProgressKey = "tiravond_unfinished_progress_v1";
 
     static constexpr const char *kProfileKey = "tiravond_profile_v1";
     static constexpr const char *kOlderCatalogKey = "tiravond_catalog_v1";

@@ -183,6 +183,67 @@ private slots:
         QCOMPARE(readAll(files.file), body);
     }
 
+    // A download paused, or still running, when the process ends comes back in the next one as
+    // paused with its progress and resumes from its partial file; a partial file that no task
+    // points to goes. A finished download leaves nothing to restore.
+    void unfinishedDownloadsSurviveARestart()
+    {
+        OfflineFixture fixture;
+        TestHttpServer server;
+        const QByteArray body = patternBytes(0, 200);
+        server.route(QStringLiteral("/42.mp4"), chunked(body, 85, 150));
+        server.route(QStringLiteral("/7.mp4"), chunked(patternBytes(0, 400), 100, 400));
+        const IptvItem paused = fixture.movie(QStringLiteral("42"), server.url(QStringLiteral("/42.mp4")));
+        const IptvItem running = fixture.movie(QStringLiteral("7"), server.url(QStringLiteral("/7.mp4")));
+        const DownloadFiles pausedFiles = OfflineFixture::filesFor(paused);
+        const DownloadFiles runningFiles = OfflineFixture::filesFor(running);
+        const QString orphan = QFileInfo(pausedFiles.partial).path() + QStringLiteral("/movie_99_Gone.mp4.part");
+        writeFile(orphan, "left by a download nobody knows of");
+        auto stored = [&] { return QCoro::waitFor(fixture.store->readUnfinishedDownloads()); };
+        {
+            auto first = std::make_unique<DownloadManager>(*fixture.store, fastSettings());
+            connect(first.get(), &DownloadManager::changed, this, [&] {
+                const auto task = first->taskFor(paused);
+                if (task && task->status == QLatin1String("Downloading 43%") && !task->paused)
+                    first->pauseOrResume(paused);
+            });
+            QVERIFY(run(first->start(paused)).ok());
+            QCOMPARE(first->taskFor(paused)->status, QStringLiteral("Paused 43%"));
+            [[maybe_unused]] auto going = first->start(running);
+            QTRY_VERIFY(first->taskFor(running) && first->taskFor(running)->progress > 0);
+            // The process ends with the second download still running.
+            QTRY_COMPARE(stored().size(), 2);
+            QCOMPARE(first->runningCount(), 1);
+        }
+        server.route(QStringLiteral("/7.mp4"), chunked(patternBytes(0, 400), 100, 0));
+
+        DownloadManager second(*fixture.store, fastSettings());
+        QVERIFY(run(second.restore()).ok());
+        const QList<ActiveDownload> tasks = second.tasks();
+        QCOMPARE(tasks.size(), 2);
+        QCOMPARE(tasks.at(0).item.id, QStringLiteral("42"));
+        QCOMPARE(tasks.at(0).status, QStringLiteral("Paused 43%"));
+        QVERIFY(tasks.at(0).paused && !tasks.at(0).running);
+        QVERIFY(tasks.at(1).paused && !tasks.at(1).running);
+        QVERIFY(tasks.at(1).status.startsWith(QLatin1String("Paused ")));
+        QCOMPARE(second.runningCount(), 0);
+        QVERIFY(!QFileInfo::exists(orphan));
+        QCOMPARE(readAll(pausedFiles.partial), body.left(85));
+        QVERIFY(QFileInfo::exists(runningFiles.partial));
+        // Restoring again adds nothing.
+        QVERIFY(run(second.restore()).ok());
+        QCOMPARE(second.tasks().size(), 2);
+
+        const qsizetype requests = server.requests().size();
+        second.pauseOrResume(paused);
+        QCOMPARE(second.taskFor(paused)->status, QStringLiteral("Resuming download"));
+        QTRY_COMPARE(second.tasks().constFirst().status, QStringLiteral("Saved for offline"));
+        QCOMPARE(server.requests().at(requests).header("Range"), QByteArray("bytes=85-"));
+        QCOMPARE(readAll(pausedFiles.file), body);
+        QTRY_COMPARE(stored().size(), 1);
+        QCOMPARE(stored().constFirst().item.id, QStringLiteral("7"));
+    }
+
     void deletingARunningDownloadLeavesNoFile()
     {
         OfflineFixture fixture;

@@ -1,11 +1,15 @@
 #include "core/downloads/download_manager.h"
 #include "core/downloads/download_transfer_p.h"
 
+#include "core/guarded_task.h"
 #include "core/personal_lists_p.h"
+#include "core/platform/app_dirs.h"
 #include "core/secure_profile_store.h"
 
 #include <QCoroTimer>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
@@ -153,13 +157,20 @@ QCoro::Task<void> DownloadManager::start(IptvItem item)
     task->status = QString::fromLatin1(task->progress > 0 ? kStatusResuming : kStatusStarting);
     emit changed();
     _notifyPersonalLibraryChanged();
+    keepUnfinished();
 
     QPointer<DownloadManager> self(this);
     auto onProgress = [self, task](double fraction) {
         task->progress = std::clamp(fraction, 0.0, 1.0);
         task->status = QString::fromLatin1(kStatusDownloading) + _percentText(task->progress);
-        if (self)
+        if (self) {
             self->_notifyProgress();
+            const Millis now = self->m_settings.clock();
+            if (!self->m_lastKept || now - *self->m_lastKept >= self->m_settings.keepPeriod) {
+                self->m_lastKept = now;
+                self->keepUnfinished();
+            }
+        }
     };
     auto shouldContinue = [task] {
         if (task->deleted)
@@ -209,6 +220,7 @@ QCoro::Task<void> DownloadManager::start(IptvItem item)
     task->running = false;
     emit changed();
     _notifyPersonalLibraryChanged();
+    keepUnfinished();
 }
 
 QCoro::Task<void> DownloadManager::finishDeletedRun(QString key, TaskPtr task, std::optional<IptvItem> offline)
@@ -281,6 +293,113 @@ QCoro::Task<void> DownloadManager::pauseAll()
     while (self && m_settings.clock() < deadline
            && std::any_of(paused.cbegin(), paused.cend(), [](const TaskPtr &task) { return task->running; }))
         co_await QCoro::sleepFor(kPoll);
+    // The paused tasks are in the store before the caller goes on (the window may close next).
+    while (self && m_keeping && m_settings.clock() < deadline + m_settings.signOutWait)
+        co_await QCoro::sleepFor(kPoll);
+}
+
+int DownloadManager::runningCount() const
+{
+    return int(std::count_if(m_tasks.cbegin(), m_tasks.cend(),
+                             [](const auto &entry) { return entry.second->running && !entry.second->paused; }));
+}
+
+void DownloadManager::keepUnfinished()
+{
+    m_keepAgain = true;
+    if (m_keeping)
+        return;
+    m_keeping = true;
+    startGuarded(writeUnfinished(), this, ignoreFailure("Keeping the unfinished downloads"));
+}
+
+QCoro::Task<void> DownloadManager::writeUnfinished()
+{
+    QPointer<DownloadManager> self(this);
+    struct Done {
+        QPointer<DownloadManager> self;
+        ~Done()
+        {
+            if (self)
+                self->m_keeping = false;
+        }
+    } done{self};
+    while (self && m_keepAgain) {
+        m_keepAgain = false;
+        QList<SecureProfileStore::UnfinishedDownload> unfinished;
+        for (const auto &[key, task] : m_tasks) {
+            if (!task->offlineItem && !task->deleted)
+                unfinished.append({task->item, task->progress});
+        }
+        try {
+            co_await m_store.saveUnfinishedDownloads(std::move(unfinished));
+        } catch (const Failure &) {
+            // Kept in memory still; the next change tries again.
+        }
+    }
+}
+
+QCoro::Task<void> DownloadManager::restore()
+{
+    QPointer<DownloadManager> self(this);
+    QList<SecureProfileStore::UnfinishedDownload> stored;
+    try {
+        stored = co_await m_store.readUnfinishedDownloads();
+    } catch (const Failure &) {
+        // Unreadable: the partial files stay, and a later start of the same item resumes them.
+        co_return;
+    }
+    if (!self)
+        co_return;
+    bool added = false;
+    for (const SecureProfileStore::UnfinishedDownload &download : std::as_const(stored)) {
+        if (download.item.kind == MediaKind::live)
+            continue;
+        const QString key = _key(download.item);
+        if (find(key))
+            continue;
+        auto task = std::make_shared<ActiveDownload>();
+        task->item = download.item;
+        task->progress = download.progress;
+        task->paused = true;
+        task->status = QString::fromLatin1(kStatusPaused) + _percentText(task->progress);
+        m_tasks.emplace_back(key, task);
+        added = true;
+    }
+    if (added) {
+        emit changed();
+        _notifyPersonalLibraryChanged();
+    }
+    co_await removeOrphanPartials();
+}
+
+QCoro::Task<void> DownloadManager::removeOrphanPartials()
+{
+    QPointer<DownloadManager> self(this);
+    std::vector<TaskPtr> tasks;
+    for (const auto &[key, task] : m_tasks)
+        tasks.push_back(task);
+    QSet<QString> kept;
+    for (const TaskPtr &task : tasks) {
+        try {
+            kept.insert(QFileInfo((co_await _downloadFilesFor(task->item)).partial).absoluteFilePath());
+        } catch (const Failure &) {
+            co_return; // no offline folder to look into
+        }
+    }
+    if (!self)
+        co_return;
+    // A download started meanwhile writes a partial file of its own.
+    for (const auto &[key, task] : m_tasks) {
+        if (std::find(tasks.cbegin(), tasks.cend(), task) == tasks.cend())
+            co_return;
+    }
+    const QDir directory(AppDirs::offlineDir());
+    for (const QFileInfo &file : directory.entryInfoList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden)) {
+        const QString path = file.absoluteFilePath();
+        if (!kept.contains(path) && AppDirs::isInsideOfflineDir(path))
+            QFile::remove(path);
+    }
 }
 
 QCoro::Task<void> DownloadManager::deleteDownload(IptvItem item)
@@ -297,6 +416,7 @@ QCoro::Task<void> DownloadManager::deleteDownload(IptvItem item)
         forget(key, task);
         filesItem = task->item;
         emit changed();
+        keepUnfinished();
     }
 
     co_await m_store.removeDownload(item);

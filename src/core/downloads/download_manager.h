@@ -37,12 +37,15 @@ struct ActiveDownload {
 inline constexpr Millis kDownloadProgressPeriod{600};
 // How long sign-out waits for the runs it paused to end.
 inline constexpr Millis kDownloadSignOutWait{3000};
+// While a download runs, its progress reaches the store at most this often (for the restart).
+inline constexpr Millis kDownloadKeepPeriod{5000};
 
 struct DownloadManagerSettings {
     DownloadTiming transfer;
     // Progress of all tasks together reaches the listeners at most once per period.
     Millis progressPeriod = kDownloadProgressPeriod;
     Millis signOutWait = kDownloadSignOutWait;
+    Millis keepPeriod = kDownloadKeepPeriod;
     // Monotonic time for the throttle; empty means the steady clock.
     std::function<Millis()> clock;
     // Runs one transfer; empty means _downloadForOffline. Tests wrap it to place events
@@ -76,6 +79,12 @@ public:
     // gone) and completes when their runs have ended, or after the settings' sign-out wait. A
     // run still going then stores nothing when it ends; each task stays, paused and resumable.
     QCoro::Task<void> pauseAll();
+    // The downloads that had not finished when the last process ended come back as paused
+    // tasks with their progress (resumable from their partial files), and the partial files
+    // that no task points to are removed. Tasks already in the table stay as they are.
+    QCoro::Task<void> restore();
+    // Downloads that run now and would pause if the window closed.
+    int runningCount() const;
     // Stops any run, forgets the task, removes the download record and deletes the files.
     // (Named so because `delete` is reserved.)
     QCoro::Task<void> deleteDownload(IptvItem item);
@@ -105,6 +114,10 @@ private:
     void forget(const QString &key, const TaskPtr &task);
     void _notifyProgress();
     QCoro::Task<void> finishDeletedRun(QString key, TaskPtr task, std::optional<IptvItem> offline);
+    // Writes the unfinished tasks to the store soon; writes never overlap, the last state wins.
+    void keepUnfinished();
+    QCoro::Task<void> writeUnfinished();
+    QCoro::Task<void> removeOrphanPartials();
 
     SecureProfileStore &m_store;
     DownloadManagerSettings m_settings;
@@ -114,6 +127,9 @@ private:
     // old run's clean-up never removes the new run's files.
     QHash<QString, int> m_draining;
     QSet<QString> m_startWhenDrained;
+    bool m_keepAgain = false;
+    bool m_keeping = false;
+    std::optional<Millis> m_lastKept;
 };
 
 } // namespace tiravond

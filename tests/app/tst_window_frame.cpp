@@ -1,5 +1,10 @@
-// The window's place: fitted into the screen's available area, kept in the store and restored.
+// The window's place: fitted into the screen's available area, kept in the store and restored;
+// and closing it while downloads run.
+#include "app/close_guard.h"
 #include "app/window_placement.h"
+#include "core/downloads/download_manager.h"
+#include "core/errors.h"
+#include "shell/navigator.h"
 
 #include "support/temp_store.h"
 
@@ -9,10 +14,12 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <QCoroTimer>
+
 using namespace tiravond;
 using namespace tiravond::test;
 
-class TestWindowPlacement : public QObject {
+class TestWindowFrame : public QObject {
     Q_OBJECT
 private slots:
     void fitsTheAvailableArea_data()
@@ -101,7 +108,65 @@ private slots:
         QCoro::waitFor(placement->restore());
         QTRY_VERIFY(window.windowStates() & Qt::WindowMaximized);
     }
+
+
+    // With two downloads running, closing says so and waits; dismissing keeps both running,
+    // choosing to close pauses them and the window goes.
+    void closingSaysHowManyDownloadsPause()
+    {
+        TempStore temp;
+        DownloadManagerSettings settings;
+        // A transfer that goes on until it is paused.
+        settings.runTransfer = [](IptvItem, DownloadProgress progress, DownloadContinue shouldContinue,
+                                  SecureProfileStore &, DownloadTiming) -> QCoro::Task<IptvItem> {
+            for (;;) {
+                co_await QCoro::sleepFor(Millis(10));
+                progress(0.3);
+                if (!shouldContinue())
+                    throw DownloadPausedException();
+            }
+        };
+        DownloadManager downloads(*temp.store, settings);
+        Navigator navigator(nullptr);
+        QQuickWindow window;
+        new CloseGuard(&window, &navigator, &downloads);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        // Nothing running: the window closes at once.
+        QVERIFY(window.close());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        for (const char *id : {"1", "2"}) {
+            IptvItem movie;
+            movie.kind = MediaKind::movie;
+            movie.id = QString::fromLatin1(id);
+            movie.streamUrl = QStringLiteral("http://h.test/%1.mp4").arg(movie.id);
+            [[maybe_unused]] auto run = downloads.start(movie);
+        }
+        QCOMPARE(downloads.runningCount(), 2);
+        QVERIFY(!window.close());
+        QVERIFY(window.isVisible());
+        QTRY_VERIFY(navigator.sheetOpen());
+        QCOMPARE(navigator.sheetEntries().constFirst().toMap().value(QStringLiteral("title")).toString(),
+                 QStringLiteral("Close: 2 downloads will pause"));
+        navigator.dismissSheet();
+        QTest::qWait(50);
+        QVERIFY(window.isVisible());
+        QCOMPARE(downloads.runningCount(), 2);
+
+        QVERIFY(!window.close());
+        QTRY_VERIFY(navigator.sheetOpen());
+        navigator.chooseSheetEntry(0);
+        QTRY_VERIFY(!window.isVisible());
+        for (const ActiveDownload &task : downloads.tasks()) {
+            QVERIFY(task.paused && !task.running);
+            QCOMPARE(task.status, QStringLiteral("Paused 30%"));
+        }
+        QCOMPARE(QCoro::waitFor(temp.store->readUnfinishedDownloads()).size(), 2);
+    }
 };
 
-QTEST_MAIN(TestWindowPlacement)
-#include "tst_window_placement.moc"
+QTEST_MAIN(TestWindowFrame)
+#include "tst_window_frame.moc"
