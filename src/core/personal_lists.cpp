@@ -265,13 +265,18 @@ QCoro::Task<QList<SecureProfileStore::UnfinishedDownload>> SecureProfileStore::r
 
 QCoro::Task<void> SecureProfileStore::saveUnfinishedDownloads(QList<UnfinishedDownload> downloads)
 {
+    // Signed out, the addresses could not be told apart from the account's credentials: the
+    // list stays as it was last written (sign-out pauses the downloads while still signed in).
+    const std::optional<IptvProfile> account = co_await _signedInAccount();
+    if (!account)
+        co_return;
     QList<IptvItem> items;
     QJsonArray progress;
     for (const UnfinishedDownload &download : downloads) {
         items.append(download.item);
         progress.append(download.progress);
     }
-    co_await _saveList(QString::fromLatin1(kUnfinishedDownloadsKey), std::move(items));
+    co_await _saveItems(QString::fromLatin1(kUnfinishedDownloadsKey), _withoutAccount(std::move(items), *account));
     co_await _safeWrite(QString::fromLatin1(kUnfinishedProgressKey),
                         QString::fromUtf8(QJsonDocument(progress).toJson(QJsonDocument::Compact)));
 }

@@ -79,7 +79,8 @@ public:
     // inside the offline media directory.
     QCoro::Task<void> removeDownload(IptvItem item);
     // The downloads that had not finished, each with the fraction it had, so they come back
-    // paused after a restart. Kept without the account's credentials, as the lists are.
+    // paused after a restart. Kept without the account's credentials, as the lists are; while
+    // no account is signed in nothing is written.
     struct UnfinishedDownload {
         IptvItem item;
         double progress = 0;

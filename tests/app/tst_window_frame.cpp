@@ -115,6 +115,8 @@ private slots:
     void closingSaysHowManyDownloadsPause()
     {
         TempStore temp;
+        QCoro::waitFor(temp.store->save(IptvProfile{QStringLiteral("http://p.test/"), QStringLiteral("viewer"),
+                                                    QStringLiteral("secret")}));
         DownloadManagerSettings settings;
         // A transfer that goes on until it is paused.
         settings.runTransfer = [](IptvItem, DownloadProgress progress, DownloadContinue shouldContinue,

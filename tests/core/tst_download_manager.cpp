@@ -199,6 +199,9 @@ private slots:
         const DownloadFiles runningFiles = OfflineFixture::filesFor(running);
         const QString orphan = QFileInfo(pausedFiles.partial).path() + QStringLiteral("/movie_99_Gone.mp4.part");
         writeFile(orphan, "left by a download nobody knows of");
+        // Kept only for a signed-in account (its addresses are stored without its credentials).
+        QCoro::waitFor(fixture.store->save(IptvProfile{QStringLiteral("http://p.test/"), QStringLiteral("viewer"),
+                                                       QStringLiteral("secret")}));
         auto stored = [&] { return QCoro::waitFor(fixture.store->readUnfinishedDownloads()); };
         {
             auto first = std::make_unique<DownloadManager>(*fixture.store, fastSettings());
