@@ -13,17 +13,33 @@ Drawer {
 
     background: SheetBackground {}
 
+    // A sheet that follows another (a choice leading to a second sheet) opens once the first
+    // has finished closing; closing on its own (Escape, a click outside) dismisses it.
+    property bool openWhenClosed: false
+
     Connections {
         target: Navigator
         function onSheetChanged() {
-            if (Navigator.sheetOpen)
-                sheet.open()
-            else
+            if (!Navigator.sheetOpen) {
+                sheet.openWhenClosed = false
                 sheet.close()
+            } else if (sheet.visible) {
+                sheet.openWhenClosed = true
+            } else {
+                sheet.open()
+            }
         }
     }
     onOpened: if (entries.count > 0) entries.itemAt(0).forceActiveFocus()
-    onClosed: if (Navigator.sheetOpen) Navigator.dismissSheet()
+    onClosed: {
+        if (openWhenClosed) {
+            openWhenClosed = false
+            if (Navigator.sheetOpen)
+                sheet.open()
+        } else if (Navigator.sheetOpen) {
+            Navigator.dismissSheet()
+        }
+    }
 
     Column {
         id: column

@@ -64,4 +64,6 @@ ApplicationWindow {
     BottomSheet {
         width: window.width
     }
+
+    TextPrompt {}
 }

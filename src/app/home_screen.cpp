@@ -301,6 +301,23 @@ BrowseServicesPtr HomeScreen::browseServices()
     return m_browse;
 }
 
+namespace {
+
+QString userAgentName(const UserAgentSetting &setting)
+{
+    switch (setting.choice) {
+    case UserAgentSetting::Choice::browser:
+        return HomeScreen::tr("Browser");
+    case UserAgentSetting::Choice::custom:
+        return setting.customText;
+    case UserAgentSetting::Choice::standard:
+        break;
+    }
+    return HomeScreen::tr("Standard");
+}
+
+} // namespace
+
 QCoro::Task<void> HomeScreen::_showSettings()
 {
     QPointer<HomeScreen> self(this);
@@ -308,9 +325,53 @@ QCoro::Task<void> HomeScreen::_showSettings()
         co_return;
     QList<SheetEntry> entries;
     entries.append(SheetEntry{QStringLiteral("logout"), QStringLiteral("Logout"), QStringLiteral("Return to sign in")});
+    entries.append(SheetEntry{QStringLiteral("public"), tr("User-Agent for streams and downloads"),
+                              userAgentName(m_profile.userAgent)});
     const int chosen = co_await navigator()->showSheet(std::move(entries));
-    if (chosen == 0 && stillShown(self))
+    if (!stillShown(self))
+        co_return;
+    if (chosen == 0)
         co_await _logout();
+    else if (chosen == 1)
+        co_await _chooseUserAgent();
+}
+
+QCoro::Task<void> HomeScreen::_chooseUserAgent()
+{
+    QPointer<HomeScreen> self(this);
+    const UserAgentSetting current = m_profile.userAgent;
+    const bool custom = current.choice == UserAgentSetting::Choice::custom;
+    // Built entry by entry: g++ 12 miscompiles braced lists in coroutines.
+    QList<SheetEntry> entries;
+    entries.append(SheetEntry{QStringLiteral("tv"), tr("Standard"), QString::fromLatin1(kStandardPlaybackUserAgent)});
+    entries.append(SheetEntry{QStringLiteral("public"), tr("Browser"), QString::fromLatin1(kBrowserUserAgent)});
+    const QString customLine = custom ? current.customText : tr("Type the text your provider asks for");
+    entries.append(SheetEntry{QStringLiteral("edit"), tr("Custom"), customLine});
+    const int chosen = co_await navigator()->showSheet(std::move(entries));
+    if (!stillShown(self) || chosen < 0)
+        co_return;
+    UserAgentSetting setting;
+    if (chosen == 1) {
+        setting.choice = UserAgentSetting::Choice::browser;
+    } else if (chosen == 2) {
+        const std::optional<QString> typed =
+            co_await navigator()->askText(tr("Custom User-Agent"), custom ? current.customText : QString());
+        if (!stillShown(self) || !typed)
+            co_return;
+        const std::optional<QString> text = customUserAgent(*typed);
+        if (!text) {
+            navigator()->showMessage(tr("A User-Agent is one line of English letters, digits and punctuation, "
+                                        "up to %1 characters.")
+                                         .arg(kCustomUserAgentLimit));
+            co_return;
+        }
+        setting = {UserAgentSetting::Choice::custom, *text};
+    }
+    co_await m_services->store->saveUserAgent(m_profile, setting);
+    if (!stillShown(self))
+        co_return;
+    m_profile.userAgent = setting;
+    navigator()->showMessage(tr("Streams and downloads now use: %1").arg(userAgentName(setting)));
 }
 
 QCoro::Task<void> HomeScreen::_logout()

@@ -122,6 +122,7 @@ private:
     QCoro::Task<void> _checkAccount();
     QCoro::Task<void> _open(MediaKind kind);
     QCoro::Task<void> _showSettings();
+    QCoro::Task<void> _chooseUserAgent();
     QCoro::Task<void> _logout();
 
     // --- catalog

@@ -138,6 +138,8 @@ QCoro::Task<void> LoginScreen::_login()
                 co_await services->store->saveCatalog();
                 co_await services->store->clearSectionRefreshMarkers();
                 co_await GuideService::dropStoredGuide(*services->store);
+                // The account's User-Agent outlives its sign-outs.
+                profile.userAgent = co_await services->store->readUserAgent(profile);
                 kept = profile;
             } catch (const Failure &) {
                 failure = SignInFailure::Unreachable;

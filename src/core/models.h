@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors.h"
+#include "core/user_agent.h"
 
 #include <QDateTime>
 #include <QList>
@@ -101,6 +102,9 @@ struct IptvProfile {
     // The stream formats the account may use ("ts", "m3u8"), from the sign-in reply; empty
     // when it named none.
     QStringList allowedOutputFormats;
+    // Not part of the account record: kept beside it for the account, so it outlives a sign-out
+    // (SecureProfileStore::readUserAgent). read() fills it in.
+    UserAgentSetting userAgent;
 
     [[nodiscard]] bool isComplete() const { return !username.isEmpty() && !password.isEmpty(); }
 

@@ -8,6 +8,7 @@
 
 #include "core/json_write.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
@@ -157,7 +158,34 @@ QCoro::Task<std::optional<IptvProfile>> SecureProfileStore::read()
                 profile.allowedOutputFormats.append(json::textOf(format));
         }
     }
+    profile.userAgent = co_await readUserAgent(profile);
     co_return profile;
+}
+
+namespace {
+
+QString userAgentKey(const IptvProfile &account)
+{
+    const QByteArray identity = account.serverUrl.toUtf8() + '\n' + account.username.toUtf8();
+    return QString::fromLatin1(SecureProfileStore::kUserAgentPrefix) +
+           QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex());
+}
+
+} // namespace
+
+QCoro::Task<UserAgentSetting> SecureProfileStore::readUserAgent(IptvProfile account)
+{
+    // A setting that does not read costs the customer a choice, never the account.
+    const std::optional<QString> stored = co_await _safeRead(userAgentKey(account));
+    co_return stored ? userAgentSettingFromText(*stored) : UserAgentSetting{};
+}
+
+QCoro::Task<void> SecureProfileStore::saveUserAgent(IptvProfile account, UserAgentSetting setting)
+{
+    if (setting.choice == UserAgentSetting::Choice::standard)
+        co_await m_store->remove(userAgentKey(account));
+    else
+        co_await m_store->write(userAgentKey(account), userAgentSettingText(setting));
 }
 
 QCoro::Task<void> SecureProfileStore::clear()

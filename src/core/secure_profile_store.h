@@ -46,6 +46,10 @@ public:
     // again when an account is signed in), the catalog files and the guide are deleted. A list
     // that cannot be rewritten stops the sign-out with the account still stored.
     QCoro::Task<void> clear();
+    // The User-Agent chosen for this account (server and user name); standard when none was
+    // chosen or it does not read. It stays when the account signs out.
+    QCoro::Task<UserAgentSetting> readUserAgent(IptvProfile account);
+    QCoro::Task<void> saveUserAgent(IptvProfile account, UserAgentSetting setting);
 
     // --- catalog cache (catalog_cache.cpp)
     // One section: its file when it exists and reads, else that section's items of the older
@@ -106,6 +110,8 @@ public:
     static constexpr const char *kFavoritesKey = "tiravond_favorites_v1";
     static constexpr const char *kRecentKey = "tiravond_recent_v1";
     static constexpr const char *kDownloadsKey = "tiravond_downloads_v1";
+    // Followed by a digest of the account: keys are not sealed, so they never hold a user name.
+    static constexpr const char *kUserAgentPrefix = "tiravond_user_agent_v1_";
     static constexpr int kFavoritesLimit = 150;
     static constexpr int kRecentLimit = 150;
     static constexpr int kDownloadsLimit = 250;

@@ -452,14 +452,28 @@ void MpvEngine::renderContextReady()
 
 namespace {
 
-// mpv's header option is a comma-separated list: a comma inside a line would split it.
+// mpv's header option is a comma-separated list: a comma inside a line would split it. The
+// User-Agent (a browser's holds commas) goes in its own option instead, its length-prefixed
+// form ("%N%text") taking the text as it is.
 QString headerOption(const QStringList &headerLines)
 {
+    static const QString kUserAgent = QStringLiteral("User-Agent: ");
+    QStringList fields;
+    QString userAgent;
     for (const QString &line : headerLines) {
+        if (line.startsWith(kUserAgent, Qt::CaseInsensitive)) {
+            userAgent = line.mid(kUserAgent.size());
+            continue;
+        }
         if (line.contains(QLatin1Char(',')) || line.contains(QLatin1Char('"')))
             throw EngineError(MPV_ERROR_INVALID_PARAMETER, QString::fromLatin1("unsupported header line"));
+        fields.append(line);
     }
-    return QString::fromLatin1("http-header-fields=\"%1\"").arg(headerLines.join(QLatin1Char(',')));
+    QString option = QString::fromLatin1("http-header-fields=\"%1\"").arg(fields.join(QLatin1Char(',')));
+    if (!userAgent.isEmpty())
+        option += QStringLiteral(",user-agent=%") + QString::number(userAgent.toUtf8().size()) +
+                  QLatin1Char('%') + userAgent;
+    return option;
 }
 
 // For a live stream, per file: a transport stream names its programmes and codecs in its first

@@ -15,13 +15,16 @@ namespace tiravond {
 
 namespace {
 
-// The fixed request headers sent with every candidate.
-const QStringList kRequestHeaders{
-    QStringLiteral("User-Agent: VLC/3.0.20"),
-    QStringLiteral("Accept: */*"),
-    QStringLiteral("Connection: keep-alive"),
-    QStringLiteral("Icy-MetaData: 1"),
-};
+// The request headers sent with every candidate; the User-Agent is the account's choice.
+QStringList requestHeaders(const UserAgentSetting &userAgent)
+{
+    return {
+        QStringLiteral("User-Agent: ") + playbackUserAgent(userAgent),
+        QStringLiteral("Accept: */*"),
+        QStringLiteral("Connection: keep-alive"),
+        QStringLiteral("Icy-MetaData: 1"),
+    };
+}
 
 Millis toMillis(double seconds)
 {
@@ -361,7 +364,7 @@ QCoro::Task<PlaybackSession::Outcome> PlaybackSession::attempt(int candidate, st
         emit changed();
     }
     try {
-        co_await m_engine->open(*address, kRequestHeaders, isLive(), startSeconds);
+        co_await m_engine->open(*address, requestHeaders(m_profile.userAgent), isLive(), startSeconds);
         if (!self || superseded(generation) || m_closing)
             co_return Outcome::superseded;
         co_await m_engine->setVolume(m_openVolume);
@@ -453,7 +456,7 @@ QCoro::Task<void> PlaybackSession::openNextCandidate()
             // open would.
             std::optional<QString> address = playableAddress(candidate);
             if (address && m_services->engineAddress) {
-                address = co_await m_services->engineAddress(candidate, kRequestHeaders);
+                address = co_await m_services->engineAddress(candidate, requestHeaders(m_profile.userAgent));
                 if (!self || superseded(generation))
                     co_return;
                 if (m_closing || !m_engine)
@@ -461,7 +464,7 @@ QCoro::Task<void> PlaybackSession::openNextCandidate()
             }
             if (!address)
                 throw EngineError(-1, QStringLiteral("address refused"));
-            co_await m_engine->open(*address, kRequestHeaders, isLive());
+            co_await m_engine->open(*address, requestHeaders(m_profile.userAgent), isLive());
             if (!self || superseded(generation))
                 co_return;
             if (m_closing || !m_engine)

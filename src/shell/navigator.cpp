@@ -185,6 +185,41 @@ void Navigator::dismissSheet()
     chooseSheetEntry(-1);
 }
 
+QCoro::Task<std::optional<QString>> Navigator::askText(QString title, QString text, bool secret)
+{
+    cancelPrompt();
+    m_promptTitle = std::move(title);
+    m_promptText = std::move(text);
+    m_promptSecret = secret;
+    m_promptOpen = true;
+    emit promptChanged();
+    const std::tuple<bool, QString> answer = co_await qCoro(this, &Navigator::promptFinished);
+    if (!std::get<0>(answer))
+        co_return std::nullopt;
+    co_return std::get<1>(answer);
+}
+
+void Navigator::answerPrompt(const QString &text)
+{
+    if (!m_promptOpen)
+        return;
+    m_promptOpen = false;
+    // A secret never stays in the navigator once it is handed over.
+    m_promptText.clear();
+    emit promptChanged();
+    emit promptFinished(true, text);
+}
+
+void Navigator::cancelPrompt()
+{
+    if (!m_promptOpen)
+        return;
+    m_promptOpen = false;
+    m_promptText.clear();
+    emit promptChanged();
+    emit promptFinished(false, QString());
+}
+
 void Navigator::attachWindow(QQuickWindow *window)
 {
     m_window = window;

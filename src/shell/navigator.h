@@ -18,6 +18,7 @@
 #include <coroutine>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QQuickWindow;
 class QQmlEngine;
@@ -45,6 +46,10 @@ class Navigator : public QObject {
     Q_PROPERTY(bool messageVisible READ messageVisible NOTIFY messageChanged)
     Q_PROPERTY(bool sheetOpen READ sheetOpen NOTIFY sheetChanged)
     Q_PROPERTY(QVariantList sheetEntries READ sheetEntries NOTIFY sheetChanged)
+    Q_PROPERTY(bool promptOpen READ promptOpen NOTIFY promptChanged)
+    Q_PROPERTY(QString promptTitle READ promptTitle NOTIFY promptChanged)
+    Q_PROPERTY(QString promptText READ promptText NOTIFY promptChanged)
+    Q_PROPERTY(bool promptSecret READ promptSecret NOTIFY promptChanged)
 public:
     using Millis = std::chrono::milliseconds;
     static constexpr Millis kMessageDuration{4000};
@@ -93,6 +98,17 @@ public:
     Q_INVOKABLE void chooseSheetEntry(int index);
     Q_INVOKABLE void dismissSheet();
 
+    // --- text prompt
+    bool promptOpen() const { return m_promptOpen; }
+    QString promptTitle() const { return m_promptTitle; }
+    QString promptText() const { return m_promptText; }
+    bool promptSecret() const { return m_promptSecret; }
+    // Asks for one line of text, starting from `text` (secret: typed unseen); yields what was
+    // typed, or nullopt when it was cancelled (or replaced by another prompt).
+    QCoro::Task<std::optional<QString>> askText(QString title, QString text = {}, bool secret = false);
+    Q_INVOKABLE void answerPrompt(const QString &text);
+    Q_INVOKABLE void cancelPrompt();
+
     // --- window
     // Frames of this window time the screens' afterFirstFrame().
     void attachWindow(QQuickWindow *window);
@@ -119,6 +135,8 @@ signals:
     void screensRemoved(int depth);
     // The open sheet ended with the chosen index, or -1.
     void sheetFinished(int index);
+    void promptChanged();
+    void promptFinished(bool accepted, const QString &text);
 
 private:
     void adopt(Screen *screen);
@@ -136,6 +154,11 @@ private:
 
     bool m_sheetOpen = false;
     QList<SheetEntry> m_sheet;
+
+    bool m_promptOpen = false;
+    QString m_promptTitle;
+    QString m_promptText;
+    bool m_promptSecret = false;
 };
 
 } // namespace tiravond

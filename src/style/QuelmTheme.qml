@@ -85,6 +85,7 @@ QtObject {
         "radio_button_unchecked": "\ue836",
         "menu": "\ue5d2",
         "list": "\ue896",
-        "history": "\ue889"
+        "history": "\ue889",
+        "edit": "\ue3c9"
     })
 }

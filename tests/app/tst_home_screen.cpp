@@ -363,6 +363,66 @@ private slots:
         QVERIFY(QDir(f.temp.supportDir).entryList({QStringLiteral("tiravond_catalog_*")}).isEmpty());
     }
 
+    // The second settings entry chooses the account's User-Agent: kept in the store and in the
+    // account the home screen hands to the pages it opens; a custom text that cannot be sent
+    // and a cancelled prompt change nothing.
+    void settingsSheetChoosesTheUserAgent()
+    {
+        ShellFixture f;
+        SecureProfileStore &store = *f.temp.store;
+        const IptvProfile profile = f.profileFor(QStringLiteral("p1"));
+        QVERIFY(run(store.save(profile)).ok());
+        auto *home = new HomeScreen(f.services, {item("m", MediaKind::movie)}, profile);
+        f.navigator.clearAndShow(home);
+        QTRY_VERIFY(home->reloadStateLoaded());
+        QSignalSpy messages(&f.navigator, &Navigator::messageShown);
+        const auto choose = [&](int entry) {
+            home->showSettings();
+            QTRY_VERIFY(f.navigator.sheetOpen());
+            f.navigator.chooseSheetEntry(1);
+            QTRY_VERIFY(f.navigator.sheetOpen());
+            QCOMPARE(f.navigator.sheetEntries().size(), 3);
+            f.navigator.chooseSheetEntry(entry);
+        };
+        const auto stored = [&] { return *run(store.readUserAgent(profile)).value; };
+
+        home->showSettings();
+        QCOMPARE(f.navigator.sheetEntries().value(1).toMap().value(QStringLiteral("subtitle")).toString(),
+                 QStringLiteral("Standard"));
+        f.navigator.dismissSheet();
+        QTRY_VERIFY(home->isShown());
+        QCoreApplication::processEvents(); // the dismissed sheet's answer arrives before the next sheet
+
+        choose(1);
+        QTRY_COMPARE(stored().choice, UserAgentSetting::Choice::browser);
+        QTRY_COMPARE(home->profile().userAgent.choice, UserAgentSetting::Choice::browser);
+
+        choose(2);
+        QTRY_VERIFY(f.navigator.promptOpen());
+        messages.clear();
+        f.navigator.answerPrompt(QStringLiteral("A/1\r\nX-Admin: yes"));
+        QTRY_COMPARE(messages.size(), 1);
+        QVERIFY(messages.constLast().first().toString().contains(QStringLiteral("one line")));
+        QCOMPARE(stored().choice, UserAgentSetting::Choice::browser);
+
+        choose(2);
+        QTRY_VERIFY(f.navigator.promptOpen());
+        f.navigator.cancelPrompt();
+        QCoreApplication::processEvents();
+        QCOMPARE(stored().choice, UserAgentSetting::Choice::browser);
+
+        choose(2);
+        QTRY_VERIFY(f.navigator.promptOpen());
+        f.navigator.answerPrompt(QStringLiteral(" MyBox/2.1 "));
+        const UserAgentSetting custom{UserAgentSetting::Choice::custom, QStringLiteral("MyBox/2.1")};
+        QTRY_COMPARE(stored(), custom);
+        QCOMPARE(home->profile().userAgent, custom);
+        QCOMPARE((*run(store.read()).value)->userAgent, custom);
+
+        choose(0);
+        QTRY_COMPARE(stored(), UserAgentSetting{});
+    }
+
     // Sign-out leaves nothing on the device that holds the account's user name or password in a
     // form the per-user key opens: neither the store's values (nor what is left of deleted ones
     // in the database file), nor the sealed catalog and guide files, nor any plain file of the

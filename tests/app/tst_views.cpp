@@ -177,6 +177,49 @@ private slots:
         QCOMPARE(f->navigator.top(), home);
     }
 
+    // The User-Agent is chosen by keys alone: the settings sheet, its choices, the text prompt
+    // (Escape cancels it, Enter keeps the text).
+    void userAgentChosenByKeys()
+    {
+        HomeScreen *home = showHome();
+        QVERIFY(home);
+        QTRY_VERIFY(home->reloadStateLoaded());
+        const auto focusedTitle = [&] {
+            QQuickItem *item = window->activeFocusItem();
+            return item ? item->property("title").toString() : QString();
+        };
+        const auto openCustom = [&] {
+            find(QStringLiteral("settingsButton"))->forceActiveFocus();
+            QTest::keyClick(window, Qt::Key_Return);
+            QTRY_COMPARE(focusedTitle(), QStringLiteral("Logout")); // risen, its first row focused
+            QTest::keyClick(window, Qt::Key_Down);
+            QCOMPARE(focusedTitle(), QStringLiteral("User-Agent for streams and downloads"));
+            QTest::keyClick(window, Qt::Key_Return);
+            QTRY_COMPARE(focusedTitle(), QStringLiteral("Standard")); // the second sheet, once the first has gone
+            QTest::keyClick(window, Qt::Key_Down);
+            QTest::keyClick(window, Qt::Key_Down);
+            QCOMPARE(focusedTitle(), QStringLiteral("Custom"));
+            QTest::keyClick(window, Qt::Key_Return);
+            QTRY_VERIFY(f->navigator.promptOpen());
+            QTRY_VERIFY(find(QStringLiteral("promptField")));
+        };
+        openCustom();
+        for (const char c : QByteArray("Nope/1"))
+            QTest::keyClick(window, c);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!f->navigator.promptOpen());
+        QCOMPARE(home->profile().userAgent, UserAgentSetting{});
+
+        openCustom();
+        for (const char c : QByteArray("MyBox/3"))
+            QTest::keyClick(window, c);
+        grab(QStringLiteral("user-agent-prompt.png"));
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE(home->profile().userAgent,
+                     (UserAgentSetting{UserAgentSetting::Choice::custom, QStringLiteral("MyBox/3")}));
+        QTRY_VERIFY(!find(QStringLiteral("promptField")));
+    }
+
     // A card keeps its identity and the focus through its refresh and that refresh's failure;
     // the arrows go on from it.
     void cardKeepsFocusThroughRefreshAndFailure()

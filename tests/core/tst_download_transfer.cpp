@@ -334,6 +334,21 @@ private slots:
 
     // Providers answer media addresses with hops to token servers; the copy is judged on the
     // answer where the hops end, never on a hop's status, length or body.
+    // The signed-in account's User-Agent choice is what a download asks with.
+    void asksWithTheAccountsUserAgent()
+    {
+        OfflineFixture fixture;
+        TestHttpServer server;
+        server.route(kPath, chunked(patternBytes(0, 2000), 1000, 0));
+        const IptvProfile account{QStringLiteral("http://p.test"), QStringLiteral("u"), QStringLiteral("p")};
+        QVERIFY(run(fixture.store->save(account)).ok());
+        QVERIFY(run(fixture.store->saveUserAgent(account, {UserAgentSetting::Choice::browser, {}})).ok());
+        Watcher watcher;
+        const auto outcome = download(fixture, fixture.movie(QStringLiteral("7"), server.url(kPath)), watcher);
+        QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
+        QCOMPARE(server.requestsFor(kPath).constFirst().header("User-Agent"), QByteArray(kBrowserUserAgent));
+    }
+
     void followsRedirectsToTheFinalAnswer_data()
     {
         QTest::addColumn<QString>("final");  // path of the last answer on the other server

@@ -150,6 +150,58 @@ private slots:
         QVERIFY(!read.value->has_value());
     }
 
+    // The account's User-Agent is kept beside its record, per server and user name, outlives
+    // its sign-out, and its key names neither.
+    void userAgentIsKeptPerAccountAcrossSignOut()
+    {
+        SecureProfileStore &store = *m_env->store;
+        const IptvProfile account{QStringLiteral("http://p.test:8080"), QStringLiteral("ana"), QStringLiteral("pw")};
+        IptvProfile other = account;
+        other.username = QStringLiteral("bo");
+        const UserAgentSetting custom{UserAgentSetting::Choice::custom, QStringLiteral("MyBox/1.0 (Linux, arm)")};
+        QVERIFY(run(store.save(account)).ok());
+        QVERIFY(run(store.saveUserAgent(account, custom)).ok());
+        QCOMPARE((*run(store.read()).value)->userAgent, custom);
+        QCOMPARE(*run(store.readUserAgent(other)).value, UserAgentSetting{});
+
+        QVERIFY(run(store.clear()).ok());
+        QCOMPARE(*run(store.readUserAgent(account)).value, custom);
+        const QByteArray database = fileBytes(m_env->kv->databasePath());
+        QVERIFY(!database.contains("ana"));
+
+        // Back to the standard one leaves nothing stored; a value that went bad reads as standard.
+        QVERIFY(run(store.saveUserAgent(account, {})).ok());
+        QCOMPARE(*run(store.readUserAgent(account)).value, UserAgentSetting{});
+        QVERIFY(run(store.saveUserAgent(other, {UserAgentSetting::Choice::browser, {}})).ok());
+        QCOMPARE(run(store.readUserAgent(other)).value->choice, UserAgentSetting::Choice::browser);
+        QCOMPARE(userAgentSettingFromText(QStringLiteral("custom:bad\r\nX-Injected: 1")), UserAgentSetting{});
+    }
+
+    void customUserAgentRules_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept"); // empty: refused
+        QTest::newRow("trimmed") << "  Kodi/20.2 (Windows NT 10.0)  " << "Kodi/20.2 (Windows NT 10.0)";
+        QTest::newRow("commas and quotes") << "A/1 (x, y) \"z\"" << "A/1 (x, y) \"z\"";
+        QTest::newRow("line break would add a header") << "A/1\r\nX-Admin: 1" << "";
+        QTest::newRow("tab") << "A/1\tB" << "";
+        QTest::newRow("non-ASCII") << "Lecteur/1 é" << "";
+        QTest::newRow("blank") << "   " << "";
+        QTest::newRow("longest") << QString(kCustomUserAgentLimit, QLatin1Char('a')) << QString(kCustomUserAgentLimit, QLatin1Char('a'));
+        QTest::newRow("too long") << QString(kCustomUserAgentLimit + 1, QLatin1Char('a')) << "";
+    }
+
+    void customUserAgentRules()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        QCOMPARE(customUserAgent(typed).value_or(QString()), kept);
+        const UserAgentSetting setting{UserAgentSetting::Choice::custom, typed};
+        // What cannot be sent falls back to each request's standard text.
+        QCOMPARE(playbackUserAgent(setting), kept.isEmpty() ? QStringLiteral("VLC/3.0.20") : kept);
+        QCOMPARE(downloadUserAgent(setting), kept.isEmpty() ? QByteArray("VLC/3.0 TIRAVOND") : kept.toLatin1());
+    }
+
     void accountRecordPassesStoreFailures()
     {
         const IptvProfile profile{QStringLiteral("s"), QStringLiteral("u"), QStringLiteral("p")};

@@ -149,11 +149,13 @@ struct PlayerFixture {
         navigator->clearAndShow(new Screen(QUrl()));
     }
 
+    IptvProfile profile{"http://portal", "u", "p"};
+
     // Shows the page; the start sequence runs at once, after `beforeShown`.
     DesktopPlayerPage *show(const IptvItem &item, const QList<IptvItem> &channels = {},
                             const std::function<void(DesktopPlayerPage &)> &beforeShown = {})
     {
-        page = new DesktopPlayerPage(item, IptvProfile{"http://portal", "u", "p"}, services(), channels);
+        page = new DesktopPlayerPage(item, profile, services(), channels);
         if (beforeShown)
             beforeShown(*page);
         navigator->push(page);

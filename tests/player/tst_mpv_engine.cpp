@@ -98,19 +98,31 @@ private slots:
             m_server.route("/live/u/p/" + segment, media(readFile(m_dir.filePath(segment)), "video/mp2t"));
     }
 
+    void theFourHeadersArrive_data()
+    {
+        QTest::addColumn<QByteArray>("userAgent");
+        QTest::newRow("standard") << QByteArray("VLC/3.0.20");
+        // A browser's holds commas, which the engine's header list would split on.
+        QTest::newRow("browser") << QByteArray(kBrowserUserAgent);
+    }
+
     void theFourHeadersArrive()
     {
+        QFETCH(QByteArray, userAgent);
+        QStringList headers = kHeaders;
+        headers[0] = QStringLiteral("User-Agent: ") + QString::fromLatin1(userAgent);
+        m_server.clearRequests();
         auto engine = headless();
         QSignalSpy pictures(engine.get(), &Engine::firstPictureShown);
         const QString path = QStringLiteral("/movie/u/p/clip.ts");
-        QVERIFY(run(engine->open(m_server.baseUrl() + path, kHeaders, false)).ok());
+        QVERIFY(run(engine->open(m_server.baseUrl() + path, headers, false)).ok());
         QTRY_VERIFY_WITH_TIMEOUT(engine->playing(), kEngineWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(pictures.size(), 1, kEngineWaitMs); // once per file, not per frame
         QTRY_VERIFY_WITH_TIMEOUT(engine->duration().value_or(0) > 1.5, kEngineWaitMs);
         const auto requests = m_server.requestsFor(path);
         QVERIFY(!requests.isEmpty());
         for (const RecordedRequest &request : requests) {
-            QCOMPARE(request.header("User-Agent"), QByteArray("VLC/3.0.20"));
+            QCOMPARE(request.header("User-Agent"), userAgent);
             QCOMPARE(request.header("Accept"), QByteArray("*/*"));
             QCOMPARE(request.header("Connection"), QByteArray("keep-alive"));
             QCOMPARE(request.header("Icy-MetaData"), QByteArray("1"));

@@ -104,6 +104,21 @@ private slots:
         QVERIFY(!page->failed());
     }
 
+    // The account's User-Agent goes with the first candidate and with the next one after it fails.
+    void everyCandidateAsksWithTheAccountsUserAgent()
+    {
+        PlayerFixture f;
+        f.profile.userAgent = {UserAgentSetting::Choice::custom, QStringLiteral("MyBox/2 (a, b)")};
+        const QString first = _candidates(live().streamUrl).first();
+        f.configureEngine = [&](FakeEngine &e) { e.failingOpens.insert(first); };
+        f.show(live());
+        PlayerFixture::settle();
+        QCOMPARE(f.engine->opens.size(), 2);
+        for (const auto &open : f.engine->opens)
+            QCOMPARE(open.headers.first(), QStringLiteral("User-Agent: MyBox/2 (a, b)"));
+        QCOMPARE(f.engine->opens.first().headers.mid(1), kHeaders.mid(1));
+    }
+
     void itemWithoutAddressFailsWithoutOpening()
     {
         PlayerFixture f;

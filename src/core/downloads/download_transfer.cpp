@@ -267,12 +267,12 @@ enum class BodyEnd {
 // (416), or a server that cannot answer ranges (200), leaves the copy as it is.
 QCoro::Task<BodyEnd> transferOnce(const QUrl &url, const DownloadFiles &files, std::optional<qint64> &total,
                                   const DownloadProgress &onProgress, const DownloadContinue &shouldContinue,
-                                  const DownloadTiming &timing, bool confirming)
+                                  const DownloadTiming &timing, bool confirming, const QByteArray &userAgent)
 {
     HttpClient client;
     qint64 have = _existingLength(files.partial);
     RawHeaders headers{
-        {"User-Agent", "VLC/3.0 TIRAVOND"},
+        {"User-Agent", userAgent},
         {"Accept", "*/*"},
         {"Connection", "keep-alive"},
         // Byte positions must refer to the stored bytes: a compressed reply would make the
@@ -367,11 +367,27 @@ QCoro::Task<BodyEnd> transferOnce(const QUrl &url, const DownloadFiles &files, s
 
 } // namespace
 
+namespace {
+
+// The signed-in account's choice; the standard one when there is no account or it does not read.
+QCoro::Task<QByteArray> userAgentFor(SecureProfileStore &store)
+{
+    std::optional<IptvProfile> account;
+    try {
+        account = co_await store.read();
+    } catch (const Failure &) {
+    }
+    co_return downloadUserAgent(account ? account->userAgent : UserAgentSetting{});
+}
+
+} // namespace
+
 QCoro::Task<IptvItem> _downloadForOffline(IptvItem item, DownloadProgress onProgress, DownloadContinue shouldContinue,
                                           SecureProfileStore &store, DownloadTiming timing)
 {
     const QUrl url = streamUrlOf(item);
     const DownloadFiles files = co_await _downloadFilesFor(item);
+    const QByteArray userAgent = co_await userAgentFor(store);
 
     std::optional<qint64> total;
     bool confirming = false;
@@ -381,7 +397,8 @@ QCoro::Task<IptvItem> _downloadForOffline(IptvItem item, DownloadProgress onProg
             throw DownloadPausedException();
         bool failed = false;
         try {
-            const BodyEnd end = co_await transferOnce(url, files, total, onProgress, shouldContinue, timing, confirming);
+            const BodyEnd end = co_await transferOnce(url, files, total, onProgress, shouldContinue, timing, confirming,
+                                                      userAgent);
             // Asking whether more follows is no failed attempt: each ask either ends the copy
             // or brings more of it.
             confirming = end == BodyEnd::Unconfirmed;
