@@ -14,7 +14,9 @@ Item {
     property DesktopPlayerPage vm
 
     readonly property bool live: vm ? vm.live : false
-    readonly property bool fullScreen: !live && vm !== null && vm.controlBar.fullScreen
+    readonly property bool fullScreen: vm !== null && vm.controlBar.fullScreen
+    // A movie in full screen shows its picture and bar alone; a channel keeps its layers.
+    readonly property bool barOnly: fullScreen && !live
     readonly property bool showingPicture: vm !== null && !vm.closedView && !vm.failed
     readonly property var viewWindow: Window.window
     // Set while this page has put the window into full screen.
@@ -80,11 +82,28 @@ Item {
     Keys.onPressed: event => {
         if (!page.vm)
             return
-        const outcome = page.vm.routeKey(event.key, event.isAutoRepeat)
-        if (outcome === DesktopPlayerPage.KeyFocusNext || outcome === DesktopPlayerPage.KeyFocusPrevious) {
+        const movieBar = !page.live && picture.item ? picture.item : null
+        const onControls = movieBar !== null && movieBar.focusOnButtons()
+        const outcome = page.vm.routeKey(event.key, event.isAutoRepeat, onControls)
+        switch (outcome) {
+        case DesktopPlayerPage.KeyFocusNext:
+        case DesktopPlayerPage.KeyFocusPrevious:
             page.moveFocus(outcome === DesktopPlayerPage.KeyFocusNext)
             event.accepted = true
-        } else {
+            break
+        case DesktopPlayerPage.KeyFocusLeft:
+        case DesktopPlayerPage.KeyFocusRight:
+            if (movieBar)
+                movieBar.focusAlong(outcome === DesktopPlayerPage.KeyFocusRight ? 1 : -1)
+            event.accepted = true
+            break
+        case DesktopPlayerPage.KeyFocusUp:
+        case DesktopPlayerPage.KeyFocusDown:
+            if (movieBar)
+                movieBar.focusAcross(outcome === DesktopPlayerPage.KeyFocusDown ? 1 : -1)
+            event.accepted = true
+            break
+        default:
             event.accepted = outcome === DesktopPlayerPage.KeyHandled
         }
     }
@@ -126,17 +145,25 @@ Item {
             HoverHandler {
                 onPointChanged: if (hovered) page.vm.pointerActivity()
             }
-            // A click that no control takes shows or hides the controls.
+            // A click that no control takes shows or hides the controls; a double click
+            // switches full screen and leaves the controls as they were.
             MouseArea {
                 objectName: "livePictureArea"
                 anchors.fill: parent
                 onClicked: page.vm.toggleControls()
+                onDoubleClicked: {
+                    page.vm.toggleControls()
+                    page.vm.toggleFullScreen()
+                }
             }
         }
     }
     Component {
         id: moviePicture
-        MovieSeriesVideo { vm: page.vm }
+        MovieSeriesVideo {
+            vm: page.vm
+            pageItem: page
+        }
     }
     PlainText {
         objectName: "errorView"
@@ -161,7 +188,7 @@ Item {
     Rectangle {
         objectName: "loadingVeil"
         anchors.fill: parent
-        visible: page.vm !== null && page.vm.loading && !page.vm.failed && !page.vm.closedView && !page.fullScreen
+        visible: page.vm !== null && page.vm.loading && !page.vm.failed && !page.vm.closedView && !page.barOnly
         color: "#26000000"
         BusyIndicator {
             anchors.centerIn: parent
@@ -196,7 +223,7 @@ Item {
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.margins: 16
-        visible: page.vm !== null && !page.fullScreen && (page.live || page.vm.loading || page.vm.failed)
+        visible: page.vm !== null && !page.barOnly && (page.live || page.vm.loading || page.vm.failed)
         symbol: "arrow_back"
         tooltip: "Back"
         action: () => page.vm.back()
@@ -207,14 +234,14 @@ Item {
         anchors.fill: parent
         channels: page.vm ? page.vm.channels : null
         guideNow: page.vm && page.vm.guide ? page.vm.guide.nowTitle : ""
-        visible: page.vm !== null && !page.vm.closedView && !page.fullScreen
+        visible: page.vm !== null && !page.vm.closedView && !page.barOnly
     }
 
     // 5. The centre message.
     Rectangle {
         objectName: "centreMessage"
         anchors.centerIn: parent
-        visible: page.vm !== null && page.vm.overlayMessage !== "" && !page.fullScreen
+        visible: page.vm !== null && page.vm.overlayMessage !== "" && !page.barOnly
         width: message.implicitWidth + 48
         height: message.implicitHeight + 28
         radius: 18

@@ -17,7 +17,7 @@ Item {
     readonly property bool controlInUse: favorite.engaged || topAspect.engaged || centrePlayPause.engaged
                                          || panelPlayPause.engaged || mute.engaged || volume.engaged
                                          || tracks.engaged || screenSize.engaged || schedule.engaged
-                                         || catchUpBar.engaged
+                                         || catchUpBar.engaged || fullScreen.engaged
     readonly property PlayerGuide guide: vm ? vm.guide : null
     readonly property bool catchUp: guide !== null && guide.catchUp
     onControlInUseChanged: if (overlay.vm) overlay.vm.setControlInUse(overlay.controlInUse)
@@ -65,6 +65,14 @@ Item {
             symbol: "aspect_ratio"
             tooltip: "Screen size"
             action: () => overlay.vm.cycleAspect()
+        }
+        PlayerRoundButton {
+            id: fullScreen
+            objectName: "liveFullScreen"
+            readonly property bool on: overlay.vm !== null && overlay.vm.controlBar.fullScreen
+            symbol: on ? "fullscreen_exit" : "fullscreen"
+            tooltip: on ? qsTr("Exit full screen") : qsTr("Full screen")
+            action: () => overlay.vm.toggleFullScreen()
         }
     }
 

@@ -11,6 +11,8 @@ import Tiravond.Style
 Item {
     id: root
     property DesktopPlayerPage vm
+    // The page, which holds the focus while it is on the picture.
+    property Item pageItem
     readonly property MovieControlBar bar: vm ? vm.controlBar : null
     readonly property QtObject engine: vm ? vm.engine : null
 
@@ -47,6 +49,40 @@ Item {
             control.activated.connect(root.keyUse)
     }
 
+    // The keyboard's way over the bar: the top row, the picture, the bottom row, from the top.
+    // Left and Right move along a row, Up and Down between the three; both stop at the ends.
+    readonly property var buttonRows: [[back, favorite, download, tracks, aspect], [playPause, volumeButton, fullScreen]]
+    function rowOf(item) {
+        for (let r = 0; r < root.buttonRows.length; ++r) {
+            if (root.buttonRows[r].indexOf(item) >= 0)
+                return r
+        }
+        return -1
+    }
+    function focusOnButtons() {
+        return root.rowOf(root.Window.activeFocusItem) >= 0
+    }
+    function focusAlong(step) {
+        const item = root.Window.activeFocusItem
+        const row = root.rowOf(item)
+        if (row < 0)
+            return
+        const buttons = root.buttonRows[row].filter(b => b.visible)
+        const next = buttons[buttons.indexOf(item) + step]
+        if (next)
+            next.forceActiveFocus()
+    }
+    function focusAcross(step) {
+        const row = root.rowOf(root.Window.activeFocusItem)
+        // 0: top row, 1: the picture, 2: bottom row.
+        const level = row < 0 ? 1 : row === 0 ? 0 : 2
+        const target = level + step
+        if (target === 1 && root.pageItem)
+            root.pageItem.forceActiveFocus()
+        else if (target === 0 || target === 2)
+            root.buttonRows[target === 0 ? 0 : 1][0].forceActiveFocus()
+    }
+
     component BarButton: RemoteActivatable {
         id: button
         property string symbol
@@ -79,7 +115,8 @@ Item {
         anchors.fill: parent
         engine: root.engine
         aspectMode: root.vm ? root.vm.aspectMode : 0
-        subtitleLift: root.bar ? root.bar.subtitleLift : 0
+        // Drawn above the bar's shade instead, at full contrast.
+        drawsSubtitles: false
     }
 
     // Clicks play or pause (two quick ones switch full screen); wheel and vertical drag set
@@ -137,15 +174,12 @@ Item {
             Behavior on opacity { NumberAnimation { duration: 220 } }
         }
 
+        // The shades behind the rows fade with them; the subtitles lie above the shades.
         Item {
-            id: controls
-            objectName: "movieControlBar"
+            objectName: "movieBarShade"
             anchors.fill: parent
-            opacity: root.bar && root.bar.shown ? 1 : 0
-            visible: enabled || opacity > 0
-            enabled: root.bar !== null && root.bar.shown
-            Behavior on opacity { NumberAnimation { duration: 220 } }
-
+            opacity: controls.opacity
+            visible: opacity > 0
             Rectangle {
                 width: parent.width
                 height: parent.height / 5
@@ -163,6 +197,43 @@ Item {
                     GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.72) }
                 }
             }
+        }
+
+        PlayerSubtitle {
+            engine: root.engine
+            lift: root.bar ? root.bar.subtitleLift : 0
+        }
+
+        // The level a volume change set, where no centre message shows (full screen).
+        Rectangle {
+            objectName: "barVolumeLevel"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.top: parent.top
+            anchors.topMargin: 84
+            visible: root.bar !== null && root.bar.levelShown
+            width: levelText.implicitWidth + 40
+            height: levelText.implicitHeight + 20
+            radius: height / 2
+            color: Qt.rgba(0, 0, 0, 0.65)
+            PlainText {
+                id: levelText
+                objectName: "barVolumeLevelText"
+                anchors.centerIn: parent
+                text: root.bar ? root.bar.levelText : ""
+                color: "white"
+                font.pixelSize: 18
+                font.weight: Font.ExtraBold
+            }
+        }
+
+        Item {
+            id: controls
+            objectName: "movieControlBar"
+            anchors.fill: parent
+            opacity: root.bar && root.bar.shown ? 1 : 0
+            visible: enabled || opacity > 0
+            enabled: root.bar !== null && root.bar.shown
+            Behavior on opacity { NumberAnimation { duration: 220 } }
 
             Item {
                 id: topRow

@@ -11,6 +11,8 @@ Item {
     property int aspectMode
     // Raises the subtitles above a control row while it is shown.
     property real subtitleLift
+    // Off where a layer above draws them (over a control bar's shade).
+    property bool drawsSubtitles: true
 
     clip: true
 
@@ -41,33 +43,9 @@ Item {
         y: (root.height - height) / 2
     }
 
-    Rectangle {
-        id: subtitleBox
-        objectName: "subtitleBox"
-        readonly property string line: root.engine ? root.engine.subText : ""
-        visible: line !== ""
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24 + root.subtitleLift
-        width: subtitle.width
-        height: subtitle.height
-        color: "#AA000000"
-
-        PlainText {
-            id: subtitle
-            objectName: "subtitleText"
-            width: Math.min(implicitWidth, root.width - 32)
-            text: subtitleBox.line
-            // Subtitle files come from the provider: never interpret them as markup.
-            wrapMode: Text.Wrap
-            horizontalAlignment: Text.AlignHCenter
-            color: "white"
-            font.pixelSize: 32
-            font.weight: Font.Normal
-            font.letterSpacing: 0
-            font.wordSpacing: 0
-            lineHeightMode: Text.ProportionalHeight
-            lineHeight: 1.4
-        }
+    PlayerSubtitle {
+        visible: root.drawsSubtitles
+        engine: root.engine
+        lift: root.subtitleLift
     }
 }

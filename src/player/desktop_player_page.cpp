@@ -124,20 +124,24 @@ void DesktopPlayerPage::setGuide(GuideFeed *feed, std::optional<Programme> catch
         m_startCatchUp = std::move(catchUp);
 }
 
-KeyMode DesktopPlayerPage::keyMode() const
+KeyMode DesktopPlayerPage::keyMode(bool onControls) const
 {
-    if (!isLive())
-        return controlBar()->isFullScreen() ? KeyMode::FullScreen : KeyMode::Movie;
+    if (!isLive()) {
+        if (controlBar()->isFullScreen())
+            return KeyMode::FullScreen;
+        return onControls ? KeyMode::MovieControls : KeyMode::Movie;
+    }
     return m_guide && m_guide->available() && m_guide->catchUp() ? KeyMode::CatchUp : KeyMode::Live;
 }
 
 DesktopPlayerPage::KeyOutcome DesktopPlayerPage::route(int key, bool autoRepeat, KeyMode mode, int row)
 {
     const KeyBinding *binding = keyBinding(key, mode);
-    if (mode == KeyMode::Live || mode == KeyMode::Movie || mode == KeyMode::CatchUp) {
+    const bool movie = mode == KeyMode::Movie || mode == KeyMode::MovieControls;
+    if (movie || mode == KeyMode::Live || mode == KeyMode::CatchUp) {
         // A movie's control bar comes back on any key, as on a move of the pointer, so the
         // arrows can reach its controls again once it has hidden.
-        if (mode == KeyMode::Movie)
+        if (movie)
             controlBar()->pointerMoved();
         if (binding && offer(binding->action, key))
             return KeyHandled;
@@ -180,7 +184,11 @@ DesktopPlayerPage::KeyOutcome DesktopPlayerPage::dispatch(PlayerAction action, K
             startGuarded(_seekByDesktop(seekStep(action)), this, reportOnScreen(this, "Seeking"));
         return KeyHandled;
     case PlayerAction::Back:
-        m_chrome->backKey();
+        // A channel in full screen leaves it first, as a movie does.
+        if (controlBar()->isFullScreen())
+            controlBar()->leaveFullScreen();
+        else
+            m_chrome->backKey();
         return KeyHandled;
     case PlayerAction::ToggleControls:
         m_chrome->toggleControls();
@@ -218,6 +226,14 @@ DesktopPlayerPage::KeyOutcome DesktopPlayerPage::dispatch(PlayerAction action, K
         return KeyFocusNext;
     case PlayerAction::FocusPrevious:
         return KeyFocusPrevious;
+    case PlayerAction::FocusLeft:
+        return KeyFocusLeft;
+    case PlayerAction::FocusRight:
+        return KeyFocusRight;
+    case PlayerAction::FocusUp:
+        return KeyFocusUp;
+    case PlayerAction::FocusDown:
+        return KeyFocusDown;
     case PlayerAction::ChannelUp:
     case PlayerAction::ChannelDown:
     case PlayerAction::Digit:

@@ -71,6 +71,11 @@ public:
         // Not the page's either: the view moves the focus between the controls.
         KeyFocusNext,
         KeyFocusPrevious,
+        // On a movie's control bar: along its row of buttons, or between the rows and the picture.
+        KeyFocusLeft,
+        KeyFocusRight,
+        KeyFocusUp,
+        KeyFocusDown,
     };
     Q_ENUM(KeyOutcome)
 
@@ -125,11 +130,14 @@ public:
     const TrackOption &subtitleSelection() const { return m_sheet->subtitleSelection(); }
 
     // --- keys
-    // The key table that applies now.
-    KeyMode keyMode() const;
+    // The key table that applies now; `onControls`: the focus is on one of a movie's buttons.
+    KeyMode keyMode(bool onControls = false) const;
     // The one router of the player's keys: looks the key up once for the mode the page is in,
     // offers the action to the guide and the channel switcher, then carries it out.
-    Q_INVOKABLE int routeKey(int key, bool autoRepeat) { return route(key, autoRepeat, keyMode(), -1); }
+    Q_INVOKABLE int routeKey(int key, bool autoRepeat, bool onControls = false)
+    {
+        return route(key, autoRepeat, keyMode(onControls), -1);
+    }
     // A key in the schedule sheet, whose list has the focus on `row`.
     Q_INVOKABLE bool routeScheduleKey(int key, bool autoRepeat, int row)
     {
@@ -151,6 +159,8 @@ public:
     }
     Q_INVOKABLE void download() { _downloadCurrentItem(); }
     Q_INVOKABLE void cycleAspect() { m_chrome->cycleAspect(); }
+    // Full screen for every kind: a channel keeps its overlay there, a movie its bar alone.
+    Q_INVOKABLE void toggleFullScreen() { controlBar()->toggleFullScreen(); }
     Q_INVOKABLE void changeVolume(double volume)
     {
         startGuarded(_changeVolume(volume), this, reportOnScreen(this, "Changing the volume"));

@@ -52,6 +52,9 @@ MovieControlBar::MovieControlBar(Engine *engine, PlayerVolume *volume, const Pla
     m_hideTimer.setSingleShot(true);
     m_hideTimer.setInterval(timings.barHide);
     connect(&m_hideTimer, &QTimer::timeout, this, &MovieControlBar::hide);
+    m_levelTimer.setSingleShot(true);
+    m_levelTimer.setInterval(timings.overlayMessage);
+    connect(&m_levelTimer, &QTimer::timeout, this, &MovieControlBar::levelChanged);
     if (engine) {
         connect(engine, &Engine::positionChanged, this, &MovieControlBar::positionTextChanged);
         connect(engine, &Engine::durationChanged, this, &MovieControlBar::positionTextChanged);
@@ -85,6 +88,19 @@ QString MovieControlBar::volumeIcon() const
     if (v <= 0)
         return QStringLiteral("volume_off");
     return v < 50 ? QStringLiteral("volume_down") : QStringLiteral("volume_up");
+}
+
+QString MovieControlBar::levelText() const
+{
+    // The level the bar asked for, which the engine reports a moment later.
+    const double level = m_volume ? m_volume->level() : volume();
+    return QStringLiteral("🔊 ") + QString::number(qRound(level)) + QLatin1Char('%');
+}
+
+void MovieControlBar::showLevel()
+{
+    m_levelTimer.start();
+    emit levelChanged();
 }
 
 void MovieControlBar::start()
@@ -228,6 +244,7 @@ void MovieControlBar::volumeButtonClicked()
 {
     if (m_volume)
         m_volume->toggleMuteFrom(volume());
+    showLevel();
 }
 
 void MovieControlBar::setVolumeFromSlider(double volume)
@@ -239,6 +256,7 @@ void MovieControlBar::changeVolume(double volume)
 {
     if (m_volume)
         m_volume->change(volume);
+    showLevel();
 }
 
 void MovieControlBar::toggleFullScreen()

@@ -33,6 +33,10 @@ class MovieControlBar : public QObject {
     Q_PROPERTY(QString positionText READ positionText NOTIFY positionTextChanged)
     Q_PROPERTY(QString volumeIcon READ volumeIcon NOTIFY volumeChanged)
     Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
+    // The level just set through the bar (its keys, wheel, drag, slider or button), shown
+    // for a moment: full screen draws no centre message.
+    Q_PROPERTY(bool levelShown READ levelShown NOTIFY levelChanged)
+    Q_PROPERTY(QString levelText READ levelText NOTIFY levelChanged)
 
 public:
     static constexpr int kRowHeight = 56;
@@ -58,6 +62,9 @@ public:
     QString volumeIcon() const;
     double volume() const;
     bool hideTimerActive() const { return m_hideTimer.isActive(); }
+    bool levelShown() const { return m_levelTimer.isActive(); }
+    // "🔊 55%", as the page words a volume change.
+    QString levelText() const;
 
     // --- showing and hiding
     Q_INVOKABLE void start();
@@ -96,6 +103,7 @@ signals:
     void fullScreenChanged();
     void positionTextChanged();
     void volumeChanged();
+    void levelChanged();
 
 private:
     friend struct MovieControlBarPrivate;
@@ -109,11 +117,13 @@ private:
     void restartHideTimer();
     void seekToFraction(double fraction);
     void changeVolume(double volume); // any change but the button's
+    void showLevel();
 
     QPointer<Engine> m_engine;
     const QPointer<PlayerVolume> m_volume;
     Hooks m_hooks;
     QTimer m_hideTimer;
+    QTimer m_levelTimer;
     qint64 m_doubleClickMs;
     bool m_shown = true;
     std::optional<double> m_hover;

@@ -8,7 +8,8 @@ namespace tiravond {
 
 namespace {
 
-constexpr KeyModes kPage = KeyMode::Live | KeyMode::Movie | KeyMode::CatchUp;
+constexpr KeyModes kMovie = KeyMode::Movie | KeyMode::MovieControls;
+constexpr KeyModes kPage = KeyMode::Live | kMovie | KeyMode::CatchUp;
 constexpr KeyModes kChannel = KeyMode::Live | KeyMode::CatchUp;
 constexpr KeyModes kFull = KeyMode::FullScreen;
 constexpr KeyModes kSchedule = KeyMode::Schedule;
@@ -22,6 +23,11 @@ std::vector<KeyBinding> buildTable()
         {Qt::Key_Right, KeyMode::Live | KeyMode::Movie, A::SeekForward},
         {Qt::Key_Left, KeyMode::CatchUp, A::ProgrammeBack},
         {Qt::Key_Right, KeyMode::CatchUp, A::ProgrammeForward},
+        // On a movie's buttons the arrows move between them; only the picture seeks.
+        {Qt::Key_Left, KeyMode::MovieControls, A::FocusLeft},
+        {Qt::Key_Right, KeyMode::MovieControls, A::FocusRight},
+        {Qt::Key_Up, kMovie, A::FocusUp},
+        {Qt::Key_Down, kMovie, A::FocusDown},
         {Qt::Key_AudioRewind, kPage, A::SeekBack},
         {Qt::Key_AudioForward, kPage, A::SeekForward},
         {Qt::Key_Back, kPage, A::Back, false},
@@ -30,8 +36,10 @@ std::vector<KeyBinding> buildTable()
         {Qt::Key_MediaTogglePlayPause, kPage, A::TogglePlayback, false},
         {Qt::Key_MediaPlay, kPage, A::Play},
         {Qt::Key_MediaPause, kPage, A::Pause},
-        {Qt::Key_Up, kPage, A::FocusPrevious},
-        {Qt::Key_Down, kPage, A::FocusNext},
+        {Qt::Key_Up, kChannel, A::FocusPrevious},
+        {Qt::Key_Down, kChannel, A::FocusNext},
+        // Full screen for every kind; a channel's Escape leaves it before it closes the page.
+        {Qt::Key_F, kPage, A::ToggleFullScreen, false},
         // Zapping through the list the channel was opened from.
         {Qt::Key_ChannelUp, kChannel, A::ChannelUp},
         {Qt::Key_PageUp, kChannel, A::ChannelUp},

@@ -20,6 +20,9 @@ enum class KeyMode : unsigned {
     FullScreen = 1u << 2, // a movie or episode in full screen: the bar's own keys
     CatchUp = 1u << 3,    // a live channel playing a past programme
     Schedule = 1u << 4,   // the channel's schedule sheet holds the keys
+    // A movie or episode with the focus on one of its control bar's buttons: the arrows move
+    // between the buttons instead of seeking.
+    MovieControls = 1u << 5,
 };
 Q_DECLARE_FLAGS(KeyModes, KeyMode)
 Q_DECLARE_OPERATORS_FOR_FLAGS(KeyModes)
@@ -51,6 +54,12 @@ enum class PlayerAction {
     // Not taken by the page: the view moves the focus between the controls.
     FocusNext,
     FocusPrevious,
+    // The same on a movie's control bar: along a row of buttons, or between the rows and
+    // the picture, stopping at the ends.
+    FocusLeft,
+    FocusRight,
+    FocusUp,
+    FocusDown,
 };
 
 struct KeyBinding {

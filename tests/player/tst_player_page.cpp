@@ -27,6 +27,7 @@ struct KeyCase {
     bool playing = true;
     bool controlsShown = true; // false: the key comes once the controls (and a movie's bar) have hidden
     int row = -1;              // the schedule's row in focus
+    bool channelFullScreen = false; // a live channel (or its catch-up) in full screen
     // --- after it
     int outcome = DesktopPlayerPage::KeyHandled;
     // The page's controls, and whether their hide is armed; none: not asked. A movie's bar
@@ -606,14 +607,31 @@ private slots:
                                                          .closing = true};
         QTest::newRow("movie, Escape held closes nothing")
             << KeyCase{.mode = M::Movie, .key = Qt::Key_Escape, .autoRepeat = true};
-        // Up and Down are left to the view, which moves the focus.
+        // Up and Down are left to the view, which moves the focus between the bar's rows and
+        // the picture.
         QTest::newRow("movie, up")
-            << KeyCase{.mode = M::Movie, .key = Qt::Key_Up, .outcome = DesktopPlayerPage::KeyFocusPrevious};
+            << KeyCase{.mode = M::Movie, .key = Qt::Key_Up, .outcome = DesktopPlayerPage::KeyFocusUp};
         QTest::newRow("movie, down once the bar has hidden")
             << KeyCase{.mode = M::Movie, .key = Qt::Key_Down, .controlsShown = false,
-                       .outcome = DesktopPlayerPage::KeyFocusNext};
+                       .outcome = DesktopPlayerPage::KeyFocusDown};
+        // On the bar's buttons the arrows move the focus and never seek.
+        QTest::newRow("movie buttons, left")
+            << KeyCase{.mode = M::MovieControls, .key = Qt::Key_Left, .outcome = DesktopPlayerPage::KeyFocusLeft};
+        QTest::newRow("movie buttons, right held")
+            << KeyCase{.mode = M::MovieControls, .key = Qt::Key_Right, .autoRepeat = true,
+                       .outcome = DesktopPlayerPage::KeyFocusRight};
+        QTest::newRow("movie buttons, down")
+            << KeyCase{.mode = M::MovieControls, .key = Qt::Key_Down, .outcome = DesktopPlayerPage::KeyFocusDown};
+        QTest::newRow("movie buttons, Escape closes")
+            << KeyCase{.mode = M::MovieControls, .key = Qt::Key_Escape, .controlsShownAfter = std::nullopt,
+                       .saves = 1, .closing = true};
         QTest::newRow("movie, Tab passes on") << KeyCase{.mode = M::Movie, .key = Qt::Key_Tab, .outcome = passed};
-        QTest::newRow("movie, F passes on") << KeyCase{.mode = M::Movie, .key = Qt::Key_F, .outcome = passed};
+        QTest::newRow("movie, F enters full screen")
+            << KeyCase{.mode = M::Movie, .key = Qt::Key_F, .fullScreen = true};
+        QTest::newRow("movie buttons, F enters full screen")
+            << KeyCase{.mode = M::MovieControls, .key = Qt::Key_F, .fullScreen = true};
+        QTest::newRow("movie, F held switches once")
+            << KeyCase{.mode = M::Movie, .key = Qt::Key_F, .autoRepeat = true, .fullScreen = false};
         for (const int key : {int(Qt::Key_PageUp), int(Qt::Key_ChannelDown), int(Qt::Key_5), int(Qt::Key_Backspace),
                               int(Qt::Key_G)})
             QTest::addRow("movie, %s passes on", qPrintable(keyName(key)))
@@ -643,6 +661,20 @@ private slots:
             << KeyCase{.mode = M::Live, .key = Qt::Key_Info, .scheduleOpen = true};
         QTest::newRow("live, Escape closes")
             << KeyCase{.mode = M::Live, .key = Qt::Key_Escape, .controlsShownAfter = std::nullopt, .closing = true};
+        // Full screen for a channel: F enters and leaves it, Escape and Back leave it before
+        // they close the page, and the channel's own keys stay.
+        QTest::newRow("live, F enters full screen") << KeyCase{.mode = M::Live, .key = Qt::Key_F, .fullScreen = true};
+        QTest::newRow("catch-up, F enters full screen")
+            << KeyCase{.mode = M::CatchUp, .key = Qt::Key_F, .fullScreen = true};
+        QTest::newRow("live full screen, F leaves it")
+            << KeyCase{.mode = M::Live, .key = Qt::Key_F, .channelFullScreen = true, .fullScreen = false};
+        QTest::newRow("live full screen, Escape leaves it")
+            << KeyCase{.mode = M::Live, .key = Qt::Key_Escape, .channelFullScreen = true, .fullScreen = false};
+        QTest::newRow("catch-up full screen, Back leaves it")
+            << KeyCase{.mode = M::CatchUp, .key = Qt::Key_Back, .channelFullScreen = true, .fullScreen = false};
+        QTest::newRow("live full screen, G opens the schedule")
+            << KeyCase{.mode = M::Live, .key = Qt::Key_G, .channelFullScreen = true, .fullScreen = true,
+                       .scheduleOpen = true};
         // Without a list of channels the zapping keys pass on, the controls shown.
         for (const int key : {int(Qt::Key_PageUp), int(Qt::Key_ChannelDown), int(Qt::Key_7), int(Qt::Key_Backspace)})
             QTest::addRow("live, %s without a list", qPrintable(keyName(key)))
@@ -710,7 +742,7 @@ private slots:
     {
         QFETCH(KeyCase, c);
         const bool onPage = c.mode != KeyMode::FullScreen && c.mode != KeyMode::Schedule;
-        const bool live = c.mode == KeyMode::Live || c.mode == KeyMode::CatchUp || c.mode == KeyMode::Schedule;
+        const bool live = c.mode != KeyMode::Movie && c.mode != KeyMode::MovieControls && c.mode != KeyMode::FullScreen;
         FakeGuideFeed feed(kGuideNow);
         PlayerFixture f;
         f.timings.progressSave = Millis(600000); // only the keys save
@@ -728,13 +760,14 @@ private slots:
                 p.setGuide(&feed, c.mode == KeyMode::CatchUp ? std::optional(guideListings().at(1)) : std::nullopt);
         });
         PlayerFixture::settle();
-        if (c.mode == KeyMode::FullScreen)
-            page->controlBar()->toggleFullScreen();
+        if (c.mode == KeyMode::FullScreen || c.channelFullScreen)
+            page->toggleFullScreen();
         if (c.mode == KeyMode::Schedule) {
             page->guide()->openSchedule();
             QTRY_VERIFY(!page->guide()->scheduleLoading());
         }
-        QCOMPARE(page->keyMode(), c.mode == KeyMode::Schedule ? KeyMode::Live : c.mode);
+        const bool onControls = c.mode == KeyMode::MovieControls;
+        QCOMPARE(page->keyMode(onControls), c.mode == KeyMode::Schedule ? KeyMode::Live : c.mode);
         f.engine->setPlaying(c.playing);
         f.engine->setPosition(c.position);
         if (!c.controlsShown) {
@@ -749,7 +782,7 @@ private slots:
 
         int outcome = DesktopPlayerPage::KeyPassed;
         if (c.mode != KeyMode::Schedule)
-            outcome = page->routeKey(c.key, c.autoRepeat);
+            outcome = page->routeKey(c.key, c.autoRepeat, onControls);
         else if (page->routeScheduleKey(c.key, c.autoRepeat, c.row))
             outcome = DesktopPlayerPage::KeyHandled;
         QCOMPARE(outcome, c.outcome);
@@ -758,7 +791,7 @@ private slots:
             QCOMPARE(page->controlsVisible(), *c.controlsShownAfter);
             QCOMPARE(page->controlsTimerActive(), *c.controlsShownAfter);
         }
-        if (c.mode == KeyMode::Movie)
+        if (c.mode == KeyMode::Movie || c.mode == KeyMode::MovieControls)
             QVERIFY(page->controlBar()->isShown());
         QCOMPARE(f.engine->seeks, c.seeks);
         QCOMPARE(f.library->saves.size(), saves + c.saves);
@@ -773,7 +806,8 @@ private slots:
         QCOMPARE(page->volume(), c.volume); // one volume state, whichever control set it
         QCOMPARE(page->muted(), c.volume == 0);
         QCOMPARE(f.engine->opens.size(), c.opens);
-        QCOMPARE(page->controlBar()->isFullScreen(), c.fullScreen.value_or(c.mode == KeyMode::FullScreen));
+        QCOMPARE(page->controlBar()->isFullScreen(),
+                 c.fullScreen.value_or(c.mode == KeyMode::FullScreen || c.channelFullScreen));
         if (live) {
             QCOMPARE(page->guide()->scheduleOpen(), c.scheduleOpen.value_or(c.mode == KeyMode::Schedule));
             QCOMPARE(page->guide()->catchUp(), c.catchUp.value_or(c.mode == KeyMode::CatchUp));

@@ -316,11 +316,121 @@ private slots:
         QVERIFY(!page->controlBar()->isFullScreen());
         QTRY_VERIFY(!window->windowStates().testFlag(Qt::WindowFullScreen));
         QVERIFY(!page->closing());
+        // F enters full screen from the page as well, and leaves it.
+        press(Qt::Key_F);
+        QVERIFY(page->controlBar()->isFullScreen());
+        QTRY_VERIFY(window->windowStates().testFlag(Qt::WindowFullScreen));
+        // Its volume keys show the level, since no centre message is drawn there.
+        QTRY_VERIFY(!find(QStringLiteral("barVolumeLevel")));
+        press(Qt::Key_Down);
+        QTRY_VERIFY(find(QStringLiteral("barVolumeLevel")));
+        QCOMPARE(find(QStringLiteral("barVolumeLevelText"))->property("text").toString(), QStringLiteral("🔊 90%"));
+        QTRY_VERIFY(!find(QStringLiteral("barVolumeLevel")));
         press(Qt::Key_F);
         QVERIFY(!page->controlBar()->isFullScreen());
+        QTRY_VERIFY(!window->windowStates().testFlag(Qt::WindowFullScreen));
         press(Qt::Key_Escape);
         QVERIFY(page->closing());
         QTRY_COMPARE(f->navigator->depth(), 1);
+    }
+
+    // A live channel or its catch-up enters full screen by its overlay's button, F or a
+    // double click, keeps its controls there, and leaves it by Escape or F without closing.
+    void channelsEnterFullScreenByButtonKeyAndDoubleClick()
+    {
+        f->timings.controlsHide = Millis(60000);
+        auto *page = show(live());
+        QVERIFY(page);
+        waitForStack(window);
+        const auto fullScreen = [&] {
+            return page->controlBar()->isFullScreen() && window->windowStates().testFlag(Qt::WindowFullScreen);
+        };
+        const auto windowed = [&] {
+            return !page->controlBar()->isFullScreen() && !window->windowStates().testFlag(Qt::WindowFullScreen);
+        };
+
+        press(Qt::Key_F);
+        QTRY_VERIFY(fullScreen());
+        QTRY_VERIFY(find(QStringLiteral("liveControls")));
+        QVERIFY(find(QStringLiteral("pageBack")));
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(windowed());
+        QVERIFY(!page->closing());
+
+        QTRY_VERIFY(find(QStringLiteral("liveFullScreen")));
+        QTest::mouseMove(window, centreOf(QStringLiteral("liveFullScreen")));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(QStringLiteral("liveFullScreen")));
+        QTRY_VERIFY(fullScreen());
+        press(Qt::Key_F);
+        QTRY_VERIFY(windowed());
+
+        // A double click on the picture, away from the controls: the controls end as they were.
+        const QPoint picture(window->width() / 4, window->height() / 3);
+        const bool controlsBefore = page->controlsVisible();
+        QTest::mouseMove(window, picture);
+        QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, picture);
+        QTRY_VERIFY(fullScreen());
+        QCOMPARE(page->controlsVisible(), controlsBefore);
+        QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, picture);
+        QTRY_VERIFY(windowed());
+        QVERIFY(!page->closing());
+        QVERIFY(f->engine->pauses.isEmpty());
+    }
+
+    // On the bar's buttons Left and Right move along the row and never seek; Up and Down go
+    // between the top row, the picture and the bottom row; neither wraps at the ends.
+    void barArrowsMoveBetweenButtonsWithoutWrapping()
+    {
+        f->timings.barHide = Millis(60000);
+        auto *page = show(movie());
+        QVERIFY(page);
+        const auto focused = [&] {
+            return window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString();
+        };
+        QTRY_VERIFY(find(QStringLiteral("barFavorite")));
+        find(QStringLiteral("barFavorite"))->forceActiveFocus();
+        const QList<std::pair<int, QString>> steps{
+            {Qt::Key_Right, "barDownload"},     {Qt::Key_Left, "barFavorite"},   {Qt::Key_Left, "barBack"},
+            {Qt::Key_Left, "barBack"},          {Qt::Key_Up, "barBack"},         {Qt::Key_Down, "playerPage"},
+            {Qt::Key_Down, "barPlayPause"},     {Qt::Key_Right, "barVolume"},    {Qt::Key_Right, "barFullScreen"},
+            {Qt::Key_Right, "barFullScreen"},   {Qt::Key_Down, "barFullScreen"}, {Qt::Key_Up, "playerPage"},
+            {Qt::Key_Up, "barBack"},
+        };
+        for (const auto &[key, name] : steps) {
+            press(key);
+            QCOMPARE(focused(), name);
+        }
+        PlayerFixture::settle();
+        QVERIFY(f->engine->seeks.isEmpty());
+        // From the picture the arrows seek.
+        find(QStringLiteral("playerPage"))->forceActiveFocus();
+        press(Qt::Key_Right);
+        QTRY_COMPARE(f->engine->seeks, QList<double>{40.0});
+        QCOMPARE(focused(), QStringLiteral("playerPage"));
+    }
+
+    // The subtitle lies above the bar's shade: its white letters are drawn white.
+    void subtitlesKeepFullContrastOverTheBar()
+    {
+        f->timings.barHide = Millis(60000);
+        auto *page = show(movie());
+        QVERIFY(page);
+        waitForStack(window);
+        QTRY_VERIFY(find(QStringLiteral("movieControlBar")));
+        QTRY_COMPARE(find(QStringLiteral("movieControlBar"))->opacity(), 1.0);
+        f->engine->setSubText(QStringLiteral("IIIIIIII"));
+        QQuickItem *text = nullptr;
+        QTRY_VERIFY((text = find(QStringLiteral("subtitleText"))));
+        QTest::qWait(50);
+        const QRect area = text->mapRectToScene(QRectF(0, 0, text->width(), text->height())).toRect();
+        const QImage frame = window->grabWindow();
+        QVERIFY(!frame.isNull());
+        int brightest = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                brightest = std::max(brightest, qGray(frame.pixel(x, y)));
+        }
+        QVERIFY2(brightest >= 250, qPrintable(QString::number(brightest)));
     }
 
     void audioSubtitleSheetTakesTheKeys()
