@@ -10,6 +10,10 @@ Drawer {
     modal: true
     height: column.implicitHeight + 36
     dim: true
+    // Never opened by a swipe from the window's edge; a click outside it, a swipe down, Escape
+    // (a game-pad's B) and Back close it without choosing.
+    dragMargin: 0
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     background: SheetBackground {}
 
@@ -43,6 +47,13 @@ Drawer {
 
     Column {
         id: column
+        // Escape and Back from whichever row has the focus: closed, nothing chosen.
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) {
+                event.accepted = true
+                sheet.close()
+            }
+        }
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top

@@ -14,8 +14,10 @@ Drawer {
     edge: Qt.BottomEdge
     modal: true
     dim: true
-    // Opened by the page only, never by a swipe from the window's edge.
-    interactive: false
+    // Opened by the page only, never by a swipe from the window's edge; a click outside it, a
+    // swipe down, Escape (a game-pad's B) and Back close it without choosing.
+    dragMargin: 0
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: parent ? parent.width : 0
     height: Math.min(flick.contentHeight + 36, (parent ? parent.height : 0) * 0.82)
 
@@ -133,6 +135,13 @@ Drawer {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
+        // Escape and Back from whichever row has the focus: closed, nothing chosen.
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) {
+                event.accepted = true
+                sheet.close()
+            }
+        }
 
         // Scrolls just enough to show `item`.
         function show(item) {

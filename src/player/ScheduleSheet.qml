@@ -15,7 +15,10 @@ Drawer {
     edge: Qt.BottomEdge
     modal: true
     dim: true
-    interactive: false
+    // Opened by the page only, never by a swipe from the window's edge; a click outside it, a
+    // swipe down, Escape (a game-pad's B) and Back close it without choosing.
+    dragMargin: 0
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: parent ? parent.width : 0
     height: (parent ? parent.height : 0) * 0.7
 

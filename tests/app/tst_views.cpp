@@ -158,8 +158,19 @@ private slots:
         QCOMPARE(f->navigator.depth(), 1);
     }
 
+    // The settings sheet closes without choosing on Escape (a game-pad's B), Back and a click
+    // above it: still signed in, the home screen on top.
+    void homeLooksAndSettingsSheet_data()
+    {
+        QTest::addColumn<int>("key"); // 0: a click above the sheet
+        QTest::newRow("Escape") << int(Qt::Key_Escape);
+        QTest::newRow("Back") << int(Qt::Key_Back);
+        QTest::newRow("click outside") << 0;
+    }
+
     void homeLooksAndSettingsSheet()
     {
+        QFETCH(int, key);
         HomeScreen *home = showHome({MediaKind::series});
         QVERIFY(home);
         QTRY_VERIFY(home->reloadStateLoaded());
@@ -172,8 +183,18 @@ private slots:
         QTest::keyClick(window, Qt::Key_Return);
         QVERIFY(f->navigator.sheetOpen());
         QTRY_VERIFY(!f->navigator.sheetEntries().isEmpty());
-        QTest::keyClick(window, Qt::Key_Escape); // dismissed like any sheet
+        // Once open, its first row has the focus.
+        QTRY_VERIFY(window->activeFocusItem() && window->activeFocusItem()->inherits("tiravond::RemoteActivatable"));
+        if (key != 0) {
+            QTest::keyClick(window, Qt::Key(key));
+        } else {
+            const QPoint above(window->width() / 2, 8);
+            QTest::mouseMove(window, above);
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, above);
+        }
         QTRY_VERIFY(!f->navigator.sheetOpen());
+        QCOMPARE(f->navigator.top(), home);
+        QTest::qWait(50);
         QCOMPARE(f->navigator.top(), home);
     }
 

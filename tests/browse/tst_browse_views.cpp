@@ -494,6 +494,44 @@ private slots:
         QCOMPARE(f->played[0].id, QStringLiteral("1"));
     }
 
+    // The actions sheet closes without choosing on Escape (a game-pad's B), Back and a click
+    // above it: nothing plays, no list changes and the card has the focus again.
+    void cardActionsSheetClosesWithoutChoosing_data()
+    {
+        QTest::addColumn<int>("key"); // 0: a click above the sheet
+        QTest::newRow("Escape") << int(Qt::Key_Escape);
+        QTest::newRow("Back") << int(Qt::Key_Back);
+        QTest::newRow("click outside") << 0;
+    }
+
+    void cardActionsSheetClosesWithoutChoosing()
+    {
+        QFETCH(int, key);
+        SectionPage *page = openSection(MediaKind::movie, sectionItems(MediaKind::movie, 4));
+        QTRY_COMPARE(focusedRow(), QStringLiteral("ALL"));
+        QTest::keyClick(window, Qt::Key_Right);
+        QQuickItem *card = focused();
+        auto *sheet = find(QStringLiteral("cardActionsSheet"));
+        QVERIFY(sheet);
+        QTest::keyClick(window, Qt::Key_Menu);
+        QVERIFY(sheet->isVisible());
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(focusText(), QStringLiteral("sheet:addFavourite"));
+        if (key != 0) {
+            QTest::keyClick(window, Qt::Key(key));
+        } else {
+            const QPoint above(window->width() / 2, 8);
+            QTest::mouseMove(window, above);
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, above);
+        }
+        QTRY_VERIFY(!sheet->isVisible());
+        QCOMPARE(focused(), card);
+        QCOMPARE(f->navigator.depth(), 2);
+        QTest::qWait(50);
+        QCOMPARE(page->categories()->entries().at(1).count, 0); // FAVOURITES
+        QVERIFY(f->played.isEmpty());
+    }
+
     // Removing the focused card through its sheet: the focus goes to the next card, and to the
     // category list when none is left.
     void removingCardsKeepsTheFocus()

@@ -192,6 +192,46 @@ private slots:
         QTRY_VERIFY(!find(QStringLiteral("catchUpBar")));
     }
 
+    // The schedule closes without choosing on Escape (a game-pad's B), Back and a click above
+    // it: the live stream plays on and the page stays.
+    void scheduleClosesWithoutChoosing_data()
+    {
+        QTest::addColumn<int>("key"); // 0: a click above the sheet
+        QTest::newRow("Escape") << int(Qt::Key_Escape);
+        QTest::newRow("Back") << int(Qt::Key_Back);
+        QTest::newRow("click outside") << 0;
+    }
+
+    void scheduleClosesWithoutChoosing()
+    {
+        QFETCH(int, key);
+        const IptvItem channel = archiveChannel();
+        feed->set(channel, listings());
+        DesktopPlayerPage *page = show(channel);
+        QVERIFY(page);
+        waitForStack(window);
+        const auto opens = f->engine->opens.size();
+        press(Qt::Key_G);
+        QTRY_VERIFY(find(QStringLiteral("scheduleRows")));
+        QTRY_VERIFY(find(QStringLiteral("scheduleRows"))->hasActiveFocus());
+        press(Qt::Key_Up); // a past programme in focus: closing still plays nothing
+        if (key != 0) {
+            press(key);
+        } else {
+            const QPoint above(window->width() / 2, 8);
+            QTest::mouseMove(window, above);
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, above);
+        }
+        QTRY_VERIFY(!page->guide()->scheduleOpen());
+        QTRY_VERIFY(!find(QStringLiteral("scheduleRows")));
+        PlayerFixture::settle();
+        QCOMPARE(f->engine->opens.size(), opens);
+        QVERIFY(!page->guide()->catchUp());
+        QVERIFY(!page->closing());
+        QTRY_COMPARE(window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString(),
+                     QStringLiteral("playerPage"));
+    }
+
     // A stream that cannot seek there opens the programme again from that minute.
     void catchUpSeekWithoutDuration()
     {

@@ -460,6 +460,44 @@ private slots:
         QTRY_COMPARE(window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString(), QStringLiteral("playerPage"));
     }
 
+    // The sheet closes without choosing on Escape (a game-pad's B), Back and a click above it;
+    // the selection, the page and the focus stay as they were.
+    void audioSubtitleSheetClosesWithoutChoosing_data()
+    {
+        QTest::addColumn<int>("key"); // 0: a click above the sheet
+        QTest::newRow("Escape") << int(Qt::Key_Escape);
+        QTest::newRow("Back") << int(Qt::Key_Back);
+        QTest::newRow("click outside") << 0;
+    }
+
+    void audioSubtitleSheetClosesWithoutChoosing()
+    {
+        QFETCH(int, key);
+        f->timings.barHide = Millis(60000);
+        auto *page = show(movie());
+        QVERIFY(page);
+        waitForStack(window);
+        f->engine->setTracks({EngineTrack{QStringLiteral("1"), QStringLiteral("English"), QStringLiteral("eng")}}, {});
+        activate(QStringLiteral("barAudioSubtitles"));
+        QVERIFY(page->sheetOpen());
+        QTRY_VERIFY(window->activeFocusItem() && window->activeFocusItem()->property("modelData").isValid());
+        press(Qt::Key_Down); // the focus on another row: closing still chooses nothing
+        if (key != 0) {
+            press(key);
+        } else {
+            const QPoint above(window->width() / 2, 8);
+            QTest::mouseMove(window, above);
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, above);
+        }
+        QTRY_VERIFY(!page->sheetOpen());
+        PlayerFixture::settle();
+        QVERIFY(f->engine->audioSelections.isEmpty());
+        QVERIFY(f->engine->subtitleSelections.isEmpty());
+        QVERIFY(!page->closing());
+        QVERIFY(f->engine->pauses.isEmpty());
+        QTRY_COMPARE(window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString(), QStringLiteral("playerPage"));
+    }
+
     void barButtonsRunOnceOnAClick_data()
     {
         QTest::addColumn<QString>("button");
