@@ -208,7 +208,7 @@ private slots:
     }
 
     // The control bar hides while the movie plays; an arrow key brings it back and moves the
-    // focus onto it, and moving through it keeps it up.
+    // focus onto its bottom row, and moving along the row keeps it up.
     void keysBringBackTheControlBar()
     {
         auto *page = topAs<DesktopPlayerPage>();
@@ -221,18 +221,19 @@ private slots:
         // Longer than the bar's own timer, one key at a time.
         for (int i = 0; i < 6; ++i) {
             QTest::qWait(1000);
-            press(i % 2 ? Qt::Key_Up : Qt::Key_Down);
+            press(i % 2 ? Qt::Key_Left : Qt::Key_Right);
             QVERIFY2(page->controlBar()->isShown(), qPrintable(QString::number(i)));
         }
         QVERIFY2(focusWithin(QStringLiteral("movieControlBar")), qPrintable(focusPath()));
     }
 
-    // Down walks through the control bar to "Audio & Subtitles"; the sheet takes the keys.
+    // Up to the top row, then along it to "Audio & Subtitles"; the sheet takes the keys.
     void opensTheAudioAndSubtitleSheet()
     {
         auto *page = topAs<DesktopPlayerPage>();
         QVERIFY(page);
-        QVERIFY2(pressUntilFocused(Qt::Key_Down, QStringLiteral("barAudioSubtitles")), qPrintable(focusPath()));
+        QVERIFY2(pressUntilFocused(Qt::Key_Up, QStringLiteral("barBack")), qPrintable(focusPath()));
+        QVERIFY2(pressUntilFocused(Qt::Key_Right, QStringLiteral("barAudioSubtitles")), qPrintable(focusPath()));
         press(Qt::Key_Return);
         QTRY_VERIFY(page->sheetOpen());
         // The current audio choice has the focus; Down walks on into the subtitle rows.
@@ -267,7 +268,8 @@ private slots:
         auto *page = topAs<DesktopPlayerPage>();
         QVERIFY(page);
         QCOMPARE(page->currentAspectLabel(), QStringLiteral("Auto"));
-        QVERIFY2(pressUntilFocused(Qt::Key_Down, QStringLiteral("barScreenSize")), qPrintable(focusPath()));
+        QVERIFY2(pressUntilFocused(Qt::Key_Up, QStringLiteral("barBack")), qPrintable(focusPath()));
+        QVERIFY2(pressUntilFocused(Qt::Key_Right, QStringLiteral("barScreenSize")), qPrintable(focusPath()));
         press(Qt::Key_Return);
         QCOMPARE(page->currentAspectLabel(), QStringLiteral("Fit"));
         QTRY_VERIFY(shows(QStringLiteral("Fit")));
@@ -281,11 +283,11 @@ private slots:
         auto *page = topAs<DesktopPlayerPage>();
         QVERIFY(page);
         QVERIFY(!page->isFavorite());
-        QVERIFY2(pressUntilFocused(Qt::Key_Up, QStringLiteral("barFavorite")), qPrintable(focusPath()));
+        QVERIFY2(pressUntilFocused(Qt::Key_Left, QStringLiteral("barFavorite")), qPrintable(focusPath()));
         press(Qt::Key_Return);
         QTRY_VERIFY(page->isFavorite());
         QVERIFY2(focusWithin(QStringLiteral("barFavorite")), qPrintable(focusPath()));
-        press(Qt::Key_Down);
+        press(Qt::Key_Right);
         QVERIFY2(focusWithin(QStringLiteral("barDownload")), qPrintable(focusPath()));
         press(Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!page->downloadStarting() && m_messages.size() > 0, kNetworkMs);

@@ -387,6 +387,11 @@ private slots:
         const auto focused = [&] {
             return window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString();
         };
+        // With the bar hidden, Down brings it back with the focus on its bottom row.
+        page->controlBar()->pointerLeft();
+        QTRY_VERIFY(!find(QStringLiteral("movieControlBar")));
+        press(Qt::Key_Down);
+        QCOMPARE(focused(), QStringLiteral("barPlayPause"));
         QTRY_VERIFY(find(QStringLiteral("barFavorite")));
         find(QStringLiteral("barFavorite"))->forceActiveFocus();
         const QList<std::pair<int, QString>> steps{
