@@ -38,6 +38,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <optional>
 
@@ -153,6 +154,9 @@ int playInWindow(const QString &file)
     picture->setProperty("engine", QVariant::fromValue(static_cast<QObject *>(&engine)));
     picture->setSize(QSizeF(kWidth, kHeight));
     picture->setParentItem(window.contentItem());
+    // Frames the window presented, to see the scene is not drawn more often than the video.
+    std::atomic<int> frames{0};
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&frames] { ++frames; }, Qt::DirectConnection);
     window.show();
     auto opened = engine.open(QUrl::fromLocalFile(file).toString(), {}, false);
     Q_UNUSED(opened);
@@ -167,9 +171,12 @@ int playInWindow(const QString &file)
             QCoreApplication::quit();
             return;
         }
-        std::printf("drops %s/%s position %s\n", qPrintable(engine.propertyText("frame-drop-count")),
+        std::printf("drops %s/%s position %s window frames %d\n",
+                    qPrintable(engine.propertyText("frame-drop-count")),
                     qPrintable(engine.propertyText("decoder-frame-drop-count")),
-                    qPrintable(engine.propertyText("time-pos")));
+                    qPrintable(engine.propertyText("time-pos")), frames.load());
+        if (qEnvironmentVariableIsSet("PLAYBACK_BENCH_PASSES"))
+            std::printf("%s\n", qPrintable(engine.propertyText("vo-passes")));
         std::fflush(stdout);
     });
     return QCoreApplication::exec();

@@ -123,10 +123,12 @@ Item {
         }
     }
 
-    // 1. The picture.
+    // 1. The picture. Its own black lies beneath the scene while it is shown (see
+    // PlayerPicture): an opaque backdrop here would cover it.
     Rectangle {
         anchors.fill: parent
         color: "black"
+        visible: !page.showingPicture
     }
     Loader {
         id: picture

@@ -28,9 +28,12 @@ Item {
     }
     readonly property bool stretched: aspectMode === 2 || fitScale === 0
 
+    // The video item draws the picture and the black around it beneath the scene: this
+    // backdrop only shows while it cannot (before its render context, or without OpenGL).
     Rectangle {
         anchors.fill: parent
         color: "black"
+        visible: !video.drawing
     }
 
     MpvVideoItem {

@@ -143,8 +143,9 @@ MpvEngine::MpvEngine(Options options, QObject *parent)
         setOption(h, "vo", "libmpv");
         setOption(h, "hwdec", "auto");
         setOption(h, "vid", "auto");
-        // The view fits the picture (screen-size modes): mpv fills the surface it is given.
-        setOption(h, "keepaspect", "no");
+        // The video item draws into the whole window and places the picture on its own
+        // rectangle through mpv's scale and pan, which apply to a picture kept in aspect.
+        setOption(h, "keepaspect", "yes");
     } else {
         setOption(h, "vo", "null");
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QPointer>
-#include <QQuickFramebufferObject>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -21,14 +21,18 @@ struct VideoUpdateRelay {
     void requestUpdate();
 };
 
-// Draws an MpvEngine inside Qt Quick through mpv's OpenGL render API. The renderer (on the
-// render thread) creates the render context, draws into the item's framebuffer and frees
-// the context before it lets go of the engine's handle. Any other engine, or a scene graph
-// that does not run on OpenGL, draws nothing: the item then stays empty.
-class MpvVideoItem : public QQuickFramebufferObject {
+// Draws an MpvEngine inside Qt Quick through mpv's OpenGL render API, straight into the
+// window's framebuffer beneath the scene: mpv draws (and clears the rest of the window to
+// black) before the scene is recorded, so whatever lies under the item must leave its area
+// transparent, and the picture costs no copy of its own. The renderer (on the render thread)
+// creates the render context, draws and reports each shown frame, and frees the context
+// before it lets go of the engine's handle. Any other engine, or a scene graph that does not
+// run on OpenGL, draws nothing: `drawing` then stays false and the view shows its own black.
+class MpvVideoItem : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(tiravond::Engine *engine READ engine WRITE setEngine NOTIFY engineChanged)
+    Q_PROPERTY(bool drawing READ drawing NOTIFY drawingChanged)
 
 public:
     explicit MpvVideoItem(QQuickItem *parent = nullptr);
@@ -36,14 +40,16 @@ public:
 
     Engine *engine() const { return m_engine; }
     void setEngine(Engine *engine);
-
-    Renderer *createRenderer() const override;
+    // The render context exists and draws beneath the scene.
+    bool drawing() const { return m_drawing; }
 
 signals:
     void engineChanged();
+    void drawingChanged();
 
 protected:
     QSGNode *updatePaintNode(QSGNode *node, UpdatePaintNodeData *data) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
     friend class MpvRenderer;
@@ -52,6 +58,7 @@ private:
 
     QPointer<Engine> m_engine;
     std::shared_ptr<VideoUpdateRelay> m_relay;
+    bool m_drawing = false;
 };
 
 } // namespace tiravond

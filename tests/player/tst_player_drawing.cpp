@@ -36,6 +36,12 @@ int coloursInBand(const QImage &image, double top, double bottom)
     return int(colours.size());
 }
 
+// Distinct colours in a vertical band of the image (fractions of its width).
+int coloursInColumns(const QImage &image, double left, double right)
+{
+    return coloursInBand(image.transformed(QTransform().rotate(90)), left, right);
+}
+
 } // namespace
 
 class TestPlayerDrawing : public QObject {
@@ -114,6 +120,62 @@ private slots:
         page->back();
         QTRY_COMPARE(f.navigator->depth(), 1);
         QVERIFY2(WarningLog::lines().isEmpty(), qPrintable(WarningLog::text()));
+    }
+
+    // The picture is drawn beneath the scene, placed by the engine: in a window taller than
+    // 16:9 it must land where the fitted item is, with black above and below in "Auto", and
+    // cover the window when stretched ("Fill") or enlarged ("Zoom").
+    void thePictureLandsWhereTheItemIs_data()
+    {
+        QTest::addColumn<int>("cycles"); // presses of the screen-size button from "Auto"
+        QTest::addColumn<bool>("bars");
+        QTest::newRow("auto") << 0 << true;
+        QTest::newRow("fill") << 2 << false;
+        QTest::newRow("zoom") << 3 << false;
+    }
+    void thePictureLandsWhereTheItemIs()
+    {
+        QFETCH(int, cycles);
+        QFETCH(bool, bars);
+        PlayerFixture f;
+        f.timings.barHide = Millis(100); // the bar's shades leave the edges
+        auto services = std::make_shared<PlayerServices>(*f.services());
+        services->makeEngine = [] {
+            return std::unique_ptr<Engine>(
+                std::make_unique<MpvEngine>(MpvEngine::Options{MpvEngine::VideoOutput::Render, false}));
+        };
+        PlayerWindow w(f);
+        QVERIFY(w.window);
+        w.window->resize(1280, 900);
+        QVERIFY(w.ready());
+        QPointer<DesktopPlayerPage> page = new DesktopPlayerPage(movie(m_server.baseUrl() + "/movie/u/p/clip.mkv"),
+                                                                 IptvProfile{"http://portal", "u", "p"}, services);
+        f.navigator->push(page);
+        QTRY_VERIFY_WITH_TIMEOUT(page->engine()->videoHeight() > 0 && page->engine()->positionSeconds() > 1.0,
+                                 kDrawWaitMs);
+        for (int i = 0; i < cycles; ++i)
+            page->cycleAspect();
+        QQuickItem *video = w.find(QStringLiteral("videoSurface"));
+        QVERIFY(video);
+        QTRY_COMPARE(video->width() > 1280, cycles == 3);
+
+        // "Auto" fits 1280x720 into the middle: 90 black rows above and below.
+        QImage frame;
+        const auto matches = [&] {
+            frame = w.window->grabWindow();
+            const bool barsBlack = coloursInBand(frame, 0.01, 0.09) == 1 && coloursInBand(frame, 0.91, 0.99) == 1;
+            const bool edgesDrawn = coloursInBand(frame, 0.01, 0.09) > 50 && coloursInBand(frame, 0.91, 0.99) > 50;
+            // The picture reaches the left and right edges in every mode here (a wrong shift
+            // leaves a black strip at one side).
+            const bool sidesDrawn = coloursInColumns(frame, 0.0, 0.02) > 5 && coloursInColumns(frame, 0.98, 1.0) > 5;
+            return coloursInBand(frame, 0.3, 0.7) > 50 && sidesDrawn && (bars ? barsBlack : edgesDrawn);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(matches(), kDrawWaitMs);
+        if (bars)
+            QCOMPARE(frame.pixel(640, 40) & 0xFFFFFF, 0u);
+
+        page->back();
+        QTRY_COMPARE(f.navigator->depth(), 1);
     }
 };
 
