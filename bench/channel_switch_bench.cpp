@@ -1,20 +1,25 @@
 // Channel switching: the time from a switch to the first picture of the new channel on screen,
-// for the player (one engine and video item, switched the way the player page switches) against
-// the mpv command-line player with its default options started on the same streams, in the
-// same run, over the demo provider's live channels on loopback.
+// for the player (one engine and video item, switched the way the player page switches)
+// against bare mpv on the same output path: the same kind of window, video item and render
+// context, the engine's handle reset to mpv's own defaults and each channel loaded with a
+// plain "loadfile", in the same run, over the demo provider's live channels on loopback.
 //
 // Both are timed to the same moment: mpv's own line "first video frame after restart shown",
-// which mpv writes once its video output has drawn a file's first picture. For the command-line
-// player that is its window; for the player it is the item's render context drawing into the
-// window's scene (the engine reports the line to the event loop, which is counted too). The
-// command line is timed from the start of the process, the player from the switch.
+// which mpv writes once its video output has drawn a file's first picture into the window
+// (the engine reports the line to the event loop, which is counted too). Runs alternate
+// (player, bare mpv); the median of each run's ratio is the figure.
 //
-// Run under a display with OpenGL, e.g. `xvfb-run -a bench/channel_switch_bench`.
+// Run under a display with OpenGL, e.g. `xvfb-run -a bench/channel_switch_bench [--cores 2]
+// [--runs 3]`.
 
 #include "player/engine.h"
 #include "player/mpv_engine.h"
 #include "player/mpv_video_item.h"
 #include "player/playback_session.h"
+
+#include "bench_cores.h"
+
+#include <mpv/client.h>
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -119,113 +124,118 @@ int channelAt(int step)
     return 1 + (step % kLiveChannels);
 }
 
-// One start of the command-line player, timed to its first picture; none when it shows none.
-std::optional<double> commandLineFirstPicture(const QString &url)
+// Options the engine sets on its handle that differ from mpv's defaults, put back for the
+// bare reference (the ones that only guard addresses or files change nothing here).
+void resetToDefaults(mpv_handle *handle)
 {
-    QProcess mpv;
-    mpv.setProcessChannelMode(QProcess::MergedChannels);
-    QElapsedTimer timer;
-    timer.start();
-    // Default options; the message level only adds the timing line to its output.
-    mpv.start(QStringLiteral("mpv"), {QStringLiteral("--msg-level=cplayer=v"), url});
-    std::optional<double> result;
-    QByteArray pending;
-    while (timer.elapsed() < kPictureLimitMs && mpv.state() != QProcess::NotRunning) {
-        if (!mpv.waitForReadyRead(20))
-            continue;
-        pending += mpv.readAll();
-        if (pending.contains("first video frame after restart shown")) {
-            result = double(timer.nsecsElapsed()) / 1e6;
-            break;
-        }
-        // Keep only the unfinished last line.
-        pending = pending.mid(pending.lastIndexOf('\n') + 1);
+    for (const auto &[name, value] : {std::pair{"hwdec", "no"}, std::pair{"keep-open", "no"},
+                                      std::pair{"network-timeout", "60"}}) {
+        mpv_set_property_string(handle, name, value);
     }
-    mpv.kill();
-    mpv.waitForFinished(5000);
-    return result;
+}
+
+// One run: a window with a video item and an engine, open on a first channel, then
+// `kSwitches` switches, each timed to its first picture. `bare` loads each channel with a
+// plain loadfile on a handle reset to mpv's defaults; otherwise the session switches.
+std::optional<QList<double>> switchRun(const Provider &provider, bool bare, int offset)
+{
+    auto services = std::make_shared<PlayerServices>();
+    services->makeEngine = [] { return std::make_unique<MpvEngine>(); };
+    services->clockMs = [] { return qint64(0); };
+    PlaybackSession session(services, [] { return true; });
+    auto *engine = qobject_cast<MpvEngine *>(session.engine());
+
+    QQuickWindow window;
+    window.resize(960, 540);
+    window.setColor(Qt::black);
+    auto *video = new MpvVideoItem(window.contentItem());
+    video->setSize(QSizeF(960, 540));
+    video->setEngine(engine);
+    window.show();
+    if (bare) {
+        resetToDefaults(engine->handle().get());
+        // The render context first, as the engine's own opens wait for it.
+        if (!waitFor([&] { return video->drawing(); }, kPictureLimitMs)) {
+            std::fprintf(stderr, "the bare engine's render context was not made\n");
+            return std::nullopt;
+        }
+    }
+
+    bool shown = false;
+    QObject::connect(engine, &Engine::firstPictureShown, [&shown] { shown = true; });
+    const auto play = [&](int id) -> std::optional<double> {
+        shown = false;
+        QElapsedTimer timer;
+        timer.start();
+        if (bare) {
+            const QByteArray url = provider.channel(id).toUtf8();
+            const char *load[] = {"loadfile", url.constData(), "replace", nullptr};
+            mpv_command_async(engine->handle().get(), 0, load);
+        } else {
+            session.open(IptvItem{QString::number(id), QStringLiteral("Channel %1").arg(id), MediaKind::live,
+                                  provider.channel(id)});
+        }
+        if (!waitFor([&] { return shown; }, kPictureLimitMs))
+            return std::nullopt;
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    // Open on a channel before the first switch.
+    if (!play(channelAt(offset))) {
+        std::fprintf(stderr, "%s showed no picture of the first channel\n", bare ? "bare mpv" : "the player");
+        return std::nullopt;
+    }
+    sleepLoop(kDwellMs);
+    QList<double> times;
+    for (int i = 1; i <= kSwitches; ++i) {
+        const std::optional<double> ms = play(channelAt(offset + i));
+        if (!ms) {
+            std::fprintf(stderr, "%s: no picture after switch %d (channel %d)\n", bare ? "bare mpv" : "the player", i,
+                         channelAt(offset + i));
+            return std::nullopt;
+        }
+        times.append(*ms);
+        sleepLoop(kDwellMs);
+    }
+    session.release(false);
+    sleepLoop(300);
+    return times;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    const int cores = bench::pinCoresFromArguments(argc, argv);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
+    int runs = 3;
+    const QStringList arguments = QCoreApplication::arguments();
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--runs")); at >= 0 && at + 1 < arguments.size())
+        runs = std::max(1, arguments.at(at + 1).toInt());
 
-    QProcess probe;
-    probe.start(QStringLiteral("mpv"), {QStringLiteral("--version")});
-    if (!probe.waitForFinished(10000) || probe.exitCode() != 0) {
-        std::fprintf(stderr, "the mpv command-line player is needed (scripts/install-deps)\n");
-        return 1;
-    }
     Provider provider;
     if (!provider.start())
         return 1;
 
-    QList<double> player;
-    {
-        auto services = std::make_shared<PlayerServices>();
-        services->makeEngine = [] { return std::make_unique<MpvEngine>(); };
-        services->clockMs = [] { return qint64(0); };
-        PlaybackSession session(services, [] { return true; });
-
-        QQuickWindow window;
-        window.resize(960, 540);
-        window.setColor(Qt::black);
-        auto *video = new MpvVideoItem(window.contentItem());
-        video->setSize(QSizeF(960, 540));
-        video->setEngine(session.engine());
-        window.show();
-
-        bool shown = false;
-        QObject::connect(session.engine(), &Engine::firstPictureShown, [&shown] { shown = true; });
-        const auto play = [&](int id) -> std::optional<double> {
-            shown = false;
-            QElapsedTimer timer;
-            timer.start();
-            session.open(IptvItem{QString::number(id), QStringLiteral("Channel %1").arg(id), MediaKind::live,
-                                  provider.channel(id)});
-            if (!waitFor([&] { return shown; }, kPictureLimitMs))
-                return std::nullopt;
-            return double(timer.nsecsElapsed()) / 1e6;
-        };
-        // The player is open on a channel before the first switch.
-        if (!play(channelAt(0))) {
-            std::fprintf(stderr, "the player showed no picture of the first channel (failed: %d)\n",
-                         int(session.failed()));
+    std::printf("channel switch to first picture over loopback live MPEG-TS, %d runs of %d switches%s:\n", runs,
+                kSwitches, cores ? qPrintable(QStringLiteral(", %1 cores").arg(cores)) : "");
+    QList<double> ratios;
+    for (int run = 0; run < runs; ++run) {
+        // Each run starts elsewhere in the list, so the runs join different keyframe phases.
+        const int offset = run * 7;
+        const auto ours = switchRun(provider, false, offset);
+        const auto theirs = ours ? switchRun(provider, true, offset) : std::nullopt;
+        if (!ours || !theirs)
             return 1;
-        }
-        sleepLoop(kDwellMs);
-        for (int i = 1; i <= kSwitches; ++i) {
-            const std::optional<double> ms = play(channelAt(i));
-            if (!ms) {
-                std::fprintf(stderr, "no picture after switch %d (channel %d)\n", i, channelAt(i));
-                return 1;
-            }
-            player.append(*ms);
-            sleepLoop(kDwellMs);
-        }
-        session.release(false);
+        const double ratio = median(*ours) / median(*theirs);
+        ratios << ratio;
+        std::printf("  run %d: player %7.1f ms [%s]\n", run + 1, median(*ours), qPrintable(describe(*ours)));
+        std::printf("         bare   %7.1f ms [%s]  ratio %.2f\n", median(*theirs), qPrintable(describe(*theirs)), ratio);
+        std::fflush(stdout);
     }
-    sleepLoop(300);
-
-    QList<double> commandLine;
-    for (int i = 1; i <= kSwitches; ++i) {
-        const std::optional<double> ms = commandLineFirstPicture(provider.channel(channelAt(i)));
-        if (!ms) {
-            std::fprintf(stderr, "the command-line player showed no picture of channel %d\n", channelAt(i));
-            return 1;
-        }
-        commandLine.append(*ms);
-    }
-
-    const double ours = median(player);
-    const double theirs = median(commandLine);
-    std::printf("channel switch to first picture, median of %d over loopback live MPEG-TS:\n", kSwitches);
-    std::printf("  player (switch in place):     %7.1f ms   [%s]\n", ours, qPrintable(describe(player)));
-    std::printf("  mpv command line (defaults):  %7.1f ms   [%s]\n", theirs, qPrintable(describe(commandLine)));
-    const double ratio = ours / theirs;
-    std::printf("ratio %.2fx (goal <= %.1fx): %s\n", ratio, kGoal, ratio <= kGoal ? "met" : "NOT met");
+    const double ratio = median(ratios);
+    std::printf("channel switch to first picture / bare mpv, same output path, median of %d runs: ratio %.2f "
+                "(goal <= %.1f): %s\n",
+                runs, ratio, kGoal, ratio <= kGoal ? "met" : "NOT met");
     return 0;
 }

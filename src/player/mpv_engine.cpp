@@ -479,10 +479,14 @@ QString headerOption(const QStringList &headerLines)
 
 // For a live stream, per file: a transport stream names its programmes and codecs in its first
 // packets, so the stream analysis stops after a tenth of a second and 64 KiB instead of reading
-// up to five seconds ahead, and the picture starts at the first keyframe. A live edge has
-// little in hand, so a short underrun resumes after 0.3 s of data rather than a full second.
-const QString kLiveOptions =
-    QStringLiteral("demuxer-lavf-analyzeduration=0.1,demuxer-lavf-probesize=65536,cache-pause-wait=0.3");
+// up to five seconds ahead, and the picture starts at the first keyframe. The decoder runs two
+// frame threads instead of one per core: each extra thread holds back one more frame before
+// the first comes out, and a live stream delivers frames only as fast as they are shown (16
+// threads cost 0.6 s at 25 frames per second); two keep up with high-definition broadcasts.
+// A live edge has little in hand, so a short underrun resumes after 0.3 s of data rather than a
+// full second.
+const QString kLiveOptions = QStringLiteral(
+    "demuxer-lavf-analyzeduration=0.1,demuxer-lavf-probesize=65536,vd-lavc-threads=2,cache-pause-wait=0.3");
 
 void throwIfGone(const QPointer<MpvEngine> &engine)
 {

@@ -2,6 +2,7 @@
 // makes at test time, served by the loopback server, appears in the window. Set
 // TIRAVOND_SCREENSHOT_DIR to keep a screenshot of the playing movie with its control bar.
 #include "player/mpv_engine.h"
+#include "player/mpv_video_item.h"
 #include "player_view_fixture.h"
 #include "support/test_http_server.h"
 
@@ -72,6 +73,8 @@ private slots:
         reply.body = clip.readAll();
         reply.headers = {{"Content-Type", "video/x-matroska"}};
         m_server.route("/movie/u/p/clip.mkv", reply);
+        reply.headDelayMs = 5000;
+        m_server.route("/movie/u/p/slow.mkv", reply);
     }
 
     void cleanupTestCase() { WarningLog::uninstall(); }
@@ -120,6 +123,30 @@ private slots:
         page->back();
         QTRY_COMPARE(f.navigator->depth(), 1);
         QVERIFY2(WarningLog::lines().isEmpty(), qPrintable(WarningLog::text()));
+    }
+
+    // While the next file opens, every frame the window draws still shows the last picture
+    // (the item draws the engine's current frame again each time), not black.
+    void theLastPictureStaysWhileTheNextFileOpens()
+    {
+        MpvEngine engine(MpvEngine::Options{MpvEngine::VideoOutput::Render, false});
+        QQuickWindow window;
+        window.resize(640, 360);
+        MpvVideoItem video(window.contentItem());
+        video.setSize(QSizeF(640, 360));
+        video.setEngine(&engine);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto first = engine.open(m_server.baseUrl() + "/movie/u/p/clip.mkv", {}, false);
+        QTRY_VERIFY_WITH_TIMEOUT(engine.positionSeconds() > 1.0, kDrawWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(coloursInBand(window.grabWindow(), 0.3, 0.7) > 50, kDrawWaitMs);
+
+        auto next = engine.open(m_server.baseUrl() + "/movie/u/p/slow.mkv", {}, false);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_server.requestsFor("/movie/u/p/slow.mkv").isEmpty(), kDrawWaitMs);
+        QTest::qWait(500);
+        QVERIFY(engine.buffering());
+        QCOMPARE_GT(coloursInBand(window.grabWindow(), 0.3, 0.7), 50);
+        engine.release();
     }
 
     // The picture is drawn beneath the scene, placed by the engine: in a window taller than
