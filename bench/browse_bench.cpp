@@ -6,12 +6,14 @@
 //
 // Goals: opening <= 8 x the floor; no stretch over 50 ms; while the 250k movies are grouped
 // no stretch over 16 ms; each keystroke of the item search over the 250k names within 16 ms
-// (its longest stretch, the frame included).
+// (its longest stretch, the frame included); a sort of the 250k movies A-Z: no stretch over
+// 16 ms, and its first sorted frame within 1.5 x the open of the page.
 
 #include "shell/navigator.h"
 #include "browse/browse_services.h"
 #include "browse/poster_page.h"
 #include "browse/section_page_p.h"
+#include "browse/grid_order.h"
 #include "core/category_ordering.h"
 #include "core/secure_profile_store.h"
 
@@ -249,6 +251,45 @@ int main(int argc, char **argv)
         settle(5);
     }
 
+    // The work of the A-Z index alone, in one go (what the slices below share out).
+    double indexMs = 0;
+    {
+        QElapsedTimer indexClock;
+        indexClock.start();
+        CatalogOrder index(section, GridOrder::name);
+        index.build(std::chrono::hours(1));
+        indexMs = double(indexClock.nsecsElapsed()) / 1e6;
+    }
+    // Sorting "ALL" A-Z: the index is built a slice per turn; timed to the first frame that
+    // shows the sorted grid.
+    page->setItemQuery(QString());
+    settle(20);
+    probe.start();
+    QElapsedTimer sortClock;
+    sortClock.start();
+    page->setGridOrder(GridOrder::name);
+    while (page->sorting())
+        settle(1);
+    untilFrame(view, [] {});
+    const double sortMs = double(sortClock.nsecsElapsed()) / 1e6;
+    const double sortStallMs = probe.stopMs();
+    {
+        std::string first;
+        QString firstId;
+        for (CompactCatalog::Row row = 0; row < section->size(); ++row) {
+            std::string key;
+            appendNameSortKey(section->nameUtf8(row), key);
+            if (firstId.isEmpty() || key < first) {
+                first = std::move(key);
+                firstId = section->id(row);
+            }
+        }
+        if (page->cards()->count() != kMovies || page->cards()->idAt(0) != firstId) {
+            std::fprintf(stderr, "the sort did not put the first name first\n");
+            return 1;
+        }
+    }
+
     std::printf("movies %d in %lld categories\n", kMovies, qlonglong(page->baseGroups().size() - 1));
     std::printf("floor: copy of the item list   %8.1f ms\n", floorMs);
     std::printf("open movie page to first frame %8.1f ms  %5.2f x floor (goal <= 8)\n", openMs, openMs / floorMs);
@@ -274,5 +315,10 @@ int main(int argc, char **argv)
                 median(keyOwnMs), *std::max_element(keyOwnMs.begin(), keyOwnMs.end()));
     std::printf("  deleting it letter by letter: median %.1f ms, worst %.1f ms\n", median(backStallMs),
                 *std::max_element(backStallMs.begin(), backStallMs.end()));
+    std::printf("sort index of %d movies A-Z built in one go %.1f ms\n", kMovies, indexMs);
+    std::printf("sort of %d movies A-Z: first sorted frame %.1f ms  %5.2f x the open of the page (goal <= 1.5)\n",
+                kMovies, sortMs, sortMs / openMs);
+    std::printf("sort of %d movies A-Z: longest stretch %6.1f ms  %5.2f x goal (goal <= 16 ms)\n", kMovies,
+                sortStallMs, sortStallMs / 16.0);
     return 0;
 }

@@ -14,6 +14,7 @@ SectionBrowser {
     tileAspect: 1.05
     // Room for the guide's two lines under the name.
     minTileWidth: 200
+    letterJump: false
     headerFocusItem: guideButton.visible ? guideButton : null
 
     readonly property bool hasGuide: vm !== null && vm.hasGuide === true

@@ -17,6 +17,9 @@ FocusScope {
     // The narrowest tile: as many columns fit as keep every tile at least this wide, so a
     // wide window shows more of the catalog instead of larger pictures.
     property real minTileWidth: 180
+    // A letter typed on the grid jumps to the next card whose name starts with it (the live
+    // page keeps its letters for the guide).
+    property bool letterJump: true
     property real rowSpacing: 20
     property real columnSpacing: 28
     // Tile width divided by tile height.
@@ -149,6 +152,8 @@ FocusScope {
             KeyNavigation.right: grid.count > 0 ? grid : (browser.itemSearch ? itemSearchField.input : null)
             KeyNavigation.tab: grid.count > 0 ? grid : (browser.itemSearch ? itemSearchField.input : null)
             KeyNavigation.up: categorySearch.input
+            Keys.onPressed: (event) => { if (ListTravel.handle(categoryList, event, 1)) event.accepted = true }
+            ScrollBar.vertical: ScrollBar { objectName: "categoryScrollBar"; policy: categoryList.contentHeight > categoryList.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
             // After a click has made its row current.
             onActiveFocusChanged: if (activeFocus) Qt.callLater(browser.showCurrentRow)
             delegate: CategoryRow {
@@ -183,13 +188,54 @@ FocusScope {
             spacing: 8
         }
 
+        // The grid's order: a sheet of the orders the section can be sorted in.
+        RemoteActivatable {
+            id: sortButton
+            objectName: "sortButton"
+            visible: browser.vm !== null && browser.vm.sortable
+            anchors.top: parent.top
+            anchors.right: headerToolRow.left
+            anchors.topMargin: 14
+            anchors.rightMargin: headerToolRow.width > 0 ? 8 : 0
+            width: sortRow.implicitWidth + 28
+            height: 36
+            activeFocusOnTab: true
+            action: () => browser.vm.chooseGridOrder()
+            KeyNavigation.down: browser.itemSearch ? itemSearchField.input : (grid.count > 0 ? grid : null)
+            Accessible.role: Accessible.Button
+            Accessible.name: qsTr("Sort") + ": " + (browser.vm ? browser.vm.gridOrderText : "")
+            Rectangle {
+                anchors.fill: parent
+                radius: height / 2
+                color: sortButton.activeFocus ? QuelmTheme.focusFill : (sortMouse.containsMouse ? QuelmTheme.background : "white")
+                border.width: sortButton.activeFocus ? 2 : 1
+                border.color: sortButton.activeFocus ? QuelmTheme.secondary : QuelmTheme.tileOutline
+            }
+            Row {
+                id: sortRow
+                anchors.centerIn: parent
+                spacing: 6
+                MaterialIcon { name: "sort"; size: 18; color: QuelmTheme.primary; anchors.verticalCenter: parent.verticalCenter }
+                PlainText {
+                    objectName: "sortText"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: browser.vm ? browser.vm.gridOrderText : ""
+                    color: QuelmTheme.text
+                    font.pixelSize: 13
+                    font.bold: true
+                }
+            }
+            MouseArea { id: sortMouse; anchors.fill: parent; hoverEnabled: true; onClicked: sortButton.activate() }
+        }
+
         CategoryHeader {
             id: header
             anchors.top: parent.top
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.margins: 20
-            anchors.rightMargin: headerToolRow.width > 0 ? 20 + headerToolRow.width + 16 : 20
+            anchors.rightMargin: 20 + (headerToolRow.width > 0 ? headerToolRow.width + 16 : 0)
+                                 + (sortButton.visible ? sortButton.width + 16 : 0)
             title: browser.vm ? browser.vm.selectedCategory : ""
             summary: browser.vm ? browser.vm.headerSummary : ""
         }
@@ -209,6 +255,7 @@ FocusScope {
             text: browser.vm ? browser.vm.itemQuery : ""
             onEdited: (text) => browser.vm.setItemQuery(text)
             input.KeyNavigation.down: grid.count > 0 ? grid : null
+            input.KeyNavigation.up: sortButton.visible ? sortButton : null
         }
 
         GridView {
@@ -237,6 +284,30 @@ FocusScope {
             KeyNavigation.left: categoryList
             KeyNavigation.backtab: categoryList
             KeyNavigation.up: browser.itemSearch ? itemSearchField.input : browser.headerFocusItem
+            Keys.onPressed: (event) => {
+                if (ListTravel.handle(grid, event, browser.columns)) {
+                    event.accepted = true
+                } else if (browser.letterJump && event.text.length === 1 && event.text.trim().length === 1
+                           && (event.modifiers === Qt.NoModifier || event.modifiers === Qt.ShiftModifier)) {
+                    const row = browser.vm.cards.rowStartingWith(event.text, grid.currentIndex)
+                    if (row >= 0) {
+                        event.accepted = true
+                        grid.currentIndex = row
+                        grid.positionViewAtIndex(row, GridView.Contain)
+                    }
+                }
+            }
+            // Where one is in a long grid; dragged, it travels the whole of it.
+            // (It lies at the panel's edge: the grid itself reaches one gap past it.)
+            ScrollBar.vertical: ScrollBar {
+                objectName: "gridScrollBar"
+                parent: right
+                x: right.width - width - 2
+                y: grid.y
+                height: grid.height
+                policy: grid.contentHeight > grid.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                minimumSize: 0.04
+            }
             // After a click has made its card current.
             onActiveFocusChanged: if (activeFocus) Qt.callLater(browser.showCurrentCard)
             // The last card went (removed from its list): the focus goes back to the list, on

@@ -116,6 +116,8 @@ FocusScope {
             model: page.vm ? page.vm.episodes : []
             KeyNavigation.priority: KeyNavigation.AfterItem
             KeyNavigation.up: back
+            Keys.onPressed: (event) => { if (ListTravel.handle(episodeList, event, 1)) event.accepted = true }
+            ScrollBar.vertical: ScrollBar { objectName: "episodeScrollBar" }
             delegate: RemoteActivatable {
                 id: episode
                 objectName: "episodeCard"

@@ -1,5 +1,8 @@
 #include "browse/card_models.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "core/category_ordering.h"
 #include "core/downloads/download_manager_p.h"
 
@@ -326,6 +329,42 @@ DownloadSnapshot unfinishedDownloads(const DownloadManager *manager)
             snapshot.insert(DownloadManagerPrivate::_key(task.item), task);
     }
     return snapshot;
+}
+
+} // namespace tiravond
+
+namespace tiravond {
+
+int CardGridModel::rowStartingWith(const QString &text, int after) const
+{
+    const QString wanted = text.trimmed().toCaseFolded();
+    const int count = this->count();
+    if (wanted.isEmpty() || count == 0)
+        return -1;
+    const QByteArray wantedUtf8 = wanted.toUtf8();
+    const bool ascii = wantedUtf8.size() == 1;
+    const auto starts = [&](int row) {
+        if (m_list.fromCatalog() && ascii) {
+            // Most names begin with an ASCII letter: no text is made for them.
+            std::string_view name = m_list.rows.catalog->nameUtf8(m_list.rows.at(row));
+            while (!name.empty() && name.front() == ' ')
+                name.remove_prefix(1);
+            if (name.empty())
+                return false;
+            if (std::uint8_t(name.front()) < 0x80)
+                return std::tolower(std::uint8_t(name.front())) == std::uint8_t(wantedUtf8.front());
+        }
+        const QString name = m_list.fromCatalog() ? m_list.rows.catalog->name(m_list.rows.at(row))
+                                                  : m_list.items.at(row).name;
+        return name.trimmed().left(wanted.size()).toCaseFolded() == wanted;
+    };
+    const int start = std::clamp(after, -1, count - 1);
+    for (int step = 1; step <= count; ++step) {
+        const int row = (start + step) % count;
+        if (starts(row))
+            return row;
+    }
+    return -1;
 }
 
 } // namespace tiravond

@@ -149,6 +149,9 @@ public:
     bool canOpen(int row) const;
     bool hasAction(int row) const;
     std::optional<ActiveDownload> downloadAt(int row) const;
+    // The first row after `after` (wrapping round) whose name begins with `text` in any letter
+    // case, leading blanks aside; -1 when none does.
+    Q_INVOKABLE int rowStartingWith(const QString &text, int after) const;
 
 signals:
     void countChanged();

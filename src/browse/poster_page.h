@@ -16,6 +16,7 @@ public:
     static inline const QString kRemoveContinueWatching = QStringLiteral("Remove from Continue Watching");
     static inline const QString kRemoveFavorite = QStringLiteral("Remove favorite");
 
+    bool sortable() const override { return true; }
     QString categoryQuery() const override { return m_categoryQuery; }
     QString itemQuery() const override { return m_itemQuery; }
     void setCategoryQuery(const QString &text) override;

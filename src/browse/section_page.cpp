@@ -59,6 +59,8 @@ void SectionPage::start()
             disconnect(m_services->downloads, nullptr, this, nullptr);
     });
     startGuarded(_loadPersonalLists(), this, reportOnScreen(m_host, "Reading the personal lists"));
+    if (sortable() && m_services->store)
+        startGuarded(_loadGridOrder(), this, ignoreFailure("Reading the grid's order"));
 }
 
 bool SectionPage::alive() const
@@ -235,11 +237,125 @@ void SectionPage::rebuild()
     }
     m_categories.update(std::move(entries), m_selectedCategory);
 
-    const CardList shown = filtered(displayFor(m_selectedCategory), itemFilter());
+    const CardList shown = filtered(ordered(displayFor(m_selectedCategory)), itemFilter());
     m_summary = summaryFor(shown.size());
     m_cards.update(shown, cardRules(),
                    showsDownloads() ? unfinishedDownloads(m_services->downloads) : DownloadSnapshot());
     emit stateChanged();
+}
+
+// --- the grid's order
+
+QString SectionPage::orderText(GridOrder order)
+{
+    switch (order) {
+    case GridOrder::provider:
+        return tr("Provider order");
+    case GridOrder::newest:
+        return tr("Newest added");
+    case GridOrder::name:
+        return tr("A-Z");
+    case GridOrder::year:
+        return tr("Year");
+    case GridOrder::rating:
+        return tr("Rating");
+    }
+    return {};
+}
+
+QString SectionPage::gridOrderText() const
+{
+    if (sorting())
+        return tr("Sorting...");
+    return m_gridOrder ? orderText(*m_gridOrder) : tr("Sort");
+}
+
+bool SectionPage::sorting() const
+{
+    return m_gridOrder && m_orderIndex && !m_orderIndex->complete();
+}
+
+void SectionPage::setGridOrder(GridOrder order)
+{
+    m_orderChosen = true;
+    if (m_gridOrder == order)
+        return;
+    m_gridOrder = order;
+    rebuild();
+    emit scrollToTopRequested();
+}
+
+CardList SectionPage::ordered(const CardList &display)
+{
+    if (!m_gridOrder)
+        return display;
+    if (!display.fromCatalog())
+        return CardList::of(sortedItems(display.items, *m_gridOrder));
+    if (!m_orderIndex || m_orderIndex->catalog() != display.rows.catalog || m_orderIndex->order() != *m_gridOrder) {
+        m_orderIndex = std::make_shared<CatalogOrder>(display.rows.catalog, *m_gridOrder);
+        m_orderedSource = {};
+        if (!m_orderIndex->build(kSortSlice)) {
+            const std::shared_ptr<CatalogOrder> index = m_orderIndex;
+            QTimer::singleShot(0, this, [this, index] { sortNextSlice(index); });
+        }
+    }
+    if (!m_orderIndex->complete())
+        return display;
+    if (!display.sameAs(m_orderedSource)) {
+        m_orderedSource = display;
+        m_orderedResult = CardList::of(m_orderIndex->sorted(display.rows));
+    }
+    return m_orderedResult;
+}
+
+void SectionPage::sortNextSlice(const std::shared_ptr<CatalogOrder> &index)
+{
+    if (m_orderIndex != index)
+        return; // another order or catalog since
+    if (!index->build(kSortSlice)) {
+        QTimer::singleShot(0, this, [this, index] { sortNextSlice(index); });
+        return;
+    }
+    rebuild();
+    emit scrollToTopRequested();
+}
+
+QCoro::Task<void> SectionPage::_loadGridOrder()
+{
+    QPointer<SectionPage> self(this);
+    const std::optional<QString> stored = co_await m_services->store->readPreference(
+        QString::fromLatin1(SecureProfileStore::kGridOrderPrefix) + mediaKindName(m_kind));
+    if (!self || !alive() || m_orderChosen || !stored)
+        co_return;
+    if (const std::optional<GridOrder> order = gridOrderFromName(*stored)) {
+        m_gridOrder = order;
+        rebuild();
+    }
+}
+
+void SectionPage::chooseGridOrder()
+{
+    if (sortable() && topmost())
+        startGuarded(_chooseGridOrder(), this, reportOnScreen(m_host, "Choosing the grid's order"));
+}
+
+QCoro::Task<void> SectionPage::_chooseGridOrder()
+{
+    QPointer<SectionPage> self(this);
+    QList<SheetEntry> entries;
+    for (int i = 0; i < kGridOrderCount; ++i) {
+        const bool current = m_gridOrder == GridOrder(i);
+        entries.append(SheetEntry{current ? QStringLiteral("radio_button_checked") : QStringLiteral("radio_button_unchecked"),
+                                  orderText(GridOrder(i)), QString()});
+    }
+    const int chosen = co_await m_host->navigator()->showSheet(std::move(entries));
+    if (!self || !alive() || chosen < 0 || chosen >= kGridOrderCount)
+        co_return;
+    setGridOrder(GridOrder(chosen));
+    if (m_services->store)
+        co_await m_services->store->savePreference(
+            QString::fromLatin1(SecureProfileStore::kGridOrderPrefix) + mediaKindName(m_kind),
+            gridOrderName(GridOrder(chosen)));
 }
 
 void SectionPage::_selectCategory(const QString &name)

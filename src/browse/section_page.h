@@ -2,6 +2,7 @@
 
 #include "browse/browse_services.h"
 #include "browse/card_models.h"
+#include "browse/grid_order.h"
 #include "browse/name_search.h"
 #include "core/category_ordering.h"
 #include "core/models.h"
@@ -53,6 +54,11 @@ class SectionPage : public QObject {
     Q_PROPERTY(QString itemQuery READ itemQuery NOTIFY stateChanged)
     Q_PROPERTY(QString categorySearchHint READ categorySearchHint CONSTANT)
     Q_PROPERTY(QString itemSearchHint READ itemSearchHint CONSTANT)
+    // The grid can be sorted (the movie and series pages); the order chosen, as the sort
+    // control names it, and whether the section is still being sorted in it.
+    Q_PROPERTY(bool sortable READ sortable CONSTANT)
+    Q_PROPERTY(QString gridOrderText READ gridOrderText NOTIFY stateChanged)
+    Q_PROPERTY(bool sorting READ sorting NOTIFY stateChanged)
     // The QML file that draws the page; it receives the page in its "vm" property.
     Q_PROPERTY(QUrl qmlView READ qmlView CONSTANT)
 public:
@@ -73,6 +79,21 @@ public:
     const CountMap &baseGroups() const { return m_baseGroups; }
     const QStringList &baseCategoryNames() const { return m_baseCategoryNames; }
     const QList<IptvItem> &favorites() const { return m_favorites; }
+
+    // --- the grid's order: none chosen is the page's own (catalog order in "ALL", newest first
+    // in the categories); a chosen one applies to every category of the section and is kept
+    // per section in the store. A large section is sorted a slice per turn of the event loop,
+    // the grid keeping its order meanwhile.
+    virtual bool sortable() const { return false; }
+    std::optional<GridOrder> gridOrder() const { return m_gridOrder; }
+    void setGridOrder(GridOrder order);
+    QString gridOrderText() const;
+    bool sorting() const;
+    static QString orderText(GridOrder order);
+    // How long one slice of sorting may hold the event loop.
+    static constexpr std::chrono::milliseconds kSortSlice{5};
+    // The sheet of the orders; the chosen one applies.
+    Q_INVOKABLE void chooseGridOrder();
 
     // --- for the view
     Q_INVOKABLE void selectCategory(const QString &name) { _selectCategory(name); }
@@ -206,6 +227,11 @@ private:
     };
     void start();
     void prepareNextSlice(const std::shared_ptr<Preparation> &preparation);
+    // The display list in the chosen order (as it is while the section is still being sorted).
+    CardList ordered(const CardList &display);
+    void sortNextSlice(const std::shared_ptr<CatalogOrder> &index);
+    QCoro::Task<void> _loadGridOrder();
+    QCoro::Task<void> _chooseGridOrder();
     CardList filtered(const CardList &display, const QString &query);
 
     MediaKind m_kind;
@@ -226,6 +252,11 @@ private:
     // query that holds one of them searches only its result, and deleting letters finds the
     // shorter queries' results here.
     std::vector<std::pair<std::string, CatalogRows>> m_searches;
+    std::optional<GridOrder> m_gridOrder;
+    bool m_orderChosen = false;
+    std::shared_ptr<CatalogOrder> m_orderIndex;
+    CardList m_orderedSource;
+    CardList m_orderedResult;
     // The card whose actions sheet is open.
     std::optional<IptvItem> m_actionItem;
     QSet<QString> m_running;

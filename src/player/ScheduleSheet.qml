@@ -89,6 +89,10 @@ Drawer {
         }
         // The page's key table chooses and closes; the list moves between the rows itself.
         Keys.onPressed: (event) => {
+            if (ListTravel.handle(list, event, 1)) {
+                event.accepted = true
+                return
+            }
             event.accepted = sheet.vm !== null && sheet.vm.routeScheduleKey(event.key, event.isAutoRepeat,
                                                                               list.currentIndex)
         }

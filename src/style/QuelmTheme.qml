@@ -86,6 +86,7 @@ QtObject {
         "menu": "\ue5d2",
         "list": "\ue896",
         "history": "\ue889",
-        "edit": "\ue3c9"
+        "edit": "\ue3c9",
+        "sort": "\ue164"
     })
 }

@@ -562,8 +562,13 @@ private slots:
     void seriesDetailsStartOnTheFirstEpisode()
     {
         TestHttpServer server;
-        TestReply reply = TestReply::json(q("{'episodes':{'1':[{'id':'101','title':'Pilot','episode_num':1},"
-                                            "{'id':'102','title':'Second','episode_num':2}]}}"));
+        QString episodes;
+        for (int i = 3; i <= 60; ++i)
+            episodes += QStringLiteral(",{'id':'%1','title':'Part %2','episode_num':%2}").arg(100 + i).arg(i);
+        const QByteArray body = "{'episodes':{'1':[{'id':'101','title':'Pilot','episode_num':1},"
+                                "{'id':'102','title':'Second','episode_num':2}"
+            + episodes.toLatin1() + "]}}";
+        TestReply reply = TestReply::json(q(body.constData()));
         reply.headDelayMs = 150;
         server.route(QStringLiteral("/player_api.php"), reply);
         const IptvProfile profile{server.baseUrl() + QStringLiteral("/"), QStringLiteral("user"), QStringLiteral("pw")};
@@ -572,6 +577,14 @@ private slots:
         [[maybe_unused]] auto shown = f->navigator.push(details);
         QTRY_COMPARE(focusedName(), QStringLiteral("backButton"));
         QTRY_COMPARE(focusedName(), QStringLiteral("episodeCard"));
+        QCOMPARE(focused()->property("index").toInt(), 0);
+        // A long season: End, Page Up and Home travel it.
+        QTest::keyClick(window, Qt::Key_End);
+        QCOMPARE(focused()->property("index").toInt(), 59);
+        QTRY_VERIFY(focusOnScreen());
+        QTest::keyClick(window, Qt::Key_PageUp);
+        QVERIFY(focused()->property("index").toInt() < 58);
+        QTest::keyClick(window, Qt::Key_Home);
         QCOMPARE(focused()->property("index").toInt(), 0);
         QTest::keyClick(window, Qt::Key_Return);
         QCOMPARE(f->played.size(), 1);
@@ -647,6 +660,93 @@ private slots:
                  .arg(kind == int(MediaKind::live) ? QStringLiteral("live") : QStringLiteral("movies"))
                  .arg(size.width())
                  .arg(size.height()));
+    }
+
+    // A long grid: Page Down/Up move a screen and keep the column, End and Home go to the
+    // ends, a letter jumps to the next name with it; the scroll bar shows where one is and,
+    // dragged, travels the grid. The category list answers the same keys.
+    void fastTravelInALongGrid()
+    {
+        QList<IptvItem> items;
+        for (int i = 0; i < 600; ++i)
+            items << makeItem(MediaKind::movie, QString::number(i + 1),
+                              QStringLiteral("%1 title %2").arg(QChar(u'A' + i % 26)).arg(i + 1),
+                              QStringLiteral("Group %1").arg(i % 40, 2, 10, QLatin1Char('0')));
+        openSection(MediaKind::movie, items);
+        QTRY_COMPARE(focusedRow(), QStringLiteral("ALL"));
+        QTest::keyClick(window, Qt::Key_Right);
+        QCOMPARE(focusText(), QStringLiteral("card:A title 1"));
+        QQuickItem *grid = find(QStringLiteral("cardGrid"));
+        const int columns = qRound(grid->width() / grid->property("cellWidth").toReal());
+        QTest::keyClick(window, Qt::Key_Right);
+        QTest::keyClick(window, Qt::Key_PageDown);
+        const int paged = grid->property("currentIndex").toInt();
+        QVERIFY2(paged > columns && paged % columns == 1, qPrintable(QString::number(paged)));
+        QTRY_VERIFY(focusOnScreen());
+        QTest::keyClick(window, Qt::Key_PageUp);
+        QCOMPARE(grid->property("currentIndex").toInt(), 1);
+        QTest::keyClick(window, Qt::Key_End);
+        QCOMPARE(focusText(), QStringLiteral("card:%1 title 600").arg(QChar(u'A' + 599 % 26)));
+        QTRY_VERIFY(focusOnScreen());
+        QTest::keyClick(window, Qt::Key_Home);
+        QCOMPARE(focusText(), QStringLiteral("card:A title 1"));
+        QTest::keyClick(window, Qt::Key_M);
+        QCOMPARE(focusText(), QStringLiteral("card:M title 13"));
+        QTest::keyClick(window, Qt::Key_M);
+        QCOMPARE(focusText(), QStringLiteral("card:M title 39"));
+        QTRY_VERIFY(focusOnScreen());
+
+        QQuickItem *bar = find(QStringLiteral("gridScrollBar"));
+        QVERIFY(bar && bar->isVisible());
+        grid->setProperty("contentY", grid->property("originY").toReal());
+        QTRY_VERIFY(bar->property("position").toReal() < 0.01);
+        const QPointF top = bar->mapToScene(QPointF(bar->width() / 2, 4));
+        const QPointF bottom = bar->mapToScene(QPointF(bar->width() / 2, bar->height() * 0.8));
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, top.toPoint());
+        for (int step = 1; step <= 10; ++step) {
+            const QPointF at = top + (bottom - top) * step / 10.0;
+            QMouseEvent move(QEvent::MouseMove, at, window->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(window, &move);
+        }
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, bottom.toPoint());
+        QTRY_VERIFY2(bar->property("position").toReal() > 0.5, qPrintable(bar->property("position").toString()));
+
+        find(QStringLiteral("categoryList"))->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_End);
+        QCOMPARE(focusedRow(), QStringLiteral("Group 39"));
+        QTRY_VERIFY(focusOnScreen());
+        QTest::keyClick(window, Qt::Key_Home);
+        QCOMPARE(focusedRow(), QStringLiteral("CONTINUE WATCHING"));
+        QTest::keyClick(window, Qt::Key_PageDown);
+        QVERIFY(find(QStringLiteral("categoryList"))->property("currentIndex").toInt() > 4);
+        grab(QStringLiteral("grid-fast-travel.png"));
+    }
+
+    // The sort control is reached by Up from the item search; its sheet, by keys, sorts the grid.
+    void sortControlByKeys()
+    {
+        QList<IptvItem> items;
+        for (const char *name : {"Mango", "apple", "Zebra", "Éclair"})
+            items << makeItem(MediaKind::movie, QString::number(items.size() + 1), QString::fromUtf8(name), QStringLiteral("G"));
+        SectionPage *page = openSection(MediaKind::movie, items);
+        QTRY_COMPARE(focusedRow(), QStringLiteral("ALL"));
+        typeInto(QStringLiteral("itemSearch"), QString());
+        QCOMPARE(focusText(), QStringLiteral("field:itemSearch"));
+        QTest::keyClick(window, Qt::Key_Up);
+        QCOMPARE(focusedName(), QStringLiteral("sortButton"));
+        QCOMPARE(find(QStringLiteral("sortText"))->property("text").toString(), QStringLiteral("Sort"));
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(f->navigator.sheetOpen());
+        // The sheet's first row takes the focus once the sheet is open.
+        QTRY_COMPARE(focused() ? focused()->property("title").toString() : QString(), QStringLiteral("Provider order"));
+        for (int i = 0; i < int(GridOrder::name); ++i)
+            QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(!f->navigator.sheetOpen());
+        QTRY_COMPARE(find(QStringLiteral("sortText"))->property("text").toString(), QStringLiteral("A-Z"));
+        QCOMPARE(cardIds(*page->cards()), (QStringList{"2", "4", "1", "3"}));
+        grab(QStringLiteral("grid-sorted-a-z.png"));
     }
 
     // Both search fields have the text-field look of the whole application.

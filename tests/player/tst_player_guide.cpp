@@ -154,6 +154,19 @@ private slots:
         QTRY_VERIFY(rows->hasActiveFocus());
         grab(QStringLiteral("player-schedule.png"));
 
+        // End and Home travel the schedule; Page Up never passes its first row.
+        press(Qt::Key_End);
+        QCOMPARE(rows->property("currentIndex").toInt(), 3);
+        press(Qt::Key_Home);
+        QCOMPARE(rows->property("currentIndex").toInt(), 0);
+        press(Qt::Key_PageDown);
+        QCOMPARE(rows->property("currentIndex").toInt(), 3);
+        press(Qt::Key_PageUp);
+        QCOMPARE(rows->property("currentIndex").toInt(), 0);
+        QVERIFY(page->guide()->scheduleOpen());
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+
         press(Qt::Key_Up);
         QCOMPARE(rows->property("currentIndex").toInt(), 1);
         press(Qt::Key_Return);
