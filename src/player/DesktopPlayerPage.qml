@@ -168,18 +168,22 @@ Item {
         }
     }
     PlainText {
+        id: errorView
         objectName: "errorView"
         anchors.centerIn: parent
         visible: page.vm !== null && page.vm.failed && !page.vm.closedView
-        text: "Unable to play this stream."
+        text: page.vm !== null ? page.vm.failureText : ""
+        width: Math.min(parent.width - 64, 720)
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
         color: Qt.rgba(1, 1, 1, 0.88)
         font.pixelSize: 18
     }
     PlayerTextButton {
         objectName: "retryButton"
         anchors.horizontalCenter: parent.horizontalCenter
-        anchors.top: parent.verticalCenter
-        anchors.topMargin: 28
+        anchors.top: errorView.bottom
+        anchors.topMargin: 16
         visible: page.vm !== null && page.vm.failed && !page.vm.closedView
         symbol: "refresh"
         label: "Retry"

@@ -47,6 +47,7 @@ class DesktopPlayerPage : public Screen {
     Q_PROPERTY(tiravond::PlayerGuide *guide READ guide CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
+    Q_PROPERTY(QString failureText READ failureText NOTIFY stateChanged)
     Q_PROPERTY(bool closedView READ closedView NOTIFY stateChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY stateChanged)
     Q_PROPERTY(bool favorite READ isFavorite NOTIFY stateChanged)
@@ -62,7 +63,7 @@ class DesktopPlayerPage : public Screen {
     Q_PROPERTY(QVariantList subtitleRows READ subtitleRows NOTIFY sheetChanged)
 
 public:
-    static inline const QString kFailedText = QStringLiteral("Unable to play this stream.");
+    static inline const QString kFailedText = QString::fromLatin1(PlaybackSession::kUnableToPlay);
 
     // What became of a key press, for the view.
     enum KeyOutcome {
@@ -100,6 +101,7 @@ public:
     void setGuide(GuideFeed *feed, std::optional<Programme> catchUp = std::nullopt);
     bool loading() const { return m_session->loading(); }
     bool failed() const { return m_session->failed(); }
+    QString failureText() const { return m_session->failureText(); }
     bool closedView() const { return m_closed; }
     bool playing() const { return m_session->playing(); }
     bool isFavorite() const { return m_isFavorite; }

@@ -41,6 +41,11 @@ class Engine : public QObject {
     Q_PROPERTY(int videoHeight READ videoHeight NOTIFY videoSizeChanged)
 
 public:
+    // Transport failures without an HTTP status.
+    static constexpr int kNoConnection = 0;          // refused, reset, timed out, unreachable
+    static constexpr int kCertificateRefused = -2;   // the server's certificate did not verify
+    static constexpr int kHostNotFound = -3;         // the server's name did not resolve
+
     explicit Engine(QObject *parent = nullptr) : QObject(parent) {}
 
     // Loads one address with the given request header lines ("Name: value") for that file only,
@@ -86,8 +91,8 @@ signals:
     void playingChanged(bool playing);
     void bufferingChanged(bool buffering);
     void errorMessage(const QString &text);
-    // The request for the stream failed: the HTTP status the server answered, or 0 when no
-    // connection was made (refused, unreachable). Comes before the error notification it explains.
+    // The request for the stream failed: the HTTP status the server answered, or one of the
+    // k... values below when there was none. Comes before the error notification it explains.
     void transportFailure(int httpStatus);
     // The file last opened has played to the end of what it could read (its end, or the point
     // where its connection ended).

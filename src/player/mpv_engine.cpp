@@ -51,8 +51,9 @@ bool isReportedError(const mpv_event_log_message &message)
 }
 
 // The transport failure a line of ffmpeg's states: the HTTP status ("http: HTTP error 502 Bad
-// Gateway", a warning), 0 for a connection that could not be made ("tcp: Connection to ...
-// failed: Connection refused"); nothing for other lines.
+// Gateway", a warning), kNoConnection for a connection that could not be made ("tcp: Connection
+// to ... failed: Connection refused"), kHostNotFound ("tcp: Failed to resolve hostname ..."),
+// kCertificateRefused ("tls: Peer certificate failed verification"); nothing for other lines.
 std::optional<int> transportStatus(const mpv_event_log_message &message)
 {
     if (qstrcmp(message.prefix, "ffmpeg") != 0)
@@ -64,8 +65,12 @@ std::optional<int> transportStatus(const mpv_event_log_message &message)
         const int status = text.mid(kHttpError.size()).split(' ').value(0).trimmed().toInt(&ok);
         return ok ? std::optional<int>(status) : std::nullopt;
     }
+    if (text.startsWith("tcp:") && text.contains("resolve hostname"))
+        return Engine::kHostNotFound;
     if (text.startsWith("tcp:") && text.contains("failed"))
-        return 0;
+        return Engine::kNoConnection;
+    if (text.startsWith("tls:") && text.toLower().contains("certificate"))
+        return Engine::kCertificateRefused;
     return std::nullopt;
 }
 

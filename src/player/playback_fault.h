@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/provider_failure.h"
 #include "player/player_services.h"
 
 #include <QString>
@@ -25,6 +26,17 @@ StreamFault faultOfStatus(int httpStatus);
 // The fault of an engine error line when no status explained it: a connection that could not
 // be made or timed out is transient; anything else is final.
 StreamFault faultOfError(const QString &text);
+
+// The cause behind a failed stream request, for the words the player says: the HTTP status (or
+// the engine's k... value) read as any reply of the provider, a refusal of credentials that
+// worked at sign-in read as an ended account; engine lines that name no status say only
+// whether the network was there.
+ProviderFailure streamFailure(int httpStatus, const QString &errorText, const std::optional<QDateTime> &expiry,
+                              const QDateTime &now);
+
+// Of two causes, the one that tells the customer more (an ended account over a full one over a
+// block, ... over an unknown failure).
+const ProviderFailure &moreTelling(const ProviderFailure &a, const ProviderFailure &b);
 
 // The wait before reopen attempt `attempt` (1 for the first) of a dropped stream.
 Millis reconnectDelay(const PlayerTimings &timings, int attempt);

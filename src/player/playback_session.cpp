@@ -131,7 +131,9 @@ void PlaybackSession::onError(const QString &text)
         return;
     // The status the server answered explains the error best; a line alone only tells a
     // connection that could not be made from the rest.
-    const StreamFault fault = m_lastStatus >= 0 ? faultOfStatus(m_lastStatus) : faultOfError(text);
+    const StreamFault fault = m_lastStatus != -1 ? faultOfStatus(m_lastStatus) : faultOfError(text);
+    m_failure = moreTelling(m_failure, streamFailure(m_lastStatus, text, m_profile.expiresAt,
+                                                     QDateTime::currentDateTimeUtc()));
     if (m_recovery != Recovery::none) {
         if (m_attemptFault == StreamFault::none)
             m_attemptFault = fault;
@@ -248,6 +250,17 @@ void PlaybackSession::showFailure()
     m_loading = false;
     m_failed = true;
     emit changed();
+}
+
+QString PlaybackSession::failureText() const
+{
+    const QString said = failureMessage(m_failure);
+    if (said.isEmpty())
+        return QString::fromLatin1(kUnableToPlay);
+    // A filter on the player's User-Agent is among the commonest reasons for a refusal.
+    if (m_failure.cause == FailureCause::Blocked)
+        return said + QLatin1Char('\n') + tr("Another User-Agent, chosen in the settings, may be let in.");
+    return said;
 }
 
 void PlaybackSession::retry()
@@ -418,6 +431,7 @@ QCoro::Task<void> PlaybackSession::open(IptvItem item, double volume)
     m_attemptFault = StreamFault::none;
     m_connectionLimit = false;
     m_lastStatus = -1;
+    m_failure = {};
     m_goodCandidate = 0;
     m_reopenAt.reset();
     m_knownDuration.reset();

@@ -50,6 +50,10 @@ public:
 
     bool loading() const { return m_loading; }
     bool failed() const { return m_failed; }
+    // What the failure view says: the cause of the failed requests in our own words, or
+    // kUnableToPlay when none of them named one.
+    QString failureText() const;
+    static constexpr const char *kUnableToPlay = "Unable to play this stream.";
     bool playing() const { return m_playing; }
     bool buffering() const { return m_buffering; }
     bool wantsPlayback() const { return m_wantsPlayback; }
@@ -184,6 +188,8 @@ private:
     QList<StreamFault> m_candidateFaults;
     // The status the engine last reported for the request under way (-1: none).
     int m_lastStatus = -1;
+    // The most telling cause among this open's failed requests.
+    ProviderFailure m_failure;
     Recovery m_recovery = Recovery::none;
     int m_attempt = 0;
     // The fault that ended the attempt under way (none while it runs).

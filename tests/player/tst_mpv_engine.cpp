@@ -169,11 +169,15 @@ private slots:
         secure.route(path, media(readFile(m_dir.filePath("clip.ts")), "video/mp2t"));
         auto engine = headless();
         QSignalSpy errors(engine.get(), &Engine::errorMessage);
+        QSignalSpy transport(engine.get(), &Engine::transportFailure);
         QVERIFY(run(engine->open(secure.baseUrl() + path, kHeaders, false)).ok());
         QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), kEngineWaitMs);
         QTest::qWait(200);
         QVERIFY(!engine->playing());
         QVERIFY(secure.requests().isEmpty());
+        // Told as a refused certificate, before the error it explains.
+        QVERIFY(!transport.isEmpty());
+        QCOMPARE(transport.first().first().toInt(), Engine::kCertificateRefused);
 
         // The same server with its certificate trusted plays: the refusal was the certificate's.
         auto trusting = trustingEngine();

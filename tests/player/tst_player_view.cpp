@@ -136,6 +136,54 @@ private slots:
         QVERIFY(find(QStringLiteral("pageBack")));
     }
 
+    // The failure view says what the provider's answers meant; "Unable to play this stream."
+    // stays for what names no cause.
+    void failureSaysItsCause_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text");
+        const QString blocked = QString::fromUtf8(failure_text::kBlocked)
+            + QStringLiteral("\nAnother User-Agent, chosen in the settings, may be let in.");
+        QTest::newRow("403") << 403 << blocked;
+        QTest::newRow("451") << 451 << blocked;
+        QTest::newRow("401 while signed in") << 401 << QString::fromUtf8(failure_text::kAccountExpired);
+        QTest::newRow("458, the account full") << 458 << QString::fromUtf8(failure_text::kTooManyConnections);
+        QTest::newRow("503") << 503 << QString::fromUtf8(failure_text::kProviderBusy);
+        QTest::newRow("certificate") << Engine::kCertificateRefused
+                                     << QString::fromUtf8(failure_text::kSecureConnectionFailed);
+        QTest::newRow("name not found") << Engine::kHostNotFound << QString::fromUtf8(failure_text::kNoNetwork);
+        QTest::newRow("404") << 404 << QStringLiteral("Unable to play this stream.");
+        QTest::newRow("refused") << Engine::kNoConnection << QStringLiteral("Unable to play this stream.");
+    }
+
+    void failureSaysItsCause()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        f->timings.openRetryWindow = Millis(300);
+        f->timings.reconnectBackoff = {Millis(10)};
+        f->timings.reconnectEvery = Millis(10);
+        DesktopPlayerPage *page = f->show(movie());
+        // Every request the session makes is answered with the status, as a provider would.
+        QElapsedTimer clock;
+        clock.start();
+        qsizetype answered = 0;
+        while (!page->failed() && clock.elapsed() < 10000) {
+            PlayerFixture::settle();
+            if (f->engine->opens.size() > answered) {
+                answered = f->engine->opens.size();
+                f->engine->sendTransportFailure(status);
+                f->engine->sendError(QStringLiteral("Failed to open ") + f->engine->opens.constLast().url);
+            }
+        }
+        QVERIFY(page->failed());
+        QTRY_VERIFY(find(QStringLiteral("errorView")));
+        QCOMPARE(find(QStringLiteral("errorView"))->property("text").toString(), text);
+        QVERIFY(find(QStringLiteral("retryButton")));
+        if (status == 403)
+            grabScreenshot(window, QStringLiteral("player-blocked.png"), 200);
+    }
+
     void pictureIsFittedByTheScreenSizeMode()
     {
         auto *page = show(movie());
