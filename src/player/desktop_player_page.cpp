@@ -54,6 +54,12 @@ DesktopPlayerPage::DesktopPlayerPage(IptvItem item, IptvProfile profile, PlayerS
             if (m_session->failed())
                 m_guide->streamFailed();
         });
+        // Back after a real gap (not a hiccup the viewer hardly saw): what was missed plays
+        // from the archive where the channel keeps one.
+        connect(m_session, &PlaybackSession::reconnected, m_guide, [this](Millis missed) {
+            if (missed >= m_services->timings.resumeAfterDrop)
+                m_guide->resumeAfterDrop(missed.count() / 1000);
+        });
     }
     m_sheet = new TrackSheet(engine(), m_services,
                              TrackSheet::Hooks{

@@ -226,6 +226,9 @@ void PlaybackSession::streamDropped()
             m_reopenAt = *position;
         if (const auto duration = m_engine->duration())
             m_knownDuration = *duration;
+    } else if (m_services->clockMs) {
+        // The picture stopped moving when the last frame came, not when the drop was noticed.
+        m_droppedAtMs = m_services->clockMs() - m_lastProgress.elapsed();
     }
     recover(Recovery::reconnecting);
 }
@@ -343,6 +346,8 @@ QCoro::Task<void> PlaybackSession::recover(Recovery mode)
     startProgressTimer();
     m_lastProgress.restart();
     m_watchdog.start();
+    if (mode == Recovery::reconnecting && isLive() && m_services->clockMs)
+        emit reconnected(Millis(m_services->clockMs() - m_droppedAtMs));
 }
 
 QCoro::Task<void> PlaybackSession::waitBeforeAttempt(Millis delay, quint64 generation)

@@ -98,6 +98,8 @@ public:
     Q_INVOKABLE void retry();
 
 signals:
+    // A live stream that had dropped plays again, after this long without it.
+    void reconnected(tiravond::Millis missed);
     void changed();
     // Playing without buffering after a change of either: the controls may hide again.
     void underway();
@@ -188,6 +190,8 @@ private:
     QList<StreamFault> m_candidateFaults;
     // The status the engine last reported for the request under way (-1: none).
     int m_lastStatus = -1;
+    // When the live stream last dropped (clockMs), for what was missed once it is back.
+    qint64 m_droppedAtMs = 0;
     // The most telling cause among this open's failed requests.
     ProviderFailure m_failure;
     Recovery m_recovery = Recovery::none;

@@ -231,8 +231,35 @@ bool PlayerGuide::playCatchUp(const Programme &programme)
     m_catchUp = programme;
     m_catchUpForms = catchUpForms(m_profile);
     m_catchUpForm = 0;
+    m_resumedFromDrop = false;
     emit catchUpChanged();
     openCatchUp(programme, 0);
+    return true;
+}
+
+bool PlayerGuide::resumeAfterDrop(qint64 missedSeconds)
+{
+    if (!available() || !shown() || m_catchUp)
+        return false;
+    const qint64 now = m_feed->now();
+    const qint64 droppedAt = now - missedSeconds;
+    std::optional<Programme> airing;
+    for (const Programme &programme : m_feed->cachedSchedule(m_channel)) {
+        if (programme.start <= droppedAt && droppedAt < programme.stop)
+            airing = programme;
+    }
+    if (!airing && m_line.now && m_line.now->start <= droppedAt && droppedAt < m_line.now->stop)
+        airing = m_line.now;
+    if (!airing || !canCatchUp(m_channel, *airing, now)
+        || tiravond::catchUpAddress(m_profile, m_channel, *airing).isEmpty())
+        return false;
+    m_catchUp = airing;
+    m_catchUpForms = catchUpForms(m_profile);
+    m_catchUpForm = 0;
+    m_resumedFromDrop = true;
+    emit catchUpChanged();
+    // Catch-up addresses start on whole minutes: at most a minute is seen twice, none missed.
+    openCatchUp(*airing, (droppedAt - airing->start) / 60 * 60);
     return true;
 }
 
@@ -254,7 +281,8 @@ void PlayerGuide::streamFailed()
         openCatchUp(*m_catchUp, m_catchUpOffset);
         return;
     }
-    if (m_hooks.message)
+    // A resumption the customer did not ask for goes back to live without a word.
+    if (m_hooks.message && !m_resumedFromDrop)
         m_hooks.message(QString::fromUtf8(kNotAvailable));
     returnToLive();
 }
@@ -283,6 +311,7 @@ void PlayerGuide::returnToLive()
     m_catchUpOffset = 0;
     m_catchUpAddress.clear();
     m_catchUpAwaiting = false;
+    m_resumedFromDrop = false;
     emit catchUpChanged();
     emit positionChanged();
     keep();

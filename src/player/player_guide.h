@@ -101,6 +101,12 @@ public:
     // Plays a past programme from its start; false (with a message) when it cannot be.
     bool playCatchUp(const Programme &programme);
 
+    // The live stream came back after `missedSeconds` without it: on a channel
+    // with an archive, what was missed plays from the minute of the drop through the catch-up
+    // address, LIVE returning to the live edge. False (the live stream plays on) when the
+    // programme then on is unknown or not archived.
+    bool resumeAfterDrop(qint64 missedSeconds);
+
     // What became of the stream the catch-up opened: under way (the form that played is kept
     // for the provider), or failed (the next form is tried; when none is left the message
     // kNotAvailable shows and the live stream plays again).
@@ -152,6 +158,8 @@ private:
     QList<CatchUpForm> m_catchUpForms;
     int m_catchUpForm = 0;
     bool m_catchUpAwaiting = false;
+    // The catch-up is the resumption of a dropped live stream, not the customer's choice.
+    bool m_resumedFromDrop = false;
 };
 
 } // namespace tiravond

@@ -43,6 +43,8 @@ struct PlayerTimings {
     Millis reconnectEvery{5000};
     // At open, a server error or a refused connection is retried this long before the failure shows.
     Millis openRetryWindow{15000};
+    // A live channel with an archive that was away this long resumes from the drop.
+    Millis resumeAfterDrop{10000};
 };
 
 // What the player uses from the rest of the system; tests replace any of it.

@@ -120,6 +120,62 @@ private slots:
         QCOMPARE(f.engine->opens.first().headers.mid(1), kHeaders.mid(1));
     }
 
+    // A live channel back after a drop: with an archive and a real gap it plays on from the
+    // minute of the drop as catch-up (LIVE returns to the edge); a short hiccup, or a channel
+    // without an archive, stays live.
+    void aDroppedChannelResumesFromTheDrop_data()
+    {
+        QTest::addColumn<int>("missedSeconds");
+        QTest::addColumn<int>("archiveDays");
+        QTest::addColumn<QString>("resumedAt"); // the catch-up from the drop (at 18:15:00); empty: live again
+        QTest::newRow("40 s away, archived") << 40 << 2 << "/45/2026-12-15:18-15/";
+        QTest::newRow("5 min away, archived") << 300 << 2 << "/45/2026-12-15:18-15/";
+        QTest::newRow("a 3 s hiccup") << 3 << 2 << "";
+        QTest::newRow("no archive") << 40 << 0 << "";
+    }
+
+    void aDroppedChannelResumesFromTheDrop()
+    {
+        QFETCH(int, missedSeconds);
+        QFETCH(int, archiveDays);
+        QFETCH(QString, resumedAt);
+        FakeGuideFeed feed(kGuideNow);
+        PlayerFixture f;
+        f.timings.reconnectBackoff = {Millis(10)};
+        f.timings.reconnectEvery = Millis(10);
+        IptvItem channel = archiveChannel();
+        channel.archiveDays = archiveDays;
+        feed.set(channel, guideListings());
+        auto *page = f.show(channel, {}, [&](DesktopPlayerPage &p) { p.setGuide(&feed); });
+        PlayerFixture::settle();
+        playing(*f.engine);
+        PlayerFixture::settle();
+
+        f.engine->setPlaying(false);
+        f.engine->sendEndReached(); // the server cut the stream
+        QTRY_VERIFY(page->session()->reconnecting());
+        QTRY_COMPARE(f.engine->opens.size(), 2);
+        QCOMPARE(f.engine->opens.at(1).url, f.engine->opens.at(0).url);
+        f.library->now += missedSeconds * 1000;
+        feed.at += missedSeconds;
+        playing(*f.engine);
+        QTRY_VERIFY(!page->session()->reconnecting());
+        PlayerFixture::settle();
+        if (resumedAt.isEmpty()) {
+            QCOMPARE(f.engine->opens.size(), 2);
+            QVERIFY(!page->guide()->catchUp());
+            return;
+        }
+        QTRY_COMPARE(f.engine->opens.size(), 3);
+        QVERIFY(page->guide()->catchUp());
+        QCOMPARE(page->guide()->catchUpTitle(), QStringLiteral("Evening News"));
+        QVERIFY2(f.engine->opens.at(2).url.contains(resumedAt), qPrintable(f.engine->opens.at(2).url));
+        // LIVE goes back to the live stream.
+        page->guide()->returnToLive();
+        QTRY_COMPARE(f.engine->opens.size(), 4);
+        QCOMPARE(f.engine->opens.at(3).url, f.engine->opens.at(0).url);
+    }
+
     void itemWithoutAddressFailsWithoutOpening()
     {
         PlayerFixture f;
