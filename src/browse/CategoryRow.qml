@@ -53,7 +53,8 @@ RemoteActivatable {
         height: parent.height
         verticalAlignment: Text.AlignVCenter
         horizontalAlignment: Text.AlignRight
-        text: row.count
+        // Thousands separated, as the header's count.
+        text: Number(row.count).toLocaleString(Qt.locale("en_US"), 'f', 0)
         maximumLineCount: 1
         // A long count shrinks to fit instead of being cut or running onto the name: the
         // shrinking works in pixels, so the size is set in pixels too.

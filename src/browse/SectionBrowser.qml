@@ -150,7 +150,8 @@ FocusScope {
             model: browser.vm ? browser.vm.categories : null
             KeyNavigation.priority: KeyNavigation.AfterItem
             KeyNavigation.right: grid.count > 0 ? grid : (browser.itemSearch ? itemSearchField.input : null)
-            KeyNavigation.tab: grid.count > 0 ? grid : (browser.itemSearch ? itemSearchField.input : null)
+            // Tab goes on in reading order: the item search, then the grid.
+            KeyNavigation.tab: browser.itemSearch ? itemSearchField.input : (grid.count > 0 ? grid : null)
             KeyNavigation.up: categorySearch.input
             Keys.onPressed: (event) => { if (ListTravel.handle(categoryList, event, 1)) event.accepted = true }
             ScrollBar.vertical: ScrollBar { objectName: "categoryScrollBar"; policy: categoryList.contentHeight > categoryList.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
@@ -256,6 +257,8 @@ FocusScope {
             onEdited: (text) => browser.vm.setItemQuery(text)
             input.KeyNavigation.down: grid.count > 0 ? grid : null
             input.KeyNavigation.up: sortButton.visible ? sortButton : null
+            input.KeyNavigation.tab: grid.count > 0 ? grid : null
+            input.KeyNavigation.backtab: categoryList
         }
 
         GridView {
@@ -282,7 +285,7 @@ FocusScope {
             model: browser.vm ? browser.vm.cards : null
             KeyNavigation.priority: KeyNavigation.AfterItem
             KeyNavigation.left: categoryList
-            KeyNavigation.backtab: categoryList
+            KeyNavigation.backtab: browser.itemSearch ? itemSearchField.input : categoryList
             KeyNavigation.up: browser.itemSearch ? itemSearchField.input : browser.headerFocusItem
             Keys.onPressed: (event) => {
                 if (ListTravel.handle(grid, event, browser.columns)) {
@@ -333,6 +336,9 @@ FocusScope {
                 required property string downloadStatus
                 required property bool downloadFailed
                 required property bool downloadPaused
+                required property bool favourite
+                required property string channelNumber
+                required property bool catchUp
                 // Play or open, a personal list's removal or a download's controls.
                 readonly property bool hasMenu: canOpen || hasAction || hasDownload
                 width: grid.cellWidth
@@ -365,7 +371,75 @@ FocusScope {
                     guideRow: cell.index
                     onActiveFocusChanged: if (activeFocus) grid.currentIndex = cell.index
                 }
+
+                // Marks at the card's top left (the corner button is at its right): the provider's
+                // channel number, catch-up, and a favourite in any category.
+                Row {
+                    objectName: "cardMarks"
+                    x: card.x + 10
+                    y: card.y + 10
+                    z: 2
+                    spacing: 4
+                    Rectangle {
+                        objectName: "channelNumber"
+                        visible: cell.channelNumber !== ""
+                        width: numberText.implicitWidth + 12
+                        height: 22
+                        radius: 11
+                        color: QuelmTheme.navy
+                        PlainText {
+                            id: numberText
+                            anchors.centerIn: parent
+                            text: cell.channelNumber
+                            color: "white"
+                            font.pixelSize: 12
+                            font.bold: true
+                        }
+                    }
+                    Rectangle {
+                        objectName: "catchUpMark"
+                        visible: cell.catchUp
+                        width: 22
+                        height: 22
+                        radius: 11
+                        color: "white"
+                        border.color: QuelmTheme.border
+                        Accessible.name: qsTr("Catch-up")
+                        MaterialIcon { anchors.centerIn: parent; name: "history"; size: 15; color: QuelmTheme.primary }
+                    }
+                    Rectangle {
+                        objectName: "favouriteMark"
+                        // In "FAVOURITES" the corner button is the heart already.
+                        visible: cell.favourite && !(cell.hasAction && cell.actionIcon === "favorite")
+                        width: 22
+                        height: 22
+                        radius: 11
+                        color: "white"
+                        border.color: QuelmTheme.border
+                        Accessible.name: qsTr("Favourite")
+                        MaterialIcon { anchors.centerIn: parent; name: "favorite"; size: 14; color: QuelmTheme.secondary }
+                    }
+                }
             }
+        }
+
+        // An item search or category search that finds nothing says so.
+        PlainText {
+            objectName: "emptyResult"
+            anchors.top: grid.top
+            anchors.topMargin: 40
+            anchors.horizontalCenter: grid.horizontalCenter
+            width: Math.min(implicitWidth, grid.width - 40)
+            visible: grid.count === 0 && browser.vm !== null
+                     && (browser.vm.itemQuery !== "" || browser.vm.categoryQuery !== "")
+            text: browser.vm && browser.vm.itemQuery !== ""
+                  ? qsTr("No results for \u201C%1\u201D").arg(browser.vm.itemQuery)
+                  : qsTr("No results")
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignHCenter
+            color: QuelmTheme.grey
+            font.pixelSize: 16
+            font.weight: Font.DemiBold
         }
 
         // The hint line under the grid: how to reach the focused card's actions.

@@ -126,6 +126,14 @@ FocusScope {
                 width: ListView.view.width
                 height: 68
                 action: () => page.vm.play(episode.index)
+                // The Menu key opens the episode's actions, as on the cards.
+                Keys.onPressed: (event) => {
+                    if (event.key === Qt.Key_Menu) {
+                        event.accepted = true
+                        if (!event.isAutoRepeat)
+                            page.vm.episodeMenu(episode.index)
+                    }
+                }
 
                 Rectangle {
                     anchors.fill: parent

@@ -242,6 +242,16 @@ QVariant CardGridModel::data(const QModelIndex &index, int role) const
         return m_rules.actionIcon;
     case ActionLabelRole:
         return m_rules.actionLabel;
+    case FavouriteRole:
+        return isFavourite(row);
+    case ChannelNumberRole:
+        if (m_list.fromCatalog())
+            return m_list.rows.catalog->channelNumber(m_list.rows.at(row)).value_or(QString());
+        return m_list.items[row].channelNumber.value_or(QString());
+    case CatchUpRole:
+        return (m_list.fromCatalog() ? m_list.rows.catalog->archiveDays(m_list.rows.at(row))
+                                     : m_list.items[row].archiveDays)
+            > 0;
     default:
         break;
     }
@@ -278,11 +288,29 @@ QHash<int, QByteArray> CardGridModel::roleNames() const
         {DownloadStatusRole, "downloadStatus"},
         {DownloadFailedRole, "downloadFailed"},
         {DownloadPausedRole, "downloadPaused"},
+        {FavouriteRole, "favourite"},
+        {ChannelNumberRole, "channelNumber"},
+        {CatchUpRole, "catchUp"},
     };
 }
 
-void CardGridModel::update(CardList list, CardRules rules, DownloadSnapshot downloads)
+QString CardGridModel::favouriteKey(MediaKind kind, const QString &id)
 {
+    return QString::number(int(kind)) + QLatin1Char(':') + id;
+}
+
+bool CardGridModel::isFavourite(int row) const
+{
+    if (m_favourites.isEmpty() || !validRow(row))
+        return false;
+    const MediaKind kind = m_list.fromCatalog() ? m_list.rows.catalog->kind() : m_list.items[row].kind;
+    return m_favourites.contains(favouriteKey(kind, m_list.id(row)));
+}
+
+void CardGridModel::update(CardList list, CardRules rules, DownloadSnapshot downloads, QSet<QString> favourites)
+{
+    const bool favouritesChanged = favourites != m_favourites;
+    m_favourites = std::move(favourites);
     if (!sameRows(list, m_list)) {
         // Other rows: the view keeps its cards and fills them anew. A reset would destroy
         // and create every card on screen, the costliest part of switching category.
@@ -312,6 +340,8 @@ void CardGridModel::update(CardList list, CardRules rules, DownloadSnapshot down
     if (!(rules == m_rules) || !sameDownloads(downloads, m_downloads))
         roles << HasActionRole << HasDownloadRole << DownloadProgressRole << DownloadStatusRole
               << DownloadFailedRole << DownloadPausedRole;
+    if (favouritesChanged)
+        roles << FavouriteRole;
     m_rules = std::move(rules);
     m_downloads = std::move(downloads);
     // Views refresh only the delegates they hold, so the whole range costs what is on screen.

@@ -6,6 +6,7 @@
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -126,6 +127,12 @@ public:
         DownloadStatusRole,
         DownloadFailedRole,
         DownloadPausedRole,
+        // The item is among the favourites (marked in every category).
+        FavouriteRole,
+        // Live channels: the provider's number ("" without one) and whether past programmes
+        // can be watched again.
+        ChannelNumberRole,
+        CatchUpRole,
     };
     Q_ENUM(Role)
 
@@ -135,7 +142,10 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    void update(CardList list, CardRules rules, DownloadSnapshot downloads);
+    // `favourites` holds the favourite items' keys (favouriteKey).
+    void update(CardList list, CardRules rules, DownloadSnapshot downloads, QSet<QString> favourites = {});
+    static QString favouriteKey(MediaKind kind, const QString &id);
+    bool isFavourite(int row) const;
 
     int count() const { return int(m_list.size()); }
     const CardList &shown() const { return m_list; }
@@ -163,6 +173,7 @@ private:
     CardList m_list;
     CardRules m_rules;
     DownloadSnapshot m_downloads;
+    QSet<QString> m_favourites;
 };
 
 // The unfinished tasks of the manager (none without one).

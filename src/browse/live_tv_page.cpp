@@ -107,7 +107,7 @@ CardRules LiveTvPage::cardRules() const
 
 QString LiveTvPage::summaryFor(qsizetype shown) const
 {
-    return QString::number(shown) + QStringLiteral(" channels");
+    return countText(shown) + (shown == 1 ? QStringLiteral(" channel") : QStringLiteral(" channels"));
 }
 
 QCoro::Task<void> LiveTvPage::_openPlayer(IptvItem item)

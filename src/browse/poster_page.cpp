@@ -4,6 +4,7 @@
 #include "core/category_ordering_p.h"
 #include "browse/series_details_page.h"
 #include "core/downloads/download_manager.h"
+#include "core/downloads/download_manager_p.h"
 #include "core/personal_lists_p.h"
 #include "core/secure_profile_store.h"
 
@@ -43,6 +44,17 @@ QList<IptvItem> PosterSectionPage::downloadsList() const
     }
     list.append(m_downloads);
     return list;
+}
+
+std::optional<IptvItem> PosterSectionPage::savedCopyOf(const IptvItem &item) const
+{
+    const QString key = DownloadManagerPrivate::_key(item);
+    for (const IptvItem &saved : m_downloads) {
+        if (saved.kind == item.kind && DownloadManagerPrivate::_key(saved) == key
+            && QUrl(saved.streamUrl.value_or(QString())).isLocalFile())
+            return saved;
+    }
+    return std::nullopt;
 }
 
 QList<IptvItem> PosterSectionPage::personalList(const QString &name) const
@@ -161,7 +173,11 @@ QString CatalogPage::itemSearchHint() const
 
 QString CatalogPage::summaryFor(qsizetype shown) const
 {
-    return QString::number(shown) + QLatin1Char(' ') + m_title.toLower();
+    // "1 movie", "2,500 movies": the title names many.
+    QString noun = m_title.toLower();
+    if (shown == 1 && noun.endsWith(QLatin1Char('s')))
+        noun.chop(1);
+    return countText(shown) + QLatin1Char(' ') + noun;
 }
 
 void CatalogPage::_prepareCatalog(const CatalogPtr &catalog)
@@ -233,7 +249,7 @@ CardRules SeriesCatalogPage::cardRules() const
 
 QString SeriesCatalogPage::summaryFor(qsizetype shown) const
 {
-    return QString::number(shown) + QStringLiteral(" series");
+    return countText(shown) + QStringLiteral(" series");
 }
 
 QCoro::Task<void> SeriesCatalogPage::_openCardItem(IptvItem item)

@@ -40,6 +40,7 @@ protected:
     QString categoryFilter() const override { return m_categoryQuery.toLower(); }
     QString itemFilter() const override { return m_itemQuery.toLower(); }
     bool showsDownloads() const override { return true; }
+    std::optional<IptvItem> savedCopyOf(const IptvItem &item) const override;
     QCoro::Task<void> _removePersonalItem(IptvItem item) override;
 
     QString m_categoryQuery;

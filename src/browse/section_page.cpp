@@ -7,6 +7,7 @@
 #include "core/personal_lists_p.h"
 #include "core/secure_profile_store.h"
 
+#include <QLocale>
 #include <QTimer>
 
 #include <algorithm>
@@ -239,9 +240,19 @@ void SectionPage::rebuild()
 
     const CardList shown = filtered(ordered(displayFor(m_selectedCategory)), itemFilter());
     m_summary = summaryFor(shown.size());
+    QSet<QString> favourites;
+    for (const IptvItem &item : std::as_const(m_favorites))
+        favourites.insert(CardGridModel::favouriteKey(item.kind, item.id));
     m_cards.update(shown, cardRules(),
-                   showsDownloads() ? unfinishedDownloads(m_services->downloads) : DownloadSnapshot());
+                   showsDownloads() ? unfinishedDownloads(m_services->downloads) : DownloadSnapshot(),
+                   std::move(favourites));
     emit stateChanged();
+}
+
+QString SectionPage::countText(qsizetype count)
+{
+    // The window's one locale, English (United States).
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(qlonglong(count));
 }
 
 // --- the grid's order
@@ -453,8 +464,10 @@ QList<CardAction> SectionPage::cardActionsFor(int row) const
         else
             actions.append({kOpenAction, QStringLiteral("Open"), QStringLiteral("list")});
     }
-    // Favourites hold what the player plays, as the player's own favourite button does.
-    if (item.streamUrl && m_services->store) {
+    // Favourites hold what the player plays, as the player's own favourite button does, and
+    // the series entries (which open their episodes).
+    const bool seriesEntry = item.kind == MediaKind::series && !item.streamUrl && m_cards.canOpen(row);
+    if ((item.streamUrl || seriesEntry) && m_services->store) {
         const bool favourite = std::any_of(m_favorites.cbegin(), m_favorites.cend(),
                                            [&item](const IptvItem &entry) { return entry.sameItemAs(item); });
         if (favourite)
@@ -478,6 +491,13 @@ QList<CardAction> SectionPage::cardActionsFor(int row) const
             actions.append({kDeleteDownloadAction, QStringLiteral("Delete download"), QStringLiteral("delete")});
     } else if (personal && m_selectedCategory == kDownloadsCategory) {
         actions.append({kDeleteDownloadAction, QStringLiteral("Delete download"), QStringLiteral("delete")});
+    } else if (showsDownloads() && m_services->downloads && item.streamUrl && item.kind != MediaKind::live
+               && !QUrl(*item.streamUrl).isLocalFile()) {
+        // A title already saved says so and plays its copy; another can be downloaded here.
+        if (savedCopyOf(item))
+            actions.append({kPlayOfflineAction, tr("Saved for offline: play it"), QStringLiteral("play_arrow")});
+        else
+            actions.append({kDownloadAction, tr("Download"), QStringLiteral("file_download")});
     }
     return actions;
 }
@@ -522,6 +542,12 @@ void SectionPage::runCardAction(const QString &key)
             runOnce(QStringLiteral("favourite:") + itemName(item), [this, item] { return _setFavourite(item, false); });
     } else if (key == kRemoveRecentAction) {
         runOnce(removal, [this, item] { return _removePersonalItem(item); });
+    } else if (key == kDownloadAction) {
+        if (m_services->downloads)
+            [[maybe_unused]] auto run = m_services->downloads->start(item);
+    } else if (key == kPlayOfflineAction) {
+        if (const std::optional<IptvItem> copy = savedCopyOf(item); copy && topmost())
+            startGuarded(_openCardItem(*copy), this, reportOnScreen(m_host, "Opening a card"));
     } else if (key == kPauseDownloadAction || key == kResumeDownloadAction) {
         pauseOrResume(row);
     } else if (key == kDeleteDownloadAction) {

@@ -90,6 +90,8 @@ public:
     QString gridOrderText() const;
     bool sorting() const;
     static QString orderText(GridOrder order);
+    // A count as the header shows it: thousands separated ("250,000").
+    static QString countText(qsizetype count);
     // How long one slice of sorting may hold the event loop.
     static constexpr std::chrono::milliseconds kSortSlice{5};
     // The sheet of the orders; the chosen one applies.
@@ -114,6 +116,8 @@ public:
     static inline const QString kPauseDownloadAction = QStringLiteral("pauseDownload");
     static inline const QString kResumeDownloadAction = QStringLiteral("resumeDownload");
     static inline const QString kDeleteDownloadAction = QStringLiteral("deleteDownload");
+    static inline const QString kDownloadAction = QStringLiteral("download");
+    static inline const QString kPlayOfflineAction = QStringLiteral("playOffline");
     // What the card at `row` offers, in order: "Play" (or "Open" for a series entry), then
     // the favourite, continue-watching and download actions that apply to it.
     QList<CardAction> cardActionsFor(int row) const;
@@ -179,6 +183,8 @@ protected:
     virtual QString categoryFilter() const = 0;
     virtual QString itemFilter() const = 0;
     virtual bool showsDownloads() const { return false; }
+    // The saved offline copy of the item, if there is one.
+    virtual std::optional<IptvItem> savedCopyOf(const IptvItem &) const { return std::nullopt; }
     virtual QCoro::Task<void> _openCardItem(IptvItem item) = 0;
     virtual QCoro::Task<void> _removePersonalItem(IptvItem item) = 0;
 

@@ -1,6 +1,11 @@
 #include "browse/series_details_page.h"
 
+#include "core/downloads/download_manager.h"
+#include "core/downloads/download_manager_p.h"
 #include "core/iptv_repository.h"
+#include "core/secure_profile_store.h"
+
+#include <QUrl>
 
 #include <QVariantMap>
 
@@ -97,6 +102,72 @@ void SeriesDetailsPage::play(int row)
 {
     if (row >= 0 && row < m_episodes.size())
         _play(m_episodes[row]);
+}
+
+void SeriesDetailsPage::episodeMenu(int row)
+{
+    if (row >= 0 && row < m_episodes.size() && isShown() && isTopmost())
+        startGuarded(_episodeMenu(m_episodes[row]), this, reportOnScreen(this, "An episode's actions"));
+}
+
+QCoro::Task<void> SeriesDetailsPage::_episodeMenu(SeriesEpisode episode)
+{
+    QPointer<SeriesDetailsPage> self(this);
+    const IptvItem item = _episodeItem(episode);
+    const QString key = DownloadManagerPrivate::_key(item);
+    std::optional<IptvItem> saved;
+    if (m_services->store) {
+        QList<IptvItem> downloads;
+        try {
+            downloads = co_await m_services->store->readDownloads();
+        } catch (const Failure &) {
+        }
+        for (const IptvItem &entry : std::as_const(downloads)) {
+            if (entry.kind == item.kind && DownloadManagerPrivate::_key(entry) == key
+                && QUrl(entry.streamUrl.value_or(QString())).isLocalFile())
+                saved = entry;
+        }
+    }
+    if (!self || !isShown() || !isTopmost())
+        co_return;
+    DownloadManager *downloads = m_services->downloads;
+    const std::optional<ActiveDownload> task = downloads ? downloads->taskFor(item) : std::nullopt;
+    enum class Choice { play, download, playSaved, pauseOrResume };
+    QList<SheetEntry> entries;
+    QList<Choice> choices;
+    entries.append(SheetEntry{QStringLiteral("play_arrow"), tr("Play"), episodeLine(episode)});
+    choices.append(Choice::play);
+    if (saved) {
+        entries.append(SheetEntry{QStringLiteral("play_arrow"), tr("Saved for offline: play it"), QString()});
+        choices.append(Choice::playSaved);
+    } else if (task) {
+        const bool runs = task->running && !task->paused;
+        entries.append(SheetEntry{runs ? QStringLiteral("pause") : QStringLiteral("file_download"),
+                                  runs ? tr("Pause download") : tr("Resume download"), task->status});
+        choices.append(Choice::pauseOrResume);
+    } else if (downloads && item.streamUrl) {
+        entries.append(SheetEntry{QStringLiteral("file_download"), tr("Download"), QString()});
+        choices.append(Choice::download);
+    }
+    const int chosen = co_await navigator()->showSheet(std::move(entries));
+    if (!self || !isShown() || !isTopmost() || chosen < 0 || chosen >= choices.size())
+        co_return;
+    switch (choices.at(chosen)) {
+    case Choice::play:
+        _play(episode);
+        break;
+    case Choice::playSaved:
+        startGuarded(navigator()->push(m_services->makePlayer(*saved, m_profile)), this,
+                     reportOnScreen(this, "Playing an episode"));
+        break;
+    case Choice::download: {
+        [[maybe_unused]] auto run = downloads->start(item);
+        break;
+    }
+    case Choice::pauseOrResume:
+        downloads->pauseOrResume(item);
+        break;
+    }
 }
 
 void SeriesDetailsPage::_play(const SeriesEpisode &episode)

@@ -48,6 +48,9 @@ public:
 
     // Plays the episode of a row.
     Q_INVOKABLE void play(int row);
+    // The episode's actions, as a card's Menu key opens them: play it, and download it (or,
+    // once saved, play the offline copy; while it downloads, pause or resume it).
+    Q_INVOKABLE void episodeMenu(int row);
 
 signals:
     void stateChanged();
@@ -58,6 +61,7 @@ private:
     void _play(const SeriesEpisode &episode);
     void start();
     QCoro::Task<void> _loadEpisodes();
+    QCoro::Task<void> _episodeMenu(SeriesEpisode episode);
 
     IptvItem m_series;
     IptvProfile m_profile;

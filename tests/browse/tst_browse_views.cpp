@@ -234,8 +234,13 @@ private slots:
         QTest::keyClick(window, Qt::Key_Left);
         QCOMPARE(focusedRow(), QStringLiteral("ALL"));
 
+        // Tab in reading order: the item search, then the grid; Shift+Tab back the same way.
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(focusText(), QStringLiteral("field:itemSearch"));
         QTest::keyClick(window, Qt::Key_Tab);
         QCOMPARE(focusedName(), QStringLiteral("channelCard"));
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focusText(), QStringLiteral("field:itemSearch"));
         QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(focusedRow(), QStringLiteral("ALL"));
 
@@ -471,8 +476,10 @@ private slots:
         QTest::keyClick(window, Qt::Key_Down);
         QCOMPARE(focusText(), QStringLiteral("sheet:addFavourite"));
         QCOMPARE(focused()->property("title").toString(), QStringLiteral("Add to favourites"));
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(focusText(), QStringLiteral("sheet:download"));
         QTest::keyClick(window, Qt::Key_Down); // the last row: stays
-        QCOMPARE(focusText(), QStringLiteral("sheet:addFavourite"));
+        QCOMPARE(focusText(), QStringLiteral("sheet:download"));
         QTest::keyClick(window, Qt::Key_Left); // keys go nowhere else while the sheet is open
         QTest::keyClick(window, Qt::Key_Escape);
         QVERIFY(!sheet->isVisible());
@@ -586,6 +593,13 @@ private slots:
         QVERIFY(focused()->property("index").toInt() < 58);
         QTest::keyClick(window, Qt::Key_Home);
         QCOMPARE(focused()->property("index").toInt(), 0);
+        // The Menu key answers on an episode row as on a card.
+        QTest::keyClick(window, Qt::Key_Menu);
+        QTRY_VERIFY(f->navigator.sheetOpen());
+        QTRY_COMPARE(focused() ? focused()->property("title").toString() : QString(), QStringLiteral("Play"));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!f->navigator.sheetOpen());
+        QTRY_COMPARE(focusedName(), QStringLiteral("episodeCard"));
         QTest::keyClick(window, Qt::Key_Return);
         QCOMPARE(f->played.size(), 1);
         QCOMPARE(f->played[0].id, QStringLiteral("101"));
@@ -614,7 +628,7 @@ private slots:
                 name = child;
         }
         QVERIFY(count && name);
-        QTRY_COMPARE(count->property("text").toString(), QStringLiteral("1234567"));
+        QTRY_COMPARE(count->property("text").toString(), QStringLiteral("1,234,567"));
         const qreal drawn = count->property("contentWidth").toReal();
         QVERIFY2(drawn <= count->width() + 0.5, qPrintable(QString::number(drawn)));
         // The text ends at the right edge of its box: where it starts must lie right of the name.
@@ -747,6 +761,50 @@ private slots:
         QTRY_COMPARE(find(QStringLiteral("sortText"))->property("text").toString(), QStringLiteral("A-Z"));
         QCOMPARE(cardIds(*page->cards()), (QStringList{"2", "4", "1", "3"}));
         grab(QStringLiteral("grid-sorted-a-z.png"));
+    }
+
+    // A search that finds nothing says so; the live tiles show the provider's number and the
+    // catch-up mark, and favourites are marked in every category.
+    void emptyResultsAndCardMarks()
+    {
+        QList<IptvItem> items = sectionItems(MediaKind::movie, 6);
+        SectionPage *page = openSection(MediaKind::movie, items);
+        QTRY_COMPARE(focusedRow(), QStringLiteral("ALL"));
+        QQuickItem *empty = find(QStringLiteral("emptyResult"));
+        QVERIFY(empty && !empty->isVisible());
+        typeInto(QStringLiteral("itemSearch"), QStringLiteral("zzz"));
+        QTRY_VERIFY(empty->isVisible());
+        QCOMPARE(empty->property("text").toString(), QStringLiteral("No results for \u201Czzz\u201D"));
+        grab(QStringLiteral("grid-no-results.png"));
+        page->setItemQuery(QString());
+        QTRY_VERIFY(!empty->isVisible());
+        f->addFavorite(items.at(1));
+        QVERIFY(run(SectionPagePrivate::_loadPersonalLists(*page)).ok());
+        QTRY_VERIFY([&] {
+            int shown = 0;
+            for (QQuickItem *mark : findAll(QStringLiteral("favouriteMark")))
+                shown += mark->isVisible() ? 1 : 0;
+            return shown == 1;
+        }());
+        page->close();
+        waitForStack(window);
+
+        QList<IptvItem> channels = sectionItems(MediaKind::live, 2);
+        channels[0].channelNumber = QStringLiteral("101");
+        channels[0].archiveDays = 3;
+        openSection(MediaKind::live, channels);
+        QTRY_COMPARE(findAll(QStringLiteral("channelCard")).size(), 2);
+        QStringList numbers;
+        for (QQuickItem *number : findAll(QStringLiteral("channelNumber"))) {
+            if (number->isVisible())
+                numbers << number->childItems().constFirst()->property("text").toString();
+        }
+        QCOMPARE(numbers, QStringList{QStringLiteral("101")});
+        int catchUp = 0;
+        for (QQuickItem *mark : findAll(QStringLiteral("catchUpMark")))
+            catchUp += mark->isVisible() ? 1 : 0;
+        QCOMPARE(catchUp, 1);
+        grab(QStringLiteral("live-numbers.png"));
     }
 
     // Both search fields have the text-field look of the whole application.

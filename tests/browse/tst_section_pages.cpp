@@ -2,6 +2,7 @@
 #include "browse/live_tv_page.h"
 #include "browse/poster_page.h"
 #include "browse/series_details_page.h"
+#include "core/downloads/download_transfer_p.h"
 #include "core/personal_lists_p.h"
 
 #include "browse_fixture.h"
@@ -430,7 +431,7 @@ private slots:
         QCOMPARE(page->categories()->names(), (QStringList{"Action", "FACTUAL"}));
         page->setItemQuery(QStringLiteral("BOAT"));
         QCOMPARE(cardIds(*page->cards()), (QStringList{"2"})); // the search runs on the selected "ALL"
-        QCOMPARE(page->headerSummary(), QStringLiteral("1 movies"));
+        QCOMPARE(page->headerSummary(), QStringLiteral("1 movie"));
 
         page->selectCategory(QStringLiteral("Action"));
         QCOMPARE(page->categoryQuery(), QStringLiteral("act"));
@@ -474,7 +475,8 @@ private slots:
                     expected << QString::number(i + 1);
             }
             QCOMPARE(cardIds(*page.cards()), expected);
-            QCOMPARE(page.headerSummary(), QString::number(expected.size()) + QStringLiteral(" movies"));
+            QCOMPARE(page.headerSummary(),
+                     QString::number(expected.size()) + (expected.size() == 1 ? QStringLiteral(" movie") : QStringLiteral(" movies")));
             QCoreApplication::processEvents(); // a slice of grouping or folding, when there is one left
         }
     }
@@ -650,6 +652,34 @@ private slots:
         QCOMPARE(countOf(*page, "FAVOURITES"), 1);
     }
 
+    // The header's count reads as words: one of a kind, and thousands separated.
+    void countsReadAsWords_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("one channel") << int(MediaKind::live) << 1 << "1 channel";
+        QTest::newRow("channels") << int(MediaKind::live) << 1200 << "1,200 channels";
+        QTest::newRow("one movie") << int(MediaKind::movie) << 1 << "1 movie";
+        QTest::newRow("movies") << int(MediaKind::movie) << 12345 << "12,345 movies";
+        QTest::newRow("one series") << int(MediaKind::series) << 1 << "1 series";
+        QTest::newRow("series") << int(MediaKind::series) << 1200 << "1,200 series";
+    }
+    void countsReadAsWords()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, count);
+        QFETCH(QString, summary);
+        BrowseFixture f;
+        QList<IptvItem> items;
+        for (int i = 0; i < count; ++i)
+            items << makeItem(MediaKind(kind), QString::number(i), QStringLiteral("Item %1").arg(i), QStringLiteral("G"));
+        SectionPage *page = MediaKind(kind) == MediaKind::live ? static_cast<SectionPage *>(openLive(f, items))
+            : MediaKind(kind) == MediaKind::movie            ? static_cast<SectionPage *>(openMovies(f, items))
+                                                             : static_cast<SectionPage *>(openSeries(f, items));
+        QCOMPARE(page->headerSummary(), summary);
+    }
+
     // --- card actions (the sheet that the Menu key or a held Select opens on a card)
 
     void cardActionsFollowTheCard_data()
@@ -663,14 +693,16 @@ private slots:
         const int series = int(MediaKind::series);
         const QString all = QStringLiteral("ALL");
         const QString favourites = QStringLiteral("FAVOURITES");
-        QTest::newRow("movie") << movie << all << "2" << QStringList{"play", "addFavourite"};
-        QTest::newRow("favourite movie") << movie << all << "1" << QStringList{"play", "removeFavourite"};
-        QTest::newRow("in favourites") << movie << favourites << "1" << QStringList{"play", "removeFavourite"};
-        QTest::newRow("in continue watching")
-            << movie << QString("CONTINUE WATCHING") << "2" << QStringList{"play", "addFavourite", "removeRecent"};
-        QTest::newRow("series entry") << series << all << "4" << QStringList{"open"};
+        QTest::newRow("movie") << movie << all << "2" << QStringList{"play", "addFavourite", "download"};
+        QTest::newRow("favourite movie") << movie << all << "1" << QStringList{"play", "removeFavourite", "download"};
+        QTest::newRow("in favourites") << movie << favourites << "1"
+                                       << QStringList{"play", "removeFavourite", "download"};
+        QTest::newRow("in continue watching") << movie << QString("CONTINUE WATCHING") << "2"
+                                              << QStringList{"play", "addFavourite", "removeRecent", "download"};
+        QTest::newRow("saved movie") << movie << all << "3" << QStringList{"play", "addFavourite", "playOffline"};
+        QTest::newRow("series entry") << series << all << "4" << QStringList{"open", "addFavourite"};
         QTest::newRow("episode in favourites")
-            << series << favourites << "41" << QStringList{"play", "removeFavourite"};
+            << series << favourites << "41" << QStringList{"play", "removeFavourite", "download"};
         QTest::newRow("channel") << live << all << "5" << QStringList{"play", "addFavourite"};
         QTest::newRow("channel without address") << live << all << "6" << QStringList{};
     }
@@ -688,8 +720,10 @@ private slots:
             makeItem(MediaKind::series, "4", "Show", "Drama", std::nullopt),
             makeItem(MediaKind::live, "5", "Channel", "News"),
             makeItem(MediaKind::live, "6", "Dark", "News", std::nullopt),
+            makeItem(MediaKind::movie, "3", "Saved", "Drama"),
         };
         f.addFavorite(items[0]);
+        QVERIFY(run(f.temp.store->saveDownload(_offlineItemFor(items[5], f.temp.documentsDir + "/saved.mp4"))).ok());
         f.addFavorite(makeItem(MediaKind::series, "41", "Show \u2014 Pilot", "Drama"));
         f.addRecent(items[1]);
         SectionPage *page = nullptr;
@@ -712,7 +746,7 @@ private slots:
     // texts are the ones the view shows.
     void cardActionsRun()
     {
-        BrowseFixture f;
+        BrowseFixture f(fastDownloads());
         const IptvItem liked = makeItem(MediaKind::movie, "1", "Liked", "Drama");
         const IptvItem watched = makeItem(MediaKind::movie, "2", "Watched", "Drama");
         f.addRecent(watched);
@@ -725,11 +759,21 @@ private slots:
         };
 
         const int likedRow = page->cards()->rowOf(liked);
-        QCOMPARE(keysAndTexts(likedRow), (QStringList{"play=Play", "addFavourite=Add to favourites"}));
+        QCOMPARE(keysAndTexts(likedRow),
+                 (QStringList{"play=Play", "addFavourite=Add to favourites", "download=Download"}));
+        QVERIFY(!page->cards()->isFavourite(likedRow));
         page->runCardAction(SectionPage::kAddFavouriteAction);
         QTRY_COMPARE(countOf(*page, "FAVOURITES"), 1);
         QCOMPARE(run(f.temp.store->readFavorites()).value->constFirst().id, QStringLiteral("1"));
-        QCOMPARE(keysAndTexts(likedRow), (QStringList{"play=Play", "removeFavourite=Remove from favourites"}));
+        // Marked as a favourite in every category it shows in.
+        QVERIFY(page->cards()->isFavourite(likedRow));
+        QVERIFY(cardValue(*page->cards(), likedRow, CardGridModel::FavouriteRole).toBool());
+        page->selectCategory(QStringLiteral("Drama"));
+        QVERIFY(page->cards()->isFavourite(page->cards()->rowOf(liked)));
+        QVERIFY(!page->cards()->isFavourite(page->cards()->rowOf(watched)));
+        page->selectCategory(QStringLiteral("ALL"));
+        QCOMPARE(keysAndTexts(likedRow),
+                 (QStringList{"play=Play", "removeFavourite=Remove from favourites", "download=Download"}));
         page->runCardAction(SectionPage::kRemoveFavouriteAction);
         QTRY_COMPARE(countOf(*page, "FAVOURITES"), 0);
         QVERIFY(run(f.temp.store->readFavorites()).value->isEmpty());
@@ -742,7 +786,7 @@ private slots:
 
         page->selectCategory(QStringLiteral("CONTINUE WATCHING"));
         const QStringList continueWatching{"play=Play", "addFavourite=Add to favourites",
-                                           "removeRecent=Remove from continue watching"};
+                                           "removeRecent=Remove from continue watching", "download=Download"};
         QCOMPARE(keysAndTexts(0), continueWatching);
         page->runCardAction(SectionPage::kRemoveRecentAction);
         QCOMPARE(page->cards()->count(), 0); // at once, as with the corner button
@@ -753,6 +797,40 @@ private slots:
         page->runCardAction(SectionPage::kPlayAction);
         QCOMPARE(f.played.size(), 1);
         QCOMPARE(f.played[0].id, QStringLiteral("2"));
+        f.player->close();
+
+        // Download from the card's actions: the card then shows the download.
+        page->beginCardActions(page->cards()->rowOf(watched));
+        page->runCardAction(SectionPage::kDownloadAction);
+        QVERIFY(f.downloads.taskFor(watched));
+        QTRY_VERIFY(!f.downloads.taskFor(watched) || !f.downloads.taskFor(watched)->running);
+
+        // A saved title says so and plays its offline copy.
+        const IptvItem copy = _offlineItemFor(liked, f.temp.documentsDir + QStringLiteral("/liked.mp4"));
+        QVERIFY(run(f.temp.store->saveDownload(copy)).ok());
+        QVERIFY(run(SectionPagePrivate::_loadPersonalLists(*page)).ok());
+        QCOMPARE(keysAndTexts(page->cards()->rowOf(liked)).constLast(),
+                 QStringLiteral("playOffline=Saved for offline: play it"));
+        page->runCardAction(SectionPage::kPlayOfflineAction);
+        QTRY_COMPARE(f.played.size(), 2);
+        QCOMPARE(f.played[1].id, copy.id);
+        QCOMPARE(f.played[1].streamUrl, copy.streamUrl);
+    }
+
+    // A series entry can be a favourite: it is listed in "FAVOURITES" and opens its episodes.
+    void seriesEntryCanBeAFavourite()
+    {
+        BrowseFixture f;
+        const IptvItem show = makeItem(MediaKind::series, "4", "Show", "Drama", std::nullopt);
+        SeriesCatalogPage *page = openSeries(f, {show});
+        page->beginCardActions(0);
+        page->runCardAction(SectionPage::kAddFavouriteAction);
+        QTRY_COMPARE(countOf(*page, "FAVOURITES"), 1);
+        QVERIFY(page->cards()->isFavourite(0));
+        page->selectCategory(QStringLiteral("FAVOURITES"));
+        QCOMPARE(cardIds(*page->cards()), (QStringList{"4"}));
+        page->openCard(0);
+        QTRY_VERIFY(qobject_cast<SeriesDetailsPage *>(f.navigator.top()));
     }
 
     // The sheet acts on the card it was opened for, even when the rows moved meanwhile.

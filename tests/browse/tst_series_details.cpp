@@ -109,6 +109,43 @@ private slots:
         QCOMPARE(server.requests().size(), 1);
     }
 
+    // An episode's Menu: play it, or download it; once saved, the same row plays the offline copy.
+    void episodeMenuPlaysAndDownloads()
+    {
+        TestHttpServer server;
+        server.route(kApi, TestReply::json(q("{'episodes':{'1':[{'id':'101','title':'Pilot','episode_num':1}]}}")));
+        server.route(QStringLiteral("/series/user/pw/101.mp4"), TestReply::json(QByteArray(4000, 'v')));
+        DownloadManagerSettings settings;
+        settings.transfer.retryWaitStep = Millis(10);
+        BrowseFixture f(settings);
+        SeriesDetailsPage *page = openDetails(f, server);
+        QTRY_COMPARE(page->state(), SeriesDetailsPage::State::Ready);
+        auto titles = [&] {
+            QStringList list;
+            for (const QVariant &entry : f.navigator.sheetEntries())
+                list << entry.toMap().value(QStringLiteral("title")).toString();
+            return list;
+        };
+        page->episodeMenu(0);
+        QTRY_VERIFY(f.navigator.sheetOpen());
+        QCOMPARE(titles(), (QStringList{"Play", "Download"}));
+        f.navigator.chooseSheetEntry(0);
+        QTRY_COMPARE(f.played.size(), 1);
+        f.player->close();
+
+        page->episodeMenu(0);
+        QTRY_VERIFY(f.navigator.sheetOpen());
+        f.navigator.chooseSheetEntry(1);
+        QTRY_VERIFY(!f.downloads.tasks().isEmpty());
+        QTRY_COMPARE(f.downloads.tasks().constFirst().status, QStringLiteral("Saved for offline"));
+        page->episodeMenu(0);
+        QTRY_VERIFY(f.navigator.sheetOpen());
+        QCOMPARE(titles(), (QStringList{"Play", "Saved for offline: play it"}));
+        f.navigator.chooseSheetEntry(1);
+        QTRY_COMPARE(f.played.size(), 2);
+        QVERIFY(QUrl(f.played[1].streamUrl.value_or(QString())).isLocalFile());
+    }
+
     void episodeWithoutSeason()
     {
         SeriesEpisode episode;
