@@ -72,6 +72,15 @@ Placement placementFor(QSizeF window, QRectF target, QSizeF video)
     return p;
 }
 
+// The item's opacity as drawn: its own times that of every item above it.
+qreal effectiveOpacity(const QQuickItem *item)
+{
+    qreal opacity = 1;
+    for (; item; item = item->parentItem())
+        opacity *= item->opacity();
+    return opacity;
+}
+
 } // namespace
 
 // Lives on the render thread. It keeps the engine's handle alive for as long as its render
@@ -112,6 +121,16 @@ public:
                 m_handle = engine->handle();
         }
         m_visible = item->isVisible() && item->width() > 0 && item->height() > 0;
+        // A picture beneath the scene cannot fade with it: while the item is translucent (a
+        // page's transition) the view's own backdrop is drawn instead. The switch is made in
+        // two frames, so no frame shows neither: first the view is told, then (once its
+        // backdrop is up, or already down) the drawing follows.
+        const bool wanted = m_context && m_visible && effectiveOpacity(item) >= 0.999;
+        m_underlay = m_visible && (wanted || item->m_drawing);
+        if (wanted != item->m_drawing && wanted != m_toldDrawing) {
+            m_toldDrawing = wanted;
+            QMetaObject::invokeMethod(item, [item, wanted] { item->setDrawing(wanted); }, Qt::QueuedConnection);
+        }
         const qreal ratio = m_window->effectiveDevicePixelRatio();
         m_windowSize = QSizeF(m_window->size()) * ratio;
         const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
@@ -122,7 +141,9 @@ public:
 
     void paint()
     {
-        if (!m_visible || !m_handle)
+        // The context is made once the item is shown, then kept; the picture is drawn only
+        // while the item is opaque.
+        if (!m_handle || !(m_underlay || (!m_context && m_visible)))
             return;
         m_window->beginExternalCommands();
         QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
@@ -133,7 +154,7 @@ public:
         QQuickOpenGLUtils::resetOpenGLState();
         if (!m_context)
             createContext();
-        if (m_context) {
+        if (m_context && m_underlay) {
             place();
             mpv_opengl_fbo fbo{int(framebuffer), int(m_windowSize.width() + 0.5), int(m_windowSize.height() + 0.5), 0};
             // OpenGL's framebuffers have their origin at the bottom.
@@ -204,6 +225,8 @@ private:
     mpv_render_context *m_context = nullptr;
     bool m_failed = false;
     bool m_visible = false;
+    bool m_underlay = false;
+    bool m_toldDrawing = false;
     bool m_drawn = false;
     QSizeF m_windowSize;
     QRectF m_target;
@@ -270,12 +293,18 @@ void MpvVideoItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGe
     update();
 }
 
+void MpvVideoItem::setDrawing(bool drawing)
+{
+    if (m_drawing == drawing)
+        return;
+    m_drawing = drawing;
+    emit drawingChanged();
+    update(); // the renderer follows in the next frame
+}
+
 void MpvVideoItem::onRenderContextCreated()
 {
-    if (!m_drawing) {
-        m_drawing = true;
-        emit drawingChanged();
-    }
+    update();
     if (auto *engine = qobject_cast<MpvEngine *>(m_engine.data()))
         engine->renderContextReady();
 }

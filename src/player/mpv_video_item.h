@@ -27,7 +27,8 @@ struct VideoUpdateRelay {
 // transparent, and the picture costs no copy of its own. The renderer (on the render thread)
 // creates the render context, draws and reports each shown frame, and frees the context
 // before it lets go of the engine's handle. Any other engine, or a scene graph that does not
-// run on OpenGL, draws nothing: `drawing` then stays false and the view shows its own black.
+// run on OpenGL, draws nothing: `drawing` then stays false and the view shows its own black,
+// as it does while the item is translucent (the picture beneath cannot fade with the scene).
 class MpvVideoItem : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -40,7 +41,8 @@ public:
 
     Engine *engine() const { return m_engine; }
     void setEngine(Engine *engine);
-    // The render context exists and draws beneath the scene.
+    // The picture is drawn beneath the scene: the render context exists and the item is
+    // opaque. While it is not, the view shows its own black.
     bool drawing() const { return m_drawing; }
 
 signals:
@@ -55,6 +57,7 @@ private:
     friend class MpvRenderer;
     // Posted by the renderer to the item's thread once mpv can draw.
     void onRenderContextCreated();
+    void setDrawing(bool drawing);
 
     QPointer<Engine> m_engine;
     std::shared_ptr<VideoUpdateRelay> m_relay;

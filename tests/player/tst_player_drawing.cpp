@@ -149,6 +149,36 @@ private slots:
         engine.release();
     }
 
+    // A picture beneath the scene cannot fade with a page: while the item is translucent it
+    // draws nothing and says so (the view's backdrop fades instead); opaque again, it draws.
+    void aTranslucentItemLeavesItsAreaToTheView()
+    {
+        MpvEngine engine(MpvEngine::Options{MpvEngine::VideoOutput::Render, false});
+        QQuickWindow window;
+        window.resize(640, 360);
+        window.setColor(Qt::darkGray);
+        QQuickItem page(window.contentItem());
+        MpvVideoItem video(&page);
+        video.setSize(QSizeF(640, 360));
+        video.setEngine(&engine);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto opened = engine.open(m_server.baseUrl() + "/movie/u/p/clip.mkv", {}, false);
+        QTRY_VERIFY_WITH_TIMEOUT(video.drawing() && engine.positionSeconds() > 1.0, kDrawWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(coloursInBand(window.grabWindow(), 0.3, 0.7) > 50, kDrawWaitMs);
+
+        page.setOpacity(0.5); // as a page's transition does
+        QTRY_VERIFY(!video.drawing());
+        QImage frame = window.grabWindow();
+        QCOMPARE(coloursInBand(frame, 0.0, 1.0), 1);
+        QCOMPARE(QColor(frame.pixel(320, 180)), QColor(Qt::darkGray));
+
+        page.setOpacity(1);
+        QTRY_VERIFY(video.drawing());
+        QTRY_VERIFY_WITH_TIMEOUT(coloursInBand(window.grabWindow(), 0.3, 0.7) > 50, kDrawWaitMs);
+        engine.release();
+    }
+
     // The picture is drawn beneath the scene, placed by the engine: in a window taller than
     // 16:9 it must land where the fitted item is, with black above and below in "Auto", and
     // cover the window when stretched ("Fill") or enlarged ("Zoom").
