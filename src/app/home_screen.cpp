@@ -289,6 +289,15 @@ GuideService *HomeScreen::guide()
     return m_guide.get();
 }
 
+CustomerLineup *HomeScreen::lineup()
+{
+    if (!m_lineup) {
+        m_lineup = new CustomerLineup(m_services->store, m_profile, this);
+        startGuarded(m_lineup->load(), m_lineup, warnOnError("Reading the order of the categories"));
+    }
+    return m_lineup;
+}
+
 BrowseServicesPtr HomeScreen::browseServices()
 {
     if (!m_services->browse)
@@ -296,6 +305,7 @@ BrowseServicesPtr HomeScreen::browseServices()
     if (!m_browse) {
         auto browse = std::make_shared<BrowseServices>(*m_services->browse);
         browse->guide = new ServiceGuideFeed(guide(), this);
+        browse->lineup = lineup();
         m_browse = std::move(browse);
     }
     return m_browse;
@@ -327,6 +337,8 @@ QCoro::Task<void> HomeScreen::_showSettings()
     entries.append(SheetEntry{QStringLiteral("logout"), QStringLiteral("Logout"), QStringLiteral("Return to sign in")});
     entries.append(SheetEntry{QStringLiteral("public"), tr("User-Agent for streams and downloads"),
                               userAgentName(m_profile.userAgent)});
+    entries.append(SheetEntry{QStringLiteral("visibility_off"), tr("Hidden"),
+                              tr("Hidden categories and channels: choose one to show it again")});
     const int chosen = co_await navigator()->showSheet(std::move(entries));
     if (!stillShown(self))
         co_return;
@@ -334,6 +346,8 @@ QCoro::Task<void> HomeScreen::_showSettings()
         co_await _logout();
     else if (chosen == 1)
         co_await _chooseUserAgent();
+    else if (chosen == 2)
+        co_await _showHidden();
 }
 
 QCoro::Task<void> HomeScreen::_chooseUserAgent()
@@ -372,6 +386,55 @@ QCoro::Task<void> HomeScreen::_chooseUserAgent()
         co_return;
     m_profile.userAgent = setting;
     navigator()->showMessage(tr("Streams and downloads now use: %1").arg(userAgentName(setting)));
+}
+
+QCoro::Task<void> HomeScreen::_showHidden()
+{
+    QPointer<HomeScreen> self(this);
+    CustomerLineup *lineup = this->lineup();
+    if (!lineup->loaded())
+        co_await lineup->load();
+    if (!stillShown(self))
+        co_return;
+    struct Hidden {
+        MediaKind kind;
+        bool item;
+        LineupRef ref;
+    };
+    QList<Hidden> hidden;
+    QList<SheetEntry> entries;
+    // Built entry by entry: g++ 12 miscompiles braced lists in coroutines.
+    for (const MediaKind kind : kSectionKinds) {
+        const SectionLineup &section = lineup->section(kind);
+        for (const LineupRef &ref : section.hiddenCategories) {
+            hidden.append(Hidden{kind, false, ref});
+            entries.append(SheetEntry{QStringLiteral("folder"), ref.name, tr("%1: category").arg(sectionTitle(kind))});
+        }
+        for (const LineupRef &ref : section.hiddenItems) {
+            hidden.append(Hidden{kind, true, ref});
+            entries.append(SheetEntry{QStringLiteral("live_tv"), ref.name, tr("%1: channel").arg(sectionTitle(kind))});
+        }
+    }
+    if (entries.isEmpty()) {
+        navigator()->showMessage(tr("Nothing is hidden"));
+        co_return;
+    }
+    const int chosen = co_await navigator()->showSheet(std::move(entries));
+    if (!stillShown(self) || chosen < 0 || chosen >= hidden.size())
+        co_return;
+    const Hidden entry = hidden.at(chosen);
+    try {
+        if (entry.item)
+            co_await lineup->unhideItem(entry.kind, entry.ref.id);
+        else
+            co_await lineup->unhideCategory(entry.kind, entry.ref.name);
+    } catch (const Failure &) {
+        if (stillShown(self))
+            navigator()->showMessage(tr("The change could not be saved"));
+        co_return;
+    }
+    if (stillShown(self))
+        navigator()->showMessage(tr("Shown again: %1").arg(entry.ref.name));
 }
 
 QCoro::Task<void> HomeScreen::_logout()

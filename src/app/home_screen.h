@@ -9,6 +9,7 @@
 #include "core/compact_catalog.h"
 #include "core/guide/guide.h"
 #include "core/iptv_repository.h"
+#include "core/lineup.h"
 #include "core/provider_failure.h"
 
 #include <QDateTime>
@@ -80,6 +81,8 @@ public:
     const IptvProfile &profile() const { return m_profile; }
     // The account's programme guide, made (and its stored copy read) when first needed.
     GuideService *guide();
+    // The account's order and hidden entries, read from the store when first needed.
+    CustomerLineup *lineup();
     // The section's catalog in memory (empty until it is read or refreshed).
     const CatalogPtr &catalogOf(MediaKind kind) const { return m_catalogs.at(kind); }
     bool reloadStateLoaded() const { return m_refreshes.loaded(); }
@@ -123,6 +126,8 @@ private:
     QCoro::Task<void> _open(MediaKind kind);
     QCoro::Task<void> _showSettings();
     QCoro::Task<void> _chooseUserAgent();
+    // The hidden categories and channels of every section; choosing one shows it again.
+    QCoro::Task<void> _showHidden();
     QCoro::Task<void> _logout();
 
     // --- catalog
@@ -162,6 +167,7 @@ private:
     std::set<MediaKind> m_opening;
 
     std::unique_ptr<GuideService> m_guide;
+    CustomerLineup *m_lineup = nullptr;
     // The start's account check, and what it found when the provider ended the account.
     // Shared with the check itself, which keeps it alive past the screen.
     std::shared_ptr<NetworkIptvRepository> m_accountCheck;

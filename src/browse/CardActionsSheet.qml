@@ -12,13 +12,17 @@ FocusScope {
     property string title
     property var actions: []
     property Item returnFocus: null
+    // Where the rows come from and what choosing one does: a card's actions unless a page
+    // gives others (a category's).
+    property var begin: (row) => vm.beginCardActions(row)
+    property var run: (key) => vm.runCardAction(key)
 
     visible: false
     z: 50
 
     // Opens the sheet for the card at `row`; false when the card offers nothing.
     function openFor(row, card, title) {
-        const rows = vm ? vm.beginCardActions(row) : []
+        const rows = vm ? sheet.begin(row) : []
         if (rows.length === 0)
             return false
         sheet.actions = rows
@@ -41,7 +45,7 @@ FocusScope {
 
     function choose(key) {
         close()
-        vm.runCardAction(key)
+        sheet.run(key)
     }
 
     function moveFocus(index) {

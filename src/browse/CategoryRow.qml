@@ -10,6 +10,13 @@ RemoteActivatable {
     property int count: 0
     property bool selected: false
     property var selectAction
+    // The row's actions sheet (Menu key, right click); none for the fixed entries.
+    property var menuAction
+    // The row moves with Up and Down (the list's move mode), or follows a drag.
+    property bool moving: false
+    // A mouse drag of the row ended over the list row `to` (the list works out which).
+    signal dragMoved(real sceneY)
+    signal dragEnded(real sceneY)
 
     readonly property bool highlighted: selected || activeFocus
 
@@ -20,9 +27,9 @@ RemoteActivatable {
         id: face
         anchors.fill: parent
         radius: 12
-        color: row.highlighted ? "white" : "transparent"
-        border.width: row.highlighted ? 2.2 : 1
-        border.color: row.highlighted ? QuelmTheme.secondary : "transparent"
+        color: row.moving ? QuelmTheme.focusFill : row.highlighted ? "white" : "transparent"
+        border.width: row.moving ? 2.6 : row.highlighted ? 2.2 : 1
+        border.color: row.moving ? QuelmTheme.navy : row.highlighted ? QuelmTheme.secondary : "transparent"
         Behavior on color { ColorAnimation { duration: 180 } }
         Behavior on border.width { NumberAnimation { duration: 180 } }
         QuelmGlow { anchors.fill: parent; z: -1; visible: row.highlighted; focused: true }
@@ -31,7 +38,7 @@ RemoteActivatable {
     PlainText {
         objectName: "categoryName"
         anchors.left: parent.left
-        anchors.leftMargin: 14
+        anchors.leftMargin: row.moving ? 36 : 14
         anchors.right: countText.left
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
@@ -65,10 +72,64 @@ RemoteActivatable {
         font.weight: row.selected ? Font.ExtraBold : Font.DemiBold
     }
 
+    MaterialIcon {
+        objectName: "moveMark"
+        visible: row.moving
+        anchors.left: parent.left
+        anchors.leftMargin: 10
+        anchors.verticalCenter: parent.verticalCenter
+        name: "swap_vert"
+        size: 20
+        color: QuelmTheme.navy
+    }
+
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Menu && row.menuAction && !row.moving) {
+            event.accepted = true
+            if (!event.isAutoRepeat)
+                row.menuAction()
+        }
+    }
+
     MouseArea {
+        id: mouse
+        property real pressY: 0
+        property bool dragging: false
+        // The release that ends a drag is no click.
+        property bool dragged: false
         anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: {
+        cursorShape: dragging ? Qt.ClosedHandCursor : Qt.PointingHandCursor
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        // A movable row follows the mouse instead of letting the list scroll.
+        preventStealing: !!row.menuAction
+        onPressed: (mouseEvent) => {
+            pressY = mouseEvent.y
+            dragging = false
+            dragged = false
+        }
+        onPositionChanged: (mouseEvent) => {
+            if (!row.menuAction || !(mouseEvent.buttons & Qt.LeftButton))
+                return
+            if (!dragging && Math.abs(mouseEvent.y - pressY) > 12)
+                dragging = true
+            if (dragging)
+                row.dragMoved(mapToItem(null, 0, mouseEvent.y).y)
+        }
+        onReleased: (mouseEvent) => {
+            if (!dragging)
+                return
+            dragging = false
+            dragged = true
+            row.dragEnded(mapToItem(null, 0, mouseEvent.y).y)
+        }
+        onClicked: (mouseEvent) => {
+            if (dragged)
+                return
+            if (mouseEvent.button === Qt.RightButton) {
+                if (row.menuAction)
+                    row.menuAction()
+                return
+            }
             row.forceActiveFocus()
             row.activate()
         }

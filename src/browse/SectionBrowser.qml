@@ -38,6 +38,31 @@ FocusScope {
 
     Component.onCompleted: focusAll()
 
+    // The list row moving with Up and Down (the move mode), or -1.
+    property int movingRow: -1
+
+    function startMove(row) {
+        if (!vm || !vm.canMoveRow(row))
+            return
+        categoryList.currentIndex = row
+        movingRow = row
+        categoryList.forceActiveFocus()
+    }
+    function moveBy(step) {
+        const to = movingRow + step
+        if (!vm.canMoveRow(to))
+            return
+        vm.moveCategoryRow(movingRow, to)
+        movingRow = to
+        categoryList.currentIndex = to
+        categoryList.positionViewAtIndex(to, ListView.Contain)
+    }
+    // The list row under a point of the window, or -1.
+    function rowAtSceneY(sceneY) {
+        const local = categoryList.mapFromItem(null, 0, sceneY)
+        return categoryList.indexAt(categoryList.width / 2, local.y + categoryList.contentY)
+    }
+
     // The "ALL" row takes the focus (the fourth row on the movie and series pages).
     function focusAll() {
         if (!vm || vm.categories.allRow < 0)
@@ -156,17 +181,51 @@ FocusScope {
             Keys.onPressed: (event) => { if (ListTravel.handle(categoryList, event, 1)) event.accepted = true }
             ScrollBar.vertical: ScrollBar { objectName: "categoryScrollBar"; policy: categoryList.contentHeight > categoryList.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
             // After a click has made its row current.
-            onActiveFocusChanged: if (activeFocus) Qt.callLater(browser.showCurrentRow)
+            onActiveFocusChanged: {
+                if (activeFocus)
+                    Qt.callLater(browser.showCurrentRow)
+                else
+                    browser.movingRow = -1
+            }
+            // The move mode takes Up and Down; Select, Escape or Back ends it.
+            Keys.onPressed: (event) => {
+                if (browser.movingRow < 0)
+                    return
+                event.accepted = true
+                if (event.key === Qt.Key_Up)
+                    browser.moveBy(-1)
+                else if (event.key === Qt.Key_Down)
+                    browser.moveBy(1)
+                else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select
+                         || event.key === Qt.Key_Escape || event.key === Qt.Key_Back || event.key === Qt.Key_Menu)
+                    browser.movingRow = -1
+            }
             delegate: CategoryRow {
                 id: categoryRow
                 required property int index
                 required name
                 required count
                 required selected
+                objectName: "categoryRow_" + name
                 width: ListView.view.width
+                moving: browser.movingRow === index
                 selectAction: () => {
                     categoryList.currentIndex = categoryRow.index
                     browser.vm.selectCategory(categoryRow.name)
+                }
+                menuAction: browser.vm && browser.vm.canMoveRow(index)
+                    ? () => categorySheet.openFor(categoryRow.name, categoryRow, categoryRow.name) : undefined
+                onDragMoved: (sceneY) => {
+                    const to = browser.rowAtSceneY(sceneY)
+                    browser.movingRow = to >= 0 && browser.vm.canMoveRow(to) ? to : categoryRow.index
+                }
+                onDragEnded: (sceneY) => {
+                    const to = browser.rowAtSceneY(sceneY)
+                    browser.movingRow = -1
+                    if (to >= 0 && to !== categoryRow.index && browser.vm.canMoveRow(to)) {
+                        browser.vm.moveCategoryRow(categoryRow.index, to)
+                        categoryList.currentIndex = to
+                    }
                 }
             }
         }
@@ -475,5 +534,19 @@ FocusScope {
         id: actionsSheet
         anchors.fill: parent
         vm: browser.vm
+    }
+
+    // A category's actions: hide, move, the standard order.
+    CardActionsSheet {
+        id: categorySheet
+        objectName: "categoryActionsSheet"
+        anchors.fill: parent
+        vm: browser.vm
+        begin: (name) => vm.beginCategoryActions(name)
+        run: (key) => {
+            if (key === "moveCategory")
+                browser.startMove(categoryList.currentIndex)
+            vm.runCategoryAction(key)
+        }
     }
 }

@@ -11,6 +11,7 @@
 namespace tiravond {
 
 class DownloadManager;
+class CustomerLineup;
 class GuideFeed;
 class NetworkIptvRepository;
 class Screen;
@@ -32,6 +33,8 @@ struct BrowseServices {
     // The signed-in account's programme guide (the home screen's); the live page shows no
     // guide without it.
     QPointer<GuideFeed> guide;
+    // The signed-in account's order and hidden entries; the standard arrangement without one.
+    QPointer<CustomerLineup> lineup;
     // Sections larger than this are grouped this many items per turn of the event loop, so
     // opening 250k movies never holds the loop for long.
     qsizetype preparationSlice = 5000;

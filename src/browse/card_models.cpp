@@ -92,7 +92,38 @@ void CategoryListModel::update(QList<CategoryEntry> entries, const QString &sele
     const bool sameNames = entries.size() == m_entries.size()
         && std::equal(entries.begin(), entries.end(), m_entries.begin(),
                       [](const CategoryEntry &a, const CategoryEntry &b) { return a.name == b.name; });
-    if (!sameNames) {
+    if (!sameNames && entries.size() == m_entries.size()) {
+        // One category moved (the customer's order): the rows move, so the delegates and the
+        // focus stay with them.
+        qsizetype first = 0;
+        while (entries[first].name == m_entries[first].name)
+            ++first;
+        qsizetype last = entries.size() - 1;
+        while (entries[last].name == m_entries[last].name)
+            --last;
+        auto movedTo = [&](qsizetype from, qsizetype to) {
+            QList<CategoryEntry> moved = m_entries;
+            moved.move(from, to);
+            return std::equal(entries.begin(), entries.end(), moved.begin(),
+                              [](const CategoryEntry &a, const CategoryEntry &b) { return a.name == b.name; });
+        };
+        qsizetype from = -1;
+        qsizetype to = -1;
+        if (movedTo(first, last))
+            from = first, to = last;
+        else if (movedTo(last, first))
+            from = last, to = first;
+        if (from >= 0) {
+            beginMoveRows({}, int(from), int(from), {}, int(to > from ? to + 1 : to));
+            m_entries.move(from, to);
+            endMoveRows();
+            // Counts and the selection as below.
+        }
+    }
+    const bool sameNamesNow = entries.size() == m_entries.size()
+        && std::equal(entries.begin(), entries.end(), m_entries.begin(),
+                      [](const CategoryEntry &a, const CategoryEntry &b) { return a.name == b.name; });
+    if (!sameNamesNow) {
         beginResetModel();
         m_entries = std::move(entries);
         m_selected = selected;

@@ -3,6 +3,7 @@
 #include "shell/navigator.h"
 #include "core/category_ordering_p.h"
 #include "core/downloads/download_manager.h"
+#include "core/lineup.h"
 #include "core/personal_lists.h"
 #include "core/personal_lists_p.h"
 #include "core/secure_profile_store.h"
@@ -53,6 +54,14 @@ void SectionPage::start()
             &SectionPage::_onPersonalLibraryChanged);
     if (showsDownloads() && m_services->downloads)
         connect(m_services->downloads, &DownloadManager::changed, this, &SectionPage::_onDownloadProgressChanged);
+    if (m_services->lineup) {
+        connect(m_services->lineup, &CustomerLineup::changed, this, [this](int kind) {
+            if (kind != int(m_kind) || !alive())
+                return;
+            applyLineup();
+            rebuild();
+        });
+    }
     // Leaving the stack ends both observations.
     connect(m_host, &Screen::closed, this, [this] {
         disconnect(&PersonalLibrarySignal::instance(), nullptr, this, nullptr);
@@ -139,13 +148,70 @@ void SectionPage::setBaseGroups(const GroupMap &groups)
     m_baseGroups = _groupCounts(groups);
     QStringList names;
     names.reserve(m_baseGroups.size());
-    m_baseCountIndex.clear();
-    m_baseCountIndex.reserve(m_baseGroups.size());
+    m_standardCountIndex.clear();
+    m_standardCountIndex.reserve(m_baseGroups.size());
     for (const auto &[name, count] : std::as_const(m_baseGroups)) {
         names.append(name);
-        m_baseCountIndex.insert(name, count);
+        m_standardCountIndex.insert(name, count);
     }
-    m_baseCategoryNames = _sortedCategoryNames(names);
+    m_standardCategoryNames = _sortedCategoryNames(names);
+    applyLineup();
+}
+
+void SectionPage::applyLineup()
+{
+    const CustomerLineup *lineup = m_services->lineup;
+    if (!lineup) {
+        m_filter = {};
+        m_baseCategoryNames = m_standardCategoryNames;
+        m_baseCountIndex = m_standardCountIndex;
+        return;
+    }
+    const SectionLineup &section = lineup->section(m_kind);
+    m_filter = lineup->filterFor(m_catalog && m_catalog->kind() == m_kind ? m_catalog : CatalogPtr());
+    m_visibleSource = {};
+    m_visibleResult = {};
+    QStringList names = _customerOrder(m_standardCategoryNames, {}, section.order);
+    // "ALL" has its fixed place above; the rest is what the customer arranges.
+    names.removeIf([this](const QString &name) {
+        return name == kAllCategory || (!m_filter.empty() && m_filter.hidesCategory(name));
+    });
+    m_baseCategoryNames = std::move(names);
+    m_baseCountIndex = m_standardCountIndex;
+    if (m_filter.empty())
+        return;
+    // The counts say what the lists show: "ALL" without the hidden categories and items, each
+    // category without its hidden items.
+    const CatalogRows all = groups().items(kAllCategory);
+    m_baseCountIndex.insert(kAllCategory, visible(CardList::of(all)).size());
+    if (!section.hiddenItems.isEmpty() && groups().size() > 1) {
+        for (const QString &name : groups().keys()) {
+            if (name == kAllCategory || m_filter.hidesCategory(name))
+                continue;
+            const CatalogRows rows = groups().items(name);
+            qsizetype hidden = 0;
+            for (qsizetype i = 0; i < rows.size(); ++i)
+                hidden += m_filter.hidesRow(rows.at(i)) ? 1 : 0;
+            if (hidden > 0)
+                m_baseCountIndex.insert(name, rows.size() - hidden);
+        }
+    }
+    if (m_selectedCategory != kAllCategory && !personalNames().contains(m_selectedCategory)
+        && m_filter.hidesCategory(m_selectedCategory))
+        m_selectedCategory = kAllCategory;
+}
+
+CardList SectionPage::visible(const CardList &display)
+{
+    if (m_filter.empty())
+        return display;
+    if (!display.fromCatalog())
+        return CardList::of(m_filter.filter(display.items));
+    if (display.rows.rows == m_visibleSource.rows && display.rows.catalog == m_visibleSource.catalog)
+        return CardList::of(m_visibleResult);
+    m_visibleSource = display.rows;
+    m_visibleResult = m_filter.filter(display.rows);
+    return CardList::of(m_visibleResult);
 }
 
 CardList SectionPage::displayFor(const QString &category)
@@ -228,7 +294,7 @@ void SectionPage::rebuild()
     };
     const QStringList personal = personalNames();
     for (const QString &name : personal)
-        add(name, personalList(name).size());
+        add(name, m_filter.empty() ? personalList(name).size() : m_filter.filter(personalList(name)).size());
     add(kAllCategory, m_baseCountIndex.value(kAllCategory));
     for (const QString &name : std::as_const(m_baseCategoryNames)) {
         // A provider category named like a fixed entry would list that name twice, and
@@ -238,7 +304,8 @@ void SectionPage::rebuild()
     }
     m_categories.update(std::move(entries), m_selectedCategory);
 
-    const CardList shown = filtered(ordered(displayFor(m_selectedCategory)), itemFilter());
+    // Hidden entries go after the grid's order is applied, so each step keeps its own cache.
+    const CardList shown = filtered(visible(ordered(displayFor(m_selectedCategory))), itemFilter());
     m_summary = summaryFor(shown.size());
     QSet<QString> favourites;
     for (const IptvItem &item : std::as_const(m_favorites))
@@ -478,6 +545,8 @@ QList<CardAction> SectionPage::cardActionsFor(int row) const
                 {kAddFavouriteAction, QStringLiteral("Add to favourites"), QStringLiteral("favorite_border")});
     }
     const bool personal = personalNames().contains(m_selectedCategory);
+    if (m_kind == MediaKind::live && m_services->lineup && m_cards.shown().fromCatalog())
+        actions.append({kHideChannelAction, tr("Hide channel"), QStringLiteral("visibility_off")});
     if (personal && m_selectedCategory == kContinueWatchingCategory)
         actions.append(
             {kRemoveRecentAction, QStringLiteral("Remove from continue watching"), QStringLiteral("history")});
@@ -548,6 +617,10 @@ void SectionPage::runCardAction(const QString &key)
     } else if (key == kPlayOfflineAction) {
         if (const std::optional<IptvItem> copy = savedCopyOf(item); copy && topmost())
             startGuarded(_openCardItem(*copy), this, reportOnScreen(m_host, "Opening a card"));
+    } else if (key == kHideChannelAction) {
+        const MediaKind kind = m_kind;
+        startGuarded(_runLineupChange([kind, item](CustomerLineup &lineup) { return lineup.hideItem(kind, item); }),
+                     this, reportOnScreen(m_host, "Hiding a channel"));
     } else if (key == kPauseDownloadAction || key == kResumeDownloadAction) {
         pauseOrResume(row);
     } else if (key == kDeleteDownloadAction) {

@@ -5,6 +5,7 @@
 #include "browse/grid_order.h"
 #include "browse/name_search.h"
 #include "core/category_ordering.h"
+#include "core/lineup.h"
 #include "core/models.h"
 
 #include <QHash>
@@ -129,6 +130,25 @@ public:
     // An action of this name is running (a second activation does nothing meanwhile).
     bool running(const QString &name) const { return m_running.contains(name); }
 
+    // --- the customer's arrangement: a category's actions (Menu on a row, or a right click)
+    static inline const QString kHideCategoryAction = QStringLiteral("hideCategory");
+    static inline const QString kMoveCategoryAction = QStringLiteral("moveCategory");
+    static inline const QString kStandardOrderAction = QStringLiteral("standardOrder");
+    static inline const QString kHideChannelAction = QStringLiteral("hideChannel");
+    // The provider's categories can be hidden and moved; the fixed entries cannot, nor can
+    // anything be moved while the category search narrows the list.
+    QList<CardAction> categoryActionsFor(const QString &name) const;
+    Q_INVOKABLE QVariantList beginCategoryActions(const QString &name);
+    Q_INVOKABLE void runCategoryAction(const QString &key);
+    // Whether the row of the category list can be moved (provider categories, no search).
+    Q_INVOKABLE bool canMoveRow(int row) const;
+    // Moves the category at list row `from` to row `to` (both among the movable rows) and
+    // keeps the result as the customer's order.
+    Q_INVOKABLE void moveCategoryRow(int from, int to);
+    // The provider's categories as listed, in the customer's order (hidden ones left out).
+    const QStringList &listedCategoryNames() const { return m_baseCategoryNames; }
+    const LineupFilter &lineupFilter() const { return m_filter; }
+
     // The back control: closes the host.
     Q_INVOKABLE void close();
 
@@ -199,6 +219,10 @@ protected:
     void prepareSection(const CatalogPtr &catalog);
     // m_baseGroups and m_baseCategoryNames from the section's group map.
     void setBaseGroups(const GroupMap &groups);
+    // The customer's order and hidden entries over the standard order and counts.
+    void applyLineup();
+    // The entries of a list the customer has not hidden.
+    CardList visible(const CardList &display);
     // Removes every entry that is the same item as `item`.
     static void removeSame(QList<IptvItem> &list, const IptvItem &item);
     // Starts the operation `start` makes under `name` unless one of that name is still
@@ -240,9 +264,20 @@ private:
     QCoro::Task<void> _chooseGridOrder();
     CardList filtered(const CardList &display, const QString &query);
 
+    QCoro::Task<void> _runLineupChange(std::function<QCoro::Task<void>(CustomerLineup &)> change);
+
     MediaKind m_kind;
     IptvProfile m_profile;
     QHash<QString, qsizetype> m_baseCountIndex;
+    // The provider's categories in the standard order, and counts before anything is hidden.
+    QStringList m_standardCategoryNames;
+    QHash<QString, qsizetype> m_standardCountIndex;
+    LineupFilter m_filter;
+    // The last list filtered for being shown (shared rows), and its result.
+    CatalogRows m_visibleSource;
+    CatalogRows m_visibleResult;
+    // The category whose actions sheet is open.
+    QString m_actionCategory;
     CategoryListModel m_categories;
     CardGridModel m_cards;
     QString m_summary;
