@@ -15,6 +15,8 @@ RemoteActivatable {
     // The row moves with Up and Down (the list's move mode), or follows a drag.
     property bool moving: false
     // A mouse drag of the row ended over the list row `to` (the list works out which).
+    // A key while the row moves (Up, Down, or one that ends the move).
+    signal moveKey(int key)
     signal dragMoved(real sceneY)
     signal dragEnded(real sceneY)
 
@@ -84,6 +86,12 @@ RemoteActivatable {
     }
 
     Keys.onPressed: (event) => {
+        if (row.moving) {
+            // Every key belongs to the move until it ends; none activates the row.
+            event.accepted = true
+            row.moveKey(event.key)
+            return
+        }
         if (event.key === Qt.Key_Menu && row.menuAction && !row.moving) {
             event.accepted = true
             if (!event.isAutoRepeat)

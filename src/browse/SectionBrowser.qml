@@ -187,19 +187,6 @@ FocusScope {
                 else
                     browser.movingRow = -1
             }
-            // The move mode takes Up and Down; Select, Escape or Back ends it.
-            Keys.onPressed: (event) => {
-                if (browser.movingRow < 0)
-                    return
-                event.accepted = true
-                if (event.key === Qt.Key_Up)
-                    browser.moveBy(-1)
-                else if (event.key === Qt.Key_Down)
-                    browser.moveBy(1)
-                else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select
-                         || event.key === Qt.Key_Escape || event.key === Qt.Key_Back || event.key === Qt.Key_Menu)
-                    browser.movingRow = -1
-            }
             delegate: CategoryRow {
                 id: categoryRow
                 required property int index
@@ -209,6 +196,17 @@ FocusScope {
                 objectName: "categoryRow_" + name
                 width: ListView.view.width
                 moving: browser.movingRow === index
+                // The move mode takes Up and Down; Select, Escape or Back ends it.
+                onMoveKey: (key) => {
+                    if (key === Qt.Key_Up)
+                        browser.moveBy(-1)
+                    else if (key === Qt.Key_Down)
+                        browser.moveBy(1)
+                    else if (key === Qt.Key_Return || key === Qt.Key_Enter || key === Qt.Key_Select
+                             || key === Qt.Key_Space || key === Qt.Key_Escape || key === Qt.Key_Back
+                             || key === Qt.Key_Menu)
+                        browser.movingRow = -1
+                }
                 selectAction: () => {
                     categoryList.currentIndex = categoryRow.index
                     browser.vm.selectCategory(categoryRow.name)

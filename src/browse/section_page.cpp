@@ -163,14 +163,22 @@ void SectionPage::applyLineup()
     const CustomerLineup *lineup = m_services->lineup;
     if (!lineup) {
         m_filter = {};
+        m_filterCatalog.reset();
         m_baseCategoryNames = m_standardCategoryNames;
         m_baseCountIndex = m_standardCountIndex;
         return;
     }
     const SectionLineup &section = lineup->section(m_kind);
-    m_filter = lineup->filterFor(m_catalog && m_catalog->kind() == m_kind ? m_catalog : CatalogPtr());
-    m_visibleSource = {};
-    m_visibleResult = {};
+    const CatalogPtr own = m_catalog && m_catalog->kind() == m_kind ? m_catalog : CatalogPtr();
+    // A large section adopts its groups twice (its "ALL" first): the filter and the lists it
+    // made hold until the catalog or the arrangement changes.
+    if (own != m_filterCatalog || lineup->revision() != m_filterRevision) {
+        m_filter = lineup->filterFor(own);
+        m_filterCatalog = own;
+        m_filterRevision = lineup->revision();
+        m_visibleSource = {};
+        m_visibleResult = {};
+    }
     QStringList names = _customerOrder(m_standardCategoryNames, {}, section.order);
     // "ALL" has its fixed place above; the rest is what the customer arranges.
     names.removeIf([this](const QString &name) {

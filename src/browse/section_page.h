@@ -273,6 +273,9 @@ private:
     QStringList m_standardCategoryNames;
     QHash<QString, qsizetype> m_standardCountIndex;
     LineupFilter m_filter;
+    // What m_filter was made from: the catalog and the arrangement's revision.
+    CatalogPtr m_filterCatalog;
+    quint64 m_filterRevision = ~quint64(0);
     // The last list filtered for being shown (shared rows), and its result.
     CatalogRows m_visibleSource;
     CatalogRows m_visibleResult;

@@ -77,7 +77,7 @@ QStringList _customerOrder(const QStringList &standard, const QStringList &stand
 LineupFilter::LineupFilter(CatalogPtr catalog, const QStringList &excludedCategories,
                            const QList<LineupRef> &excludedItems)
     : m_catalog(std::move(catalog))
-    , m_categories(excludedCategories)
+    , m_categories(excludedCategories.cbegin(), excludedCategories.cend())
     , m_items(excludedItems)
 {
     m_empty = m_categories.isEmpty() && m_items.isEmpty();
@@ -190,12 +190,14 @@ QCoro::Task<void> CustomerLineup::load()
     if (stored)
         m_sections = fromJson(stored->toUtf8());
     m_loaded = true;
+    ++m_revision;
     for (MediaKind kind : {MediaKind::live, MediaKind::movie, MediaKind::series})
         emit changed(int(kind));
 }
 
 QCoro::Task<void> CustomerLineup::_save(MediaKind kind)
 {
+    ++m_revision;
     if (m_store)
         co_await m_store->keyValueStore()->write(storeKey(m_account), QString::fromUtf8(toJson(m_sections)));
     emit changed(int(kind));

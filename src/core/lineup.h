@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -60,14 +61,17 @@ public:
     bool hidesRow(CompactCatalog::Row row) const;
     // An item of any list (favourites, continue watching): by its id and its category.
     bool hides(const IptvItem &item) const;
-    bool hidesCategory(const QString &name) const { return m_categories.contains(name.trimmed()); }
+    bool hidesCategory(const QString &name) const
+    {
+        return !m_categories.isEmpty() && (m_categories.contains(name) || m_categories.contains(name.trimmed()));
+    }
     // The rows without the hidden ones; the same shared rows when none is hidden.
     CatalogRows filter(const CatalogRows &rows) const;
     QList<IptvItem> filter(QList<IptvItem> items) const;
 
 private:
     CatalogPtr m_catalog;
-    QStringList m_categories;
+    QSet<QString> m_categories;
     QList<LineupRef> m_items;
     std::vector<bool> m_hiddenGroup; // by the catalog's group index
     bool m_hiddenNoGroup = false;
@@ -83,6 +87,8 @@ public:
     CustomerLineup(SecureProfileStore *store, IptvProfile account, QObject *parent = nullptr);
 
     bool loaded() const { return m_loaded; }
+    // Counts every change (and the load), so a page can tell whether its filter still holds.
+    quint64 revision() const { return m_revision; }
     QCoro::Task<void> load();
     const SectionLineup &section(MediaKind kind) const;
 
@@ -118,6 +124,7 @@ private:
     IptvProfile m_account;
     std::map<MediaKind, SectionLineup> m_sections;
     bool m_loaded = false;
+    quint64 m_revision = 0;
 };
 
 } // namespace tiravond

@@ -423,6 +423,53 @@ private slots:
         QTRY_COMPARE(stored(), UserAgentSetting{});
     }
 
+    // "Hidden" in the settings lists what the customer hid in every section; choosing an entry
+    // shows it again.
+    void hiddenListShowsEntriesAgain()
+    {
+        ShellFixture f;
+        const IptvProfile profile = f.profileFor(QStringLiteral("p1"));
+        QVERIFY(run(f.temp.store->save(profile)).ok());
+        auto *home = new HomeScreen(f.services, {item("m", MediaKind::movie)}, profile);
+        f.navigator.clearAndShow(home);
+        QTRY_VERIFY(home->reloadStateLoaded());
+        CustomerLineup *lineup = home->lineup();
+        QTRY_VERIFY(lineup->loaded());
+        auto chooseHidden = [&] {
+            home->showSettings();
+            const QVariantList entries = f.navigator.sheetEntries();
+            for (int i = 0; i < entries.size(); ++i) {
+                if (entries.at(i).toMap().value(QStringLiteral("title")).toString() == QStringLiteral("Hidden"))
+                    f.navigator.chooseSheetEntry(i);
+            }
+        };
+        QSignalSpy messages(&f.navigator, &Navigator::messageShown);
+        chooseHidden();
+        QTRY_COMPARE(messages.count(), 1);
+        QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("Nothing is hidden"));
+
+        QVERIFY(run(lineup->hideCategory(MediaKind::movie, QStringLiteral("Kids"))).ok());
+        IptvItem channel = item("7", MediaKind::live);
+        channel.name = QStringLiteral("Late Show");
+        QVERIFY(run(lineup->hideItem(MediaKind::live, channel)).ok());
+        chooseHidden();
+        QTRY_COMPARE(f.navigator.sheetEntries().value(0).toMap().value(QStringLiteral("title")).toString(),
+                     QStringLiteral("Late Show"));
+        QCOMPARE(f.navigator.sheetEntries().size(), 2);
+        QCOMPARE(f.navigator.sheetEntries().at(1).toMap().value(QStringLiteral("title")).toString(),
+                 QStringLiteral("Kids"));
+        f.navigator.chooseSheetEntry(1);
+        QTRY_COMPARE(messages.count(), 2);
+        QCOMPARE(messages.at(1).at(0).toString(), QStringLiteral("Shown again: Kids"));
+        QVERIFY(lineup->section(MediaKind::movie).hiddenCategories.isEmpty());
+        QCOMPARE(lineup->section(MediaKind::live).hiddenItems.size(), 1);
+        // Stored: the next start reads the same.
+        CustomerLineup again(f.temp.store.get(), profile);
+        QVERIFY(run(again.load()).ok());
+        QCOMPARE(again.section(MediaKind::live).hiddenItems.size(), 1);
+        QVERIFY(again.section(MediaKind::movie).empty());
+    }
+
     // Sign-out leaves nothing on the device that holds the account's user name or password in a
     // form the per-user key opens: neither the store's values (nor what is left of deleted ones
     // in the database file), nor the sealed catalog and guide files, nor any plain file of the

@@ -4,6 +4,7 @@
 #include "browse/provider_images.h"
 #include "browse/section_page.h"
 #include "browse/series_details_page.h"
+#include "core/lineup.h"
 #include "style/glow_images.h"
 
 #include "browse_fixture.h"
@@ -563,6 +564,125 @@ private slots:
             QVERIFY2(focusOnScreen(), qPrintable(focusText()));
         }
         QCOMPARE(focusText(), QStringLiteral("row:FAVOURITES"));
+    }
+
+    // The customer's arrangement by keys: Menu on a category row opens its actions; the move
+    // mode carries the row with Up and Down until Select; hiding takes the row away and the
+    // focus stays in the list.
+    void categoryHideAndMoveByKeys()
+    {
+        CustomerLineup lineup(f->temp.store.get(), kProfile);
+        f->services->lineup = &lineup;
+        QList<IptvItem> items;
+        for (const QString &group : {QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")})
+            items << makeItem(MediaKind::movie, QString::number(items.size() + 1), group + QStringLiteral(" film"), group);
+        SectionPage *page = openSection(MediaKind::movie, items);
+        QTRY_COMPARE(focusedRow(), QStringLiteral("ALL"));
+        auto *sheet = find(QStringLiteral("categoryActionsSheet"));
+        QVERIFY(sheet);
+        QTest::keyClick(window, Qt::Key_Menu); // "ALL" has no actions
+        QVERIFY(!sheet->isVisible());
+
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(focusText(), QStringLiteral("row:Alpha"));
+        QTest::keyClick(window, Qt::Key_Menu);
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(focusText(), QStringLiteral("sheet:hideCategory"));
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(focusText(), QStringLiteral("sheet:moveCategory"));
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(!sheet->isVisible());
+        QVERIFY(find(QStringLiteral("categoryRow_Alpha"))->property("moving").toBool());
+        QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key_Down); // past the last row: stays
+        QCOMPARE(page->listedCategoryNames(), (QStringList{"Beta", "Gamma", "Alpha"}));
+        QCOMPARE(focusText(), QStringLiteral("row:Alpha"));
+        QTest::keyClick(window, Qt::Key_Up);
+        QTest::keyClick(window, Qt::Key_Return); // ends the move, selects nothing
+        QCOMPARE(page->listedCategoryNames(), (QStringList{"Beta", "Alpha", "Gamma"}));
+        QCOMPARE(page->selectedCategory(), QStringLiteral("ALL"));
+        QVERIFY(!find(QStringLiteral("categoryRow_Alpha"))->property("moving").toBool());
+        QTRY_COMPARE(lineup.section(MediaKind::movie).order.size(), 3);
+        QTest::keyClick(window, Qt::Key_Up);
+        QCOMPARE(focusText(), QStringLiteral("row:Beta"));
+        grab(QStringLiteral("category-moved.png"));
+
+        // Hiding the focused row.
+        QTest::keyClick(window, Qt::Key_Menu);
+        QCOMPARE(focusText(), QStringLiteral("sheet:hideCategory"));
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE(page->listedCategoryNames(), (QStringList{"Alpha", "Gamma"}));
+        QTRY_VERIFY(focusText().startsWith(QStringLiteral("row:")));
+        QCOMPARE(page->categories()->entries().at(page->categories()->allRow()).count, 2);
+
+        // The standard order again, from the last row of the sheet.
+        QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(focusText(), QStringLiteral("row:Gamma"));
+        QTest::keyClick(window, Qt::Key_Menu);
+        QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(focusText(), QStringLiteral("sheet:standardOrder"));
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(lineup.section(MediaKind::movie).order.isEmpty());
+        QCOMPARE(page->listedCategoryNames(), (QStringList{"Alpha", "Gamma"}));
+        f->services->lineup = nullptr;
+    }
+
+    // By mouse: a right click opens a category's actions, a click on a row runs it, a drag
+    // moves a row; a live channel is hidden from its card's actions.
+    void categoryArrangementByMouse()
+    {
+        CustomerLineup lineup(f->temp.store.get(), kProfile);
+        f->services->lineup = &lineup;
+        QList<IptvItem> items;
+        for (const QString &group : {QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")})
+            items << makeItem(MediaKind::live, QString::number(items.size() + 1), group + QStringLiteral(" TV"), group);
+        SectionPage *page = openSection(MediaKind::live, items);
+        QTRY_COMPARE(focusedRow(), QStringLiteral("ALL"));
+        auto centre = [](QQuickItem *item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); };
+
+        // Drag "Alpha" onto the row of "Gamma".
+        QTRY_VERIFY(find(QStringLiteral("categoryRow_Gamma")));
+        QQuickItem *alpha = find(QStringLiteral("categoryRow_Alpha"));
+        QVERIFY(alpha);
+        const QPoint from = centre(alpha);
+        const QPoint to = centre(find(QStringLiteral("categoryRow_Gamma")));
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 8; ++step)
+            QTest::mouseMove(window, from + (to - from) * step / 8);
+        QTRY_VERIFY(find(QStringLiteral("categoryRow_Gamma"))->property("moving").toBool());
+        QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+        QCOMPARE(page->listedCategoryNames(), (QStringList{"Beta", "Gamma", "Alpha"}));
+        QCOMPARE(page->selectedCategory(), QStringLiteral("ALL")); // a drag is no click
+        QTRY_COMPARE(lineup.section(MediaKind::live).order.size(), 3);
+
+        // Right click on "Beta", then the hide row.
+        QTest::mouseClick(window, Qt::RightButton, {}, centre(find(QStringLiteral("categoryRow_Beta"))));
+        auto *sheet = find(QStringLiteral("categoryActionsSheet"));
+        QVERIFY(sheet->isVisible());
+        QQuickItem *hide = nullptr;
+        for (QQuickItem *row : findAll(QStringLiteral("cardAction_hideCategory"))) {
+            if (sheet->isAncestorOf(row))
+                hide = row;
+        }
+        QVERIFY(hide);
+        // The sheet's rows are laid out by the next frame.
+        QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+        QTRY_VERIFY(frames.count() > 0);
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre(hide));
+        QTRY_COMPARE(page->listedCategoryNames(), (QStringList{"Gamma", "Alpha"}));
+        QVERIFY(!sheet->isVisible());
+
+        // A channel's card sheet hides it.
+        page->selectCategory(QStringLiteral("ALL"));
+        QTRY_COMPARE(page->cards()->count(), 2);
+        QVERIFY(page->beginCardActions(0).size() > 0);
+        page->runCardAction(SectionPage::kHideChannelAction);
+        QTRY_COMPARE(cardIds(*page->cards()), QStringList{"3"});
+        grab(QStringLiteral("channel-hidden.png"));
+        f->services->lineup = nullptr;
     }
 
     // The details page starts on its first episode once they arrive; its title is centred.
