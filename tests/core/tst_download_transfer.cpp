@@ -525,18 +525,21 @@ private slots:
     {
         QTest::addColumn<bool>("chunkedEncoding");
         QTest::addColumn<qint64>("dropAfter");
-        QTest::addColumn<int>("requests");
-        QTest::newRow("chunked, last chunk sent") << true << qint64(-1) << 1;
-        QTest::newRow("chunked, closed before the last chunk") << true << qint64(1500) << 2;
-        QTest::newRow("ends with the connection, nothing follows") << false << qint64(-1) << 2;
-        QTest::newRow("ends with the connection part-way") << false << qint64(1500) << 3;
+        QTest::addColumn<QByteArrayList>("ranges"); // what each request asked for
+        QTest::newRow("chunked, last chunk sent") << true << qint64(-1) << QByteArrayList{""};
+        QTest::newRow("chunked, closed before the last chunk")
+            << true << qint64(1500) << QByteArrayList{"", "bytes=1500-"};
+        QTest::newRow("ends with the connection, nothing follows")
+            << false << qint64(-1) << QByteArrayList{"", "bytes=4000-"};
+        QTest::newRow("ends with the connection part-way")
+            << false << qint64(1500) << QByteArrayList{"", "bytes=1500-", "bytes=4000-"};
     }
 
     void bodyWithoutLengthIsKeptOnlyWhenItEndsCleanly()
     {
         QFETCH(bool, chunkedEncoding);
         QFETCH(qint64, dropAfter);
-        QFETCH(int, requests);
+        QFETCH(QByteArrayList, ranges);
         OfflineFixture fixture;
         TestHttpServer server;
         const QByteArray body = patternBytes(0, 4000);
@@ -554,10 +557,14 @@ private slots:
         const auto outcome = download(fixture, item, watcher);
         QVERIFY2(outcome.ok(), qPrintable(describe(outcome.error)));
         QCOMPARE(sha256(readAll(OfflineFixture::filesFor(item).file)), sha256(body));
-        const auto sent = server.requestsFor(kPath);
-        QCOMPARE(sent.size(), requests);
-        if (dropAfter > 0)
-            QCOMPARE(sent.at(1).header("Range"), rangeFor(dropAfter));
+        // The network layer may send a request again on its own when a connection closes
+        // under it: one request of ours, so a repeat in a row counts once.
+        QByteArrayList asked;
+        for (const RecordedRequest &request : server.requestsFor(kPath)) {
+            if (asked.isEmpty() || asked.constLast() != request.header("Range"))
+                asked.append(request.header("Range"));
+        }
+        QCOMPARE(asked, ranges);
     }
 
     // A copy that cannot fit is refused before it starts, and a write that finds the disk full
