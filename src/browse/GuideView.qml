@@ -119,14 +119,17 @@ FocusScope {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.leftMargin: view.channelWidth
-        height: 30
+        // The half-hour labels above, the NOW badge below them: the badge never covers a label.
+        height: 40
         clip: true
         Repeater {
             model: view.vm ? Math.ceil(view.vm.span / 1800) : 0
             PlainText {
+                objectName: "guideHalfHour"
                 required property int index
                 x: index * 1800 * view.pps - view.scrollX + 6
-                anchors.verticalCenter: parent.verticalCenter
+                y: 2
+                height: 16
                 text: Qt.formatTime(new Date((view.vm.origin + index * 1800) * 1000), "HH:mm")
                 color: QuelmTheme.grey
                 font.pixelSize: 12
@@ -156,6 +159,7 @@ FocusScope {
             required property string logoUrl
             required property var programmes
             required property int focusIndex
+            required property string channelNumber
             width: ListView.view.width
             height: view.rowHeight
 
@@ -163,15 +167,39 @@ FocusScope {
                 width: view.channelWidth
                 height: parent.height - 2
                 color: view.vm && view.vm.focusRow === row.index ? QuelmTheme.focusFill : "white"
+                PlainText {
+                    id: number
+                    objectName: "guideChannelNumber"
+                    x: 8
+                    width: row.channelNumber !== "" ? 30 : 0
+                    visible: row.channelNumber !== ""
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.channelNumber
+                    horizontalAlignment: Text.AlignRight
+                    color: QuelmTheme.grey
+                    font.pixelSize: 12
+                    font.bold: true
+                    elide: Text.ElideLeft
+                }
                 ProviderImage {
                     id: logo
-                    x: 10
+                    anchors.left: number.right
+                    anchors.leftMargin: 6
                     anchors.verticalCenter: parent.verticalCenter
                     width: 44
                     height: 36
                     address: row.logoUrl
                     fillMode: Image.PreserveAspectFit
                     sourceSize.width: 88
+                }
+                // Without a logo (or while it does not load): the live page's pictogram.
+                MaterialIcon {
+                    objectName: "guideLogoFallback"
+                    anchors.centerIn: logo
+                    visible: row.logoUrl === "" || logo.status === Image.Error
+                    name: "tv"
+                    size: 26
+                    color: QuelmTheme.globe
                 }
                 PlainText {
                     anchors.left: logo.right
@@ -194,6 +222,16 @@ FocusScope {
                 width: view.axisWidth
                 height: parent.height - 2
                 clip: true
+                PlainText {
+                    objectName: "guideNoInformation"
+                    visible: row.programmes.length === 0
+                    x: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("No information")
+                    color: QuelmTheme.grey
+                    font.pixelSize: 13
+                    font.italic: true
+                }
                 Repeater {
                     model: row.programmes
                     Rectangle {
@@ -262,11 +300,13 @@ FocusScope {
         height: parent.height - axis.y
         color: QuelmTheme.liveBadge
         Rectangle {
+            objectName: "guideNowBadge"
             width: nowLabel.implicitWidth + 10
             height: 18
             radius: 9
             color: QuelmTheme.liveBadge
             x: -width / 2
+            y: 20
             PlainText { id: nowLabel; anchors.centerIn: parent; text: "NOW"; color: "white"; font.pixelSize: 10; font.weight: Font.Black }
         }
     }

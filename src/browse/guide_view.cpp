@@ -85,6 +85,8 @@ QVariant GuideRowsModel::data(const QModelIndex &index, int role) const
         return channel(row).name;
     case LogoUrlRole:
         return channel(row).logoUrl.value_or(QString());
+    case ChannelNumberRole:
+        return channel(row).channelNumber.value_or(QString());
     case FocusIndexRole:
         return row == m_screen->focusRow() ? indexAt(row, m_screen->focusTime()) : -1;
     case ProgrammesRole: {
@@ -120,6 +122,7 @@ QHash<int, QByteArray> GuideRowsModel::roleNames() const
         {LogoUrlRole, "logoUrl"},
         {ProgrammesRole, "programmes"},
         {FocusIndexRole, "focusIndex"},
+        {ChannelNumberRole, "channelNumber"},
     };
 }
 

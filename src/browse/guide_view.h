@@ -23,7 +23,7 @@ class GuideRowsModel : public QAbstractListModel {
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the guide")
 public:
-    enum Role { NameRole = Qt::UserRole + 1, LogoUrlRole, ProgrammesRole, FocusIndexRole };
+    enum Role { NameRole = Qt::UserRole + 1, LogoUrlRole, ProgrammesRole, FocusIndexRole, ChannelNumberRole };
     Q_ENUM(Role)
 
     GuideRowsModel(CardList channels, GuideFeed *feed, GuideScreen *screen);

@@ -152,7 +152,7 @@ private slots:
         QCOMPARE(linePart(QStringLiteral("News"), QStringLiteral("guideNow"))->property("text").toString(),
                  QStringLiteral("Evening News"));
         QCOMPARE(linePart(QStringLiteral("News"), QStringLiteral("guideNext"))->property("text").toString(),
-                 guideClockText(k18 + 60 * kMin) + QStringLiteral(" Weather"));
+                 QChar(0x2066) + guideClockText(k18 + 60 * kMin) + QChar(0x2069) + QStringLiteral(" Weather"));
         QQuickItem *track = linePart(QStringLiteral("News"), QStringLiteral("guideProgress"));
         QQuickItem *fill = linePart(QStringLiteral("News"), QStringLiteral("guideProgressFill"));
         QVERIFY(track->width() > 0);
@@ -255,6 +255,54 @@ private slots:
         QTest::keyClick(window, Qt::Key_Return);
         QTRY_COMPARE(f->played.size(), 1);
         QCOMPARE(f->played.constLast().id, sport.id);
+    }
+
+    // The guide's rows: the provider's number, the live page's pictogram without a logo, "No
+    // information" without programmes; the NOW badge clear of the half-hour labels; the time
+    // range of a right-to-left title isolated so it reads from start to end.
+    void guideRowsReadWell()
+    {
+        IptvItem news = channel(QStringLiteral("1"), QStringLiteral("News"));
+        news.channelNumber = QStringLiteral("7");
+        news.logoUrl.reset();
+        const IptvItem quiet = channel(QStringLiteral("2"), QStringLiteral("Quiet"));
+        feed->set(news, {programme(k18, k18 + 3600, QString::fromUtf8("\u0627\u0644\u0623\u062e\u0628\u0627\u0631"))});
+        LiveTvPage *page = openLive({news, quiet});
+        QTRY_VERIFY(card(QStringLiteral("Quiet")));
+        page->openGuide();
+        QTRY_VERIFY(guideOnTop());
+        QTRY_VERIFY(find(QStringLiteral("guideRows")));
+        waitForStack(window);
+        QTRY_VERIFY(find(QStringLiteral("guideNoInformation")));
+
+        QStringList numbers;
+        int fallbacks = 0;
+        int noInformation = 0;
+        for (QQuickItem *item : findAllIn(window->contentItem(), QStringLiteral("guideChannelNumber")))
+            numbers << (item->isVisible() ? item->property("text").toString() : QString());
+        for (QQuickItem *item : findAllIn(window->contentItem(), QStringLiteral("guideLogoFallback")))
+            fallbacks += item->isVisible() ? 1 : 0;
+        for (QQuickItem *item : findAllIn(window->contentItem(), QStringLiteral("guideNoInformation"))) {
+            if (item->isVisible()) {
+                ++noInformation;
+                QCOMPARE(item->property("text").toString(), QStringLiteral("No information"));
+            }
+        }
+        QCOMPARE(numbers, (QStringList{"7", ""}));
+        QVERIFY(fallbacks >= 1);
+        QCOMPARE(noInformation, 1);
+
+        QQuickItem *badge = find(QStringLiteral("guideNowBadge"));
+        QVERIFY(badge && badge->isVisible());
+        const QRectF badgeBox = badge->mapRectToScene(QRectF(0, 0, badge->width(), badge->height()));
+        for (QQuickItem *label : findAllIn(window->contentItem(), QStringLiteral("guideHalfHour"))) {
+            const QRectF box = label->mapRectToScene(QRectF(0, 0, label->property("contentWidth").toReal(),
+                                                           label->property("contentHeight").toReal()));
+            QVERIFY2(!box.intersects(badgeBox), qPrintable(label->property("text").toString()));
+        }
+        const QString details = guideOnTop()->focusDetails();
+        QVERIFY2(details.startsWith(QChar(0x2066)) && details.contains(QChar(0x2069)), qPrintable(details));
+        grab(QStringLiteral("guide-rows.png"));
     }
 
     // Arrows move between programmes and channels, Page Up/Down by screens, Home back to
@@ -367,7 +415,7 @@ private slots:
         QVERIFY2(notPlain(texts).isEmpty(), qPrintable(notPlain(texts).join(QLatin1Char('\n'))));
         QCOMPARE(showing(texts, name), 1);
         QCOMPARE(showing(texts, now), 1);
-        QCOMPARE(showing(texts, guideClockText(k18 + 60 * kMin) + QLatin1Char(' ') + next), 1);
+        QCOMPARE(showing(texts, QChar(0x2066) + guideClockText(k18 + 60 * kMin) + QChar(0x2069) + QLatin1Char(' ') + next), 1);
 
         auto *guide = new GuideScreen(QStringLiteral("News"), CardList::of({marked}), feed.get(), kProfile,
                                       [this](IptvItem, std::optional<Programme>) -> Screen * {

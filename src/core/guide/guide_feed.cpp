@@ -100,16 +100,19 @@ QString guideClockText(qint64 epochSeconds)
     return QDateTime::fromSecsSinceEpoch(epochSeconds).toLocalTime().toString(QStringLiteral("HH:mm"));
 }
 
+// Times are isolated left to right (U+2066 ... U+2069): beside a right-to-left title they
+// still read from start to end.
 QString guideSpanText(const Programme &programme)
 {
-    return guideClockText(programme.start) + QStringLiteral(" – ") + guideClockText(programme.stop);
+    return QChar(0x2066) + guideClockText(programme.start) + QStringLiteral(" – ") + guideClockText(programme.stop)
+        + QChar(0x2069);
 }
 
 QString guideNextText(const NowAndNext &line)
 {
     if (!line.next)
         return {};
-    return guideClockText(line.next->start) + QLatin1Char(' ') + line.next->title;
+    return QChar(0x2066) + guideClockText(line.next->start) + QChar(0x2069) + QLatin1Char(' ') + line.next->title;
 }
 
 } // namespace tiravond
