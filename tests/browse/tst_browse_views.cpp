@@ -784,6 +784,9 @@ private slots:
         QTest::qWait(50);
         QSet<int> columns;
         for (QQuickItem *card : findAll(QStringLiteral("channelCard"))) {
+            // A delegate the grid is releasing has no size any more.
+            if (!card->isVisible() || card->width() <= 0)
+                continue;
             QVERIFY2(card->width() >= 180 && card->width() <= 250, qPrintable(QString::number(card->width())));
             const QRectF box = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
             QVERIFY2(box.right() <= size.width(), qPrintable(QString::number(box.right())));

@@ -120,7 +120,8 @@ private slots:
         QVERIFY(show(channel));
         QTRY_COMPARE(text(QStringLiteral("playerNowTitle")), QStringLiteral("Evening News"));
         QCOMPARE(text(QStringLiteral("playerNextText")),
-                 QStringLiteral("Next ") + guideClockText(k18 + 60 * kMin) + QStringLiteral(" Weather"));
+                 QStringLiteral("Next ") + QChar(0x2066) + guideClockText(k18 + 60 * kMin) + QChar(0x2069)
+                     + QStringLiteral(" Weather"));
         QVERIFY(find(QStringLiteral("liveSchedule")));
         QVERIFY(!find(QStringLiteral("catchUpBar")));
         QCOMPARE(f->page->guide()->nowProgress(), 0.25);

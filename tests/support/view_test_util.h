@@ -9,6 +9,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QStringList>
 #include <QtTest>
 
@@ -47,6 +48,10 @@ inline QQuickWindow *openFrame(QQmlApplicationEngine &engine, Navigator &navigat
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (window)
         navigator.attachWindow(window);
+    // Screenshots of a whole screen (1024x600, 4K): TIRAVOND_SCREENSHOT_FIT makes the frame
+    // the size of the screen's available area, as the product's window opens on it.
+    if (window && qEnvironmentVariableIsSet("TIRAVOND_SCREENSHOT_FIT") && window->screen())
+        window->setGeometry(window->screen()->availableGeometry());
     return window;
 }
 
