@@ -366,6 +366,28 @@ QCoro::Task<QList<SeriesEpisode>> NetworkIptvRepository::seriesEpisodes(IptvProf
     co_return _episodesOf(info, profile);
 }
 
+QCoro::Task<SeriesDetails> NetworkIptvRepository::seriesDetails(IptvProfile profile, QString seriesId)
+{
+    const QUrl url = _endpoint(profile, QStringLiteral("get_series_info&series_id=") + queryComponent(seriesId));
+    const HttpResponse response = co_await m_client->get(url, m_limits.information);
+    if (response.status < 200 || response.status > 299)
+        throw IptvNetworkException(QStringLiteral("Series unavailable"));
+    simdjson::dom::parser parser;
+    const json::Element info = jsonBody(parser, response);
+    co_return _seriesDetailsOf(info, profile);
+}
+
+QCoro::Task<TitleDetails> NetworkIptvRepository::movieDetails(IptvProfile profile, QString movieId)
+{
+    const QUrl url = _endpoint(profile, QStringLiteral("get_vod_info&vod_id=") + queryComponent(movieId));
+    const HttpResponse response = co_await m_client->get(url, m_limits.information);
+    if (response.status < 200 || response.status > 299)
+        throw IptvNetworkException(QStringLiteral("Movie unavailable"));
+    simdjson::dom::parser parser;
+    const json::Element info = jsonBody(parser, response);
+    co_return _movieDetailsOf(info);
+}
+
 QCoro::Task<QList<SubtitleTrack>> NetworkIptvRepository::movieSubtitles(IptvProfile profile, QString movieId)
 {
     const QUrl url = _endpoint(profile, QStringLiteral("get_vod_info&vod_id=") + queryComponent(movieId));

@@ -82,6 +82,12 @@ public:
     // The episodes of a series, seasons in the reply's order. Throws IptvNetworkException
     // "Series unavailable" for a bad status; time-outs and format errors pass through.
     QCoro::Task<QList<SeriesEpisode>> seriesEpisodes(IptvProfile profile, QString seriesId);
+    // The whole series information: the title's details, its seasons and episodes. Fails as
+    // seriesEpisodes().
+    QCoro::Task<SeriesDetails> seriesDetails(IptvProfile profile, QString seriesId);
+    // What the movie information tells of the title. Throws IptvNetworkException for a bad
+    // status; a reply of another shape gives empty details; time-outs and format errors pass.
+    QCoro::Task<TitleDetails> movieDetails(IptvProfile profile, QString movieId);
     // The external subtitles of a movie; empty for a bad status or a reply of another shape.
     QCoro::Task<QList<SubtitleTrack>> movieSubtitles(IptvProfile profile, QString movieId);
 

@@ -75,6 +75,10 @@ struct SeriesEpisode {
     std::optional<QString> season;
     QString episodeNumber;
     QList<SubtitleTrack> subtitles;
+    // What the reply tells of the episode itself, when it does.
+    std::optional<Millis> duration;
+    QString plot;
+    std::optional<QString> thumbnail;
 
     friend bool operator==(const SeriesEpisode &, const SeriesEpisode &) = default;
 };

@@ -599,48 +599,290 @@ std::optional<QString> _vodImageUrl(json::Object record, const IptvProfile &prof
     return _vodItem(record, profile, {}).logoUrl;
 }
 
+namespace {
+
+// The first of the keys that holds usable text, trimmed ("" when none does).
+QString firstText(json::Object object, std::initializer_list<std::string_view> keys)
+{
+    for (const std::string_view key : keys) {
+        if (auto text = json::scalarTextMember(object, key)) {
+            QString trimmed = text->trimmed();
+            if (!trimmed.isEmpty())
+                return trimmed;
+        }
+    }
+    return {};
+}
+
+std::optional<QString> webAddress(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    const QByteArray utf8 = trimmed.toUtf8();
+    if (!isWebAddress(std::string_view(utf8.constData(), std::size_t(utf8.size()))))
+        return std::nullopt;
+    return trimmed;
+}
+
+std::optional<QString> firstWebAddress(json::Object object, std::initializer_list<std::string_view> keys)
+{
+    for (const std::string_view key : keys) {
+        if (const auto text = json::scalarTextMember(object, key)) {
+            if (auto address = webAddress(*text))
+                return address;
+        }
+    }
+    return std::nullopt;
+}
+
+// A whole positive number of seconds given as a number or as text.
+std::optional<Millis> secondsOf(json::Object object, std::string_view key)
+{
+    const auto text = json::scalarTextMember(object, key);
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const double seconds = text->trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(seconds) || seconds <= 0 || seconds > 1e7)
+        return std::nullopt;
+    return Millis(qint64(seconds * 1000));
+}
+
+std::optional<Millis> durationIn(json::Object object)
+{
+    if (auto seconds = secondsOf(object, "duration_secs"))
+        return seconds;
+    if (const auto text = json::scalarTextMember(object, "duration")) {
+        if (auto duration = _durationOf(*text))
+            return duration;
+    }
+    // Series give the length of an episode in minutes.
+    if (auto minutes = secondsOf(object, "episode_run_time"))
+        return *minutes * 60;
+    return std::nullopt;
+}
+
+// The object under key; an array ("info": []), null or anything else reads as none.
+std::optional<json::Object> objectMember(json::Object object, std::string_view key)
+{
+    const auto value = json::member(object, key);
+    if (!value || !json::isObject(*value))
+        return std::nullopt;
+    return json::asObject(*value);
+}
+
+TitleDetails titleDetailsOf(json::Object info)
+{
+    TitleDetails details;
+    details.plot = firstText(info, {"plot", "description", "overview"});
+    details.cast = firstText(info, {"cast", "actors"});
+    details.director = firstText(info, {"director"});
+    details.genre = firstText(info, {"genre"});
+    details.releaseDate = firstText(info, {"releasedate", "release_date", "releaseDate"});
+    details.rating = firstText(info, {"rating"});
+    details.trailer = firstText(info, {"youtube_trailer", "trailer"});
+    details.poster = firstWebAddress(info, {"movie_image", "cover_big", "cover"});
+    if (const auto backdrops = json::member(info, "backdrop_path")) {
+        if (json::isArray(*backdrops)) {
+            for (const json::Element element : json::asArray(*backdrops)) {
+                if (const auto text = json::scalarText(element)) {
+                    if (auto address = webAddress(*text))
+                        details.backdrops.append(std::move(*address));
+                }
+            }
+        } else if (const auto text = json::scalarText(*backdrops)) {
+            if (auto address = webAddress(*text))
+                details.backdrops.append(std::move(*address));
+        }
+    }
+    details.duration = durationIn(info);
+    return details;
+}
+
+// The season key as the episodes and the season list both write it: "01" and 1 are season "1".
+QString seasonKeyOf(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    bool ok = false;
+    const qint64 number = trimmed.toLongLong(&ok);
+    return ok && number >= 0 ? QString::number(number) : trimmed;
+}
+
+void appendEpisode(QList<SeriesEpisode> &episodes, json::Object record, const QString &seasonKey,
+                   const AccountAddress &account)
+{
+    auto identifier = json::scalarTextMember(record, "id");
+    if (!identifier)
+        identifier = json::scalarTextMember(record, "episode_id");
+    if (!identifier)
+        identifier = json::scalarTextMember(record, "stream_id");
+    if (!identifier)
+        return;
+    SeriesEpisode episode;
+    episode.id = *identifier;
+    episode.episodeNumber = textOr(record, "episode_num", QString());
+    auto title = json::scalarTextMember(record, "title");
+    if (!title)
+        title = json::scalarTextMember(record, "name");
+    episode.title = (title ? *title : QStringLiteral("Episode ") + episode.episodeNumber).trimmed();
+    const QString direct = textOr(record, "direct_source", QString()).trimmed();
+    episode.streamUrl = !direct.isEmpty()
+        ? direct
+        : account.of(QLatin1String("series"), episode.id, textOr(record, "container_extension", QStringLiteral("mp4")));
+    episode.season = seasonKey;
+    episode.subtitles = _subtitleTracksDeep(record);
+    if (const auto info = objectMember(record, "info")) {
+        episode.duration = durationIn(*info);
+        episode.plot = firstText(*info, {"plot", "description", "overview"});
+        episode.thumbnail = firstWebAddress(*info, {"movie_image", "cover_big", "cover"});
+    }
+    episodes.append(std::move(episode));
+}
+
+// The season of an episode listed outside a season key: its own "season", else the fallback.
+QString ownSeason(json::Object record, const QString &fallback)
+{
+    if (const auto season = json::scalarTextMember(record, "season"); season && !season->trimmed().isEmpty())
+        return seasonKeyOf(*season);
+    if (const auto info = objectMember(record, "info")) {
+        if (const auto season = json::scalarTextMember(*info, "season"); season && !season->trimmed().isEmpty())
+            return seasonKeyOf(*season);
+    }
+    return fallback;
+}
+
+} // namespace
+
 QList<SeriesEpisode> _episodesOf(json::Element info, const IptvProfile &profile)
 {
     if (!json::isObject(info))
         return {};
     const auto seasons = json::member(json::asObject(info), "episodes");
-    if (!seasons || !json::isObject(*seasons))
+    if (!seasons)
         return {};
     QList<SeriesEpisode> episodes;
     const AccountAddress account(profile);
-    for (const auto season : json::asObject(*seasons)) {
-        if (!json::isArray(season.value))
-            continue;
-        const QString seasonKey = json::fromView(season.key);
-        for (const json::Element element : json::asArray(season.value)) {
-            if (!json::isObject(element))
+    if (json::isObject(*seasons)) {
+        for (const auto season : json::asObject(*seasons)) {
+            if (!json::isArray(season.value))
                 continue;
-            const json::Object record = json::asObject(element);
-            auto identifier = json::scalarTextMember(record, "id");
-            if (!identifier)
-                identifier = json::scalarTextMember(record, "episode_id");
-            if (!identifier)
-                identifier = json::scalarTextMember(record, "stream_id");
-            if (!identifier)
+            const QString seasonKey = json::fromView(season.key);
+            for (const json::Element element : json::asArray(season.value)) {
+                if (json::isObject(element))
+                    appendEpisode(episodes, json::asObject(element), seasonKey, account);
+            }
+        }
+    } else if (json::isArray(*seasons)) {
+        int place = 0;
+        for (const json::Element entry : json::asArray(*seasons)) {
+            ++place;
+            if (json::isObject(entry)) {
+                const json::Object record = json::asObject(entry);
+                appendEpisode(episodes, record, ownSeason(record, QStringLiteral("1")), account);
                 continue;
-            SeriesEpisode episode;
-            episode.id = *identifier;
-            episode.episodeNumber = textOr(record, "episode_num", QString());
-            auto title = json::scalarTextMember(record, "title");
-            if (!title)
-                title = json::scalarTextMember(record, "name");
-            episode.title = (title ? *title : QStringLiteral("Episode ") + episode.episodeNumber).trimmed();
-            const QString direct = textOr(record, "direct_source", QString()).trimmed();
-            episode.streamUrl = !direct.isEmpty()
-                ? direct
-                : account.of(QLatin1String("series"), episode.id,
-                             textOr(record, "container_extension", QStringLiteral("mp4")));
-            episode.season = seasonKey;
-            episode.subtitles = _subtitleTracksDeep(record);
-            episodes.append(std::move(episode));
+            }
+            if (!json::isArray(entry))
+                continue;
+            for (const json::Element element : json::asArray(entry)) {
+                if (!json::isObject(element))
+                    continue;
+                const json::Object record = json::asObject(element);
+                appendEpisode(episodes, record, ownSeason(record, QString::number(place)), account);
+            }
         }
     }
     return episodes;
+}
+
+QString TitleDetails::year() const
+{
+    // "2019-03-01", "2019", "01/03/2019": the first run of four digits.
+    for (qsizetype i = 0; i + 4 <= releaseDate.size(); ++i) {
+        const QStringView run = QStringView(releaseDate).mid(i, 4);
+        if (std::all_of(run.begin(), run.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; })
+            && (i + 4 == releaseDate.size() || !releaseDate[i + 4].isDigit()))
+            return run.toString();
+        while (i < releaseDate.size() && releaseDate[i].isDigit())
+            ++i;
+    }
+    return {};
+}
+
+std::optional<Millis> _durationOf(const QString &text)
+{
+    const QStringList parts = text.trimmed().split(QLatin1Char(':'));
+    if (parts.isEmpty() || parts.size() > 3)
+        return std::nullopt;
+    qint64 seconds = 0;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        bool ok = false;
+        const int value = parts[i].toInt(&ok);
+        // Only the leading part may run past 59 ("90:00" is ninety minutes).
+        if (!ok || value < 0 || (i > 0 && value > 59))
+            return std::nullopt;
+        seconds = seconds * 60 + value;
+    }
+    if (seconds <= 0)
+        return std::nullopt;
+    return Millis(seconds * 1000);
+}
+
+TitleDetails _movieDetailsOf(json::Element reply)
+{
+    if (!json::isObject(reply))
+        return {};
+    const json::Object root = json::asObject(reply);
+    TitleDetails details;
+    if (const auto info = objectMember(root, "info"))
+        details = titleDetailsOf(*info);
+    if (const auto data = objectMember(root, "movie_data")) {
+        const QString extension = firstText(*data, {"container_extension"});
+        if (!extension.isEmpty())
+            details.containerExtension = extension;
+    }
+    return details;
+}
+
+SeriesDetails _seriesDetailsOf(json::Element reply, const IptvProfile &profile)
+{
+    SeriesDetails details;
+    if (!json::isObject(reply))
+        return details;
+    const json::Object root = json::asObject(reply);
+    if (const auto info = objectMember(root, "info"))
+        details.info = titleDetailsOf(*info);
+    details.episodes = _episodesOf(reply, profile);
+
+    QStringList keys; // the seasons the episodes name, in their order
+    for (const SeriesEpisode &episode : std::as_const(details.episodes)) {
+        const QString key = seasonKeyOf(episode.season.value_or(QString()));
+        if (!keys.contains(key))
+            keys.append(key);
+    }
+    const auto listed = json::member(root, "seasons");
+    if (listed && json::isArray(*listed)) {
+        for (const json::Element element : json::asArray(*listed)) {
+            if (!json::isObject(element))
+                continue;
+            const json::Object season = json::asObject(element);
+            const QString number = firstText(season, {"season_number", "season"});
+            if (number.isEmpty())
+                continue;
+            const QString key = seasonKeyOf(number);
+            if (!keys.contains(key) || std::any_of(details.seasons.cbegin(), details.seasons.cend(),
+                                                   [&key](const SeasonInfo &s) { return s.key == key; }))
+                continue;
+            details.seasons.append({key, firstText(season, {"name"}), firstWebAddress(season, {"cover", "cover_big"})});
+        }
+    }
+    for (const QString &key : std::as_const(keys)) {
+        if (std::none_of(details.seasons.cbegin(), details.seasons.cend(),
+                         [&key](const SeasonInfo &s) { return s.key == key; }))
+            details.seasons.append({key, QString(), std::nullopt});
+    }
+    // Episodes name their season by the same key as the tabs.
+    for (SeriesEpisode &episode : details.episodes)
+        episode.season = seasonKeyOf(episode.season.value_or(QString()));
+    return details;
 }
 
 } // namespace tiravond

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -34,7 +35,55 @@ CategoryMap _categoryMap(const QByteArray &json);
 // must outlive it): what the records share is worked out once.
 RowMapper _rowMapper(MediaKind kind, const IptvProfile &profile, const CategoryMap &categories);
 
-// The episodes listed in a series information reply (empty when it has another shape).
+// The episodes listed in a series information reply (empty when it has another shape). The
+// episodes may come as an object keyed by season, as an array of seasons (each an array) or as
+// one array of episodes; a season not named by its key comes from the episode's "season", else
+// its place.
 QList<SeriesEpisode> _episodesOf(simdjson::dom::element info, const IptvProfile &profile);
+
+// What a movie or series information reply says of the title beyond its catalog row. Any
+// field may be missing: providers send "info" as [] or leave most of it out.
+struct TitleDetails {
+    QString plot;     // "plot", else "description"
+    QString cast;     // "cast", else "actors"
+    QString director;
+    QString genre;
+    QString releaseDate; // "releasedate", "release_date" or "releaseDate", as given
+    QString rating;
+    // The provider's trailer: a video id or a web address ("youtube_trailer", "trailer").
+    QString trailer;
+    std::optional<QString> poster; // web addresses only
+    QStringList backdrops;         // web addresses only, nulls and others dropped
+    std::optional<Millis> duration; // "duration_secs", else "duration" "HH:MM:SS", else minutes
+    // The movie file's extension; nullopt when the reply gives none (or null).
+    std::optional<QString> containerExtension;
+
+    // The year of the release date ("" when it has none).
+    QString year() const;
+    friend bool operator==(const TitleDetails &, const TitleDetails &) = default;
+};
+
+struct SeasonInfo {
+    QString key; // as the episodes name the season
+    QString name;
+    std::optional<QString> cover;
+    friend bool operator==(const SeasonInfo &, const SeasonInfo &) = default;
+};
+
+struct SeriesDetails {
+    TitleDetails info;
+    // The provider's "seasons" that have episodes, in its order, then seasons only the episodes
+    // name; built from the episodes when the reply lists none.
+    QList<SeasonInfo> seasons;
+    QList<SeriesEpisode> episodes;
+};
+
+// Movie information ("get_vod_info"): "info" and "movie_data"; a reply of another shape gives
+// empty details.
+TitleDetails _movieDetailsOf(simdjson::dom::element reply);
+// Series information ("get_series_info").
+SeriesDetails _seriesDetailsOf(simdjson::dom::element reply, const IptvProfile &profile);
+// "HH:MM:SS", "MM:SS" or plain seconds; nullopt for anything else.
+std::optional<Millis> _durationOf(const QString &text);
 
 } // namespace tiravond

@@ -18,6 +18,33 @@ struct Record {
     simdjson::dom::object object;
 };
 
+// The details as one line: every field, so a table row shows the whole mapping.
+QString describe(const TitleDetails &d)
+{
+    return QStringLiteral("plot=%1|cast=%2|director=%3|genre=%4|year=%5|rating=%6|trailer=%7|poster=%8|backdrops=%9")
+               .arg(d.plot, d.cast, d.director, d.genre, d.year(), d.rating, d.trailer,
+                    d.poster.value_or(QStringLiteral("-")), d.backdrops.join(QLatin1Char(',')))
+        + QStringLiteral("|duration=%1|ext=%2")
+              .arg(d.duration ? QString::number(d.duration->count() / 1000) : QStringLiteral("-"),
+                   d.containerExtension.value_or(QStringLiteral("-")));
+}
+
+QString describe(const SeriesDetails &d)
+{
+    QStringList seasons;
+    for (const SeasonInfo &season : d.seasons)
+        seasons << season.key + QLatin1Char('=') + season.name;
+    QStringList episodes;
+    for (const SeriesEpisode &e : d.episodes) {
+        episodes << QStringLiteral("%1:S%2E%3 %4 %5 '%6' %7")
+                        .arg(e.id, e.season.value_or(QStringLiteral("?")), e.episodeNumber, e.title,
+                             e.duration ? QString::number(e.duration->count() / 1000) + QLatin1Char('s') : QStringLiteral("-"),
+                             e.plot,
+                             e.thumbnail.value_or(QStringLiteral("-")));
+    }
+    return seasons.join(QLatin1Char(',')) + QStringLiteral(" | ") + episodes.join(QStringLiteral("; "));
+}
+
 } // namespace
 
 // The record mappers on their own, as pure functions of parsed records. This test links the
@@ -220,6 +247,93 @@ private slots:
             pairs << it.key() + QLatin1Char('=') + it.value();
         pairs.sort();
         QCOMPARE(pairs.join(QLatin1Char(';')), expected);
+    }
+    // Movie information replies as providers send them.
+    void movieDetails_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("expected");
+        const QString none = QStringLiteral(
+            "plot=|cast=|director=|genre=|year=|rating=|trailer=|poster=-|backdrops=|duration=-|ext=-");
+        QTest::newRow("full, first names") << q(
+            "{'info':{'plot':' A plot. ','cast':'A, B','director':'D','genre':'Drama','releasedate':'2019-03-01',"
+            "'rating':7.5,'youtube_trailer':'abc_12-3','movie_image':'http://i.test/p.jpg',"
+            "'backdrop_path':['http://i.test/b1.jpg',null,'file:///etc/x','http://i.test/b2.jpg'],"
+            "'duration_secs':5400,'duration':'01:00:00'},"
+            "'movie_data':{'stream_id':1,'container_extension':'mkv'}}")
+            << "plot=A plot.|cast=A, B|director=D|genre=Drama|year=2019|rating=7.5|trailer=abc_12-3|"
+               "poster=http://i.test/p.jpg|backdrops=http://i.test/b1.jpg,http://i.test/b2.jpg|duration=5400|ext=mkv";
+        QTest::newRow("second names") << q(
+            "{'info':{'description':'Told.','actors':'X','release_date':'2001','duration':'01:32:05',"
+            "'cover_big':'https://i.test/c.jpg','backdrop_path':'https://i.test/one.jpg'},"
+            "'movie_data':{'container_extension':null}}")
+            << "plot=Told.|cast=X|director=|genre=|year=2001|rating=|trailer=|poster=https://i.test/c.jpg|"
+               "backdrops=https://i.test/one.jpg|duration=5525|ext=-";
+        QTest::newRow("empty plot falls to description, zero seconds to the text")
+            << q("{'info':{'plot':'','description':'D.','duration_secs':'0','duration':'45:10'}}")
+            << "plot=D.|cast=|director=|genre=|year=|rating=|trailer=|poster=-|backdrops=|duration=2710|ext=-";
+        QTest::newRow("info is an empty array") << q("{'info':[],'movie_data':{'container_extension':'mp4'}}")
+                                                << none.chopped(1) + QStringLiteral("mp4");
+        QTest::newRow("nulls and odd types") << q(
+            "{'info':{'plot':null,'cast':{},'genre':[],'backdrop_path':[null,5,''],'duration':'abc',"
+            "'duration_secs':null,'movie_image':'javascript:x'},'movie_data':[]}")
+            << none;
+        QTest::newRow("bad clock text") << q("{'info':{'duration':'1:75:00'}}") << none;
+        QTest::newRow("not an object") << q("[{'info':{'plot':'x'}}]") << none;
+        QTest::newRow("no info") << q("{}") << none;
+    }
+
+    void movieDetails()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, expected);
+        simdjson::dom::parser parser;
+        QCOMPARE(describe(_movieDetailsOf(json::parse(parser, reply))), expected);
+    }
+
+    // Series information: seasons from the list or the episodes, episodes in three shapes.
+    void seriesDetails_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("keyed by season, list of seasons") << q(
+            "{'seasons':[{'season_number':0,'name':'Specials'},{'season_number':2,'name':'Second'},"
+            "{'season_number':'1','name':'First'}],"
+            "'episodes':{'1':[{'id':'11','episode_num':1,'title':'Pilot',"
+            "'info':{'duration_secs':1500,'plot':'Start.','movie_image':'http://i.test/e.jpg'}}],"
+            "'02':[{'id':'21','episode_num':'1','title':'Back','info':{'duration':'00:42:00'}}]}}")
+            << "2=Second,1=First | 11:S1E1 Pilot 1500s 'Start.' http://i.test/e.jpg; 21:S2E1 Back 2520s '' -";
+        QTest::newRow("array of seasons, no list") << q(
+            "{'episodes':[[{'id':1,'episode_num':1,'title':'A'}],[{'id':2,'episode_num':1,'title':'B','season':3},"
+            "{'episode_num':2,'title':'no id'}]],'info':[]}")
+            << "1=,3= | 1:S1E1 A - '' -; 2:S3E1 B - '' -";
+        QTest::newRow("flat array of episodes") << q(
+            "{'episodes':[{'id':5,'episode_num':1,'season':2,'title':'X','info':[]},{'id':6,'title':'Y'}]}")
+            << "2=,1= | 5:S2E1 X - '' -; 6:S1E Y - '' -";
+        QTest::newRow("seasons listed, episodes missing") << q("{'seasons':[{'season_number':1}],'info':{}}")
+                                                          << " | ";
+        QTest::newRow("episodes null") << q("{'episodes':null}") << " | ";
+    }
+
+    void seriesDetails()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, expected);
+        simdjson::dom::parser parser;
+        const IptvProfile profile{QStringLiteral("http://p.test/"), QStringLiteral("u"), QStringLiteral("p")};
+        QCOMPARE(describe(_seriesDetailsOf(json::parse(parser, reply), profile)), expected);
+    }
+
+    void seriesInfoFields()
+    {
+        simdjson::dom::parser parser;
+        const SeriesDetails details = _seriesDetailsOf(
+            json::parse(parser, q("{'info':{'name':'S','cover':'http://i.test/c.jpg','plot':'P','cast':'C',"
+                                  "'genre':'G','rating':'8','releaseDate':'2015-01-02','episode_run_time':'44',"
+                                  "'backdrop_path':['http://i.test/b.jpg'],'youtube_trailer':'t1'}}")),
+            IptvProfile{});
+        QCOMPARE(describe(details.info), "plot=P|cast=C|director=|genre=G|year=2015|rating=8|trailer=t1|"
+                                         "poster=http://i.test/c.jpg|backdrops=http://i.test/b.jpg|duration=2640|ext=-");
     }
 };
 

@@ -119,7 +119,7 @@ private slots:
         QTest::addColumn<QString>("expected"); // episode count or the failure
         QTest::newRow("404") << 404 << q("{}") << "Series unavailable";
         QTest::newRow("json array") << 200 << q("[{'episodes':{}}]") << "0";
-        QTest::newRow("episodes is array") << 200 << q("{'episodes':[[{'id':1}]]}") << "0";
+        QTest::newRow("episodes as an array of seasons") << 200 << q("{'episodes':[[{'id':1}],'x']}") << "1";
         QTest::newRow("no episodes") << 200 << q("{'info':{}}") << "0";
         QTest::newRow("not json") << 200 << QByteArray("<html>") << "Invalid JSON: ";
         QTest::newRow("bad utf-8") << 200 << QByteArray("{\"episodes\":{\"1\":[{\"id\":1,\"title\":\"\xE9\"}]}}") << "Invalid utf-8 text";
