@@ -2,6 +2,8 @@
 #include "core/secure_profile_store_p.h"
 
 #include "core/account_address.h"
+#include "core/json_util.h"
+#include "core/json_write.h"
 #include "core/platform/app_dirs.h"
 
 #include <QFile>
@@ -189,6 +191,66 @@ QCoro::Task<void> SecureProfileStore::savePlaybackProgress(IptvItem item, Millis
     if (!finished && positionSeconds >= kMinimumResumeSeconds)
         recent.prepend(item.copyWith(std::nullopt, position, duration));
     co_await _saveList(QString::fromLatin1(kRecentKey), firstOf(std::move(recent), kRecentLimit));
+    if (!finished)
+        co_return;
+    // What leaves continue watching because it ran to its end is what the customer has seen.
+    QStringList watched = co_await readWatched();
+    const QString key = watchedKey(item);
+    if (!watched.isEmpty() && watched.first() == key)
+        co_return;
+    watched.removeAll(key);
+    watched.prepend(key);
+    if (watched.size() > kWatchedLimit)
+        watched.resize(kWatchedLimit);
+    rapidjson::StringBuffer buffer;
+    json::Writer writer(buffer);
+    writer.StartArray();
+    for (const QString &entry : std::as_const(watched))
+        json::writeText(writer, entry);
+    writer.EndArray();
+    co_await _safeWrite(QString::fromLatin1(kWatchedKey), QString::fromUtf8(buffer.GetString(), qsizetype(buffer.GetSize())));
+}
+
+QString SecureProfileStore::watchedKey(const IptvItem &item)
+{
+    return mediaKindName(item.kind) + QLatin1Char(':') + item.id;
+}
+
+QCoro::Task<QStringList> SecureProfileStore::readWatched()
+{
+    const std::optional<QString> stored = co_await _safeRead(QString::fromLatin1(kWatchedKey));
+    QStringList watched;
+    if (!stored || stored->isEmpty())
+        co_return watched;
+    const QByteArray utf8 = stored->toUtf8();
+    simdjson::dom::parser parser;
+    const json::Element root = json::parse(parser, utf8);
+    if (!json::isArray(root))
+        throw FormatError(QStringLiteral("The stored watched list is not an array"));
+    for (const json::Element entry : json::asArray(root)) {
+        if (const auto text = json::strictText(entry))
+            watched.append(*text);
+    }
+    co_return watched;
+}
+
+// --- recently watched channels
+
+QCoro::Task<QList<IptvItem>> SecureProfileStore::readRecentChannels()
+{
+    co_return co_await _readList(QString::fromLatin1(kRecentChannelsKey));
+}
+
+QCoro::Task<void> SecureProfileStore::saveRecentChannel(IptvItem channel)
+{
+    if (channel.kind != MediaKind::live)
+        co_return;
+    QList<IptvItem> channels = co_await readRecentChannels();
+    if (!channels.isEmpty() && _sameItem(channels.first(), channel))
+        co_return;
+    channels = without(std::move(channels), channel);
+    channels.prepend(channel);
+    co_await _saveList(QString::fromLatin1(kRecentChannelsKey), firstOf(std::move(channels), kRecentChannelsLimit));
 }
 
 QCoro::Task<std::optional<Millis>> SecureProfileStore::readResumePosition(IptvItem item)

@@ -193,7 +193,7 @@ QCoro::Task<void> SecureProfileStore::clear()
     // Every stream address of the account holds its user name and password. The lists are
     // rewritten while the record still says whose they are; a failure leaves the account stored.
     if (const std::optional<IptvProfile> account = co_await _signedInAccount()) {
-        for (const char *key : {kFavoritesKey, kRecentKey, kDownloadsKey, kUnfinishedDownloadsKey})
+        for (const char *key : {kFavoritesKey, kRecentKey, kDownloadsKey, kUnfinishedDownloadsKey, kRecentChannelsKey})
             co_await _rewriteListWithout(QString::fromLatin1(key), *account);
     }
     co_await m_store->remove(QString::fromLatin1(kProfileKey));

@@ -77,6 +77,13 @@ public:
     QCoro::Task<void> savePlaybackProgress(IptvItem item, Millis position, Millis duration);
     QCoro::Task<std::optional<Millis>> readResumePosition(IptvItem item);
     QCoro::Task<void> removeRecentlyWatched(IptvItem item);
+    // The movies and episodes played to their end (the stretch that leaves continue watching),
+    // by item identity (watchedKey); newest first.
+    QCoro::Task<QStringList> readWatched();
+    static QString watchedKey(const IptvItem &item);
+    // The live channels played, newest first (at most kRecentChannelsLimit).
+    QCoro::Task<QList<IptvItem>> readRecentChannels();
+    QCoro::Task<void> saveRecentChannel(IptvItem channel);
     QCoro::Task<QList<IptvItem>> readDownloads();
     QCoro::Task<void> saveDownload(IptvItem record);
     // Removes the entry, then deletes the "file:" file of the given item, only when it lies
@@ -112,6 +119,10 @@ public:
     static constexpr const char *kDownloadsKey = "tiravond_downloads_v1";
     // Followed by a digest of the account: keys are not sealed, so they never hold a user name.
     static constexpr const char *kUserAgentPrefix = "tiravond_user_agent_v1_";
+    static constexpr const char *kWatchedKey = "tiravond_watched_v1";
+    static constexpr const char *kRecentChannelsKey = "tiravond_recent_channels_v1";
+    static constexpr int kWatchedLimit = 5000;
+    static constexpr int kRecentChannelsLimit = 20;
     static constexpr int kFavoritesLimit = 150;
     static constexpr int kRecentLimit = 150;
     static constexpr int kDownloadsLimit = 250;

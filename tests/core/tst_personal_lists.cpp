@@ -144,6 +144,39 @@ private slots:
         QVERIFY(run(store.readRecentlyWatched()).value->isEmpty());
     }
 
+    // Played to the end marks the item watched, per identity (a movie and an episode may share
+    // an id); a stop short of the end or a live channel marks nothing.
+    void watchedMarks()
+    {
+        SecureProfileStore &store = *m_env->store;
+        const auto save = [&store](const IptvItem &played, qint64 positionMs, qint64 durationMs) {
+            QVERIFY(run(store.savePlaybackProgress(played, Millis(positionMs), Millis(durationMs))).ok());
+        };
+        save(item(QStringLiteral("1")), 30 * 60000, 90 * 60000);            // half way
+        save(item(QStringLiteral("1"), MediaKind::live), 89 * 60000, 90 * 60000);
+        QVERIFY(run(store.readWatched()).value->isEmpty());
+        save(item(QStringLiteral("1"), MediaKind::series), 2850000, 3000000); // 95 %
+        save(item(QStringLiteral("2")), 90 * 60000 - 30000, 90 * 60000);      // in the credits
+        save(item(QStringLiteral("1"), MediaKind::series), 2990000, 3000000); // seen again
+        QCOMPARE(*run(store.readWatched()).value, (QStringList{QStringLiteral("series:1"), QStringLiteral("movie:2")}));
+        QVERIFY(ids(*run(store.readRecentlyWatched()).value).contains(QStringLiteral("movie:1")));
+    }
+
+    void recentChannelsKeepTheLastTwenty()
+    {
+        SecureProfileStore &store = *m_env->store;
+        for (int i = 0; i < 25; ++i)
+            QVERIFY(run(store.saveRecentChannel(item(QString::number(i), MediaKind::live))).ok());
+        QVERIFY(run(store.saveRecentChannel(item(QStringLiteral("10"), MediaKind::live))).ok());
+        QVERIFY(run(store.saveRecentChannel(item(QStringLiteral("m")))).ok()); // not a channel
+        const QStringList channels = ids(*run(store.readRecentChannels()).value);
+        QCOMPARE(channels.size(), SecureProfileStore::kRecentChannelsLimit);
+        QCOMPARE(channels.mid(0, 3), (QStringList{QStringLiteral("live:10"), QStringLiteral("live:24"),
+                                                  QStringLiteral("live:23")}));
+        QVERIFY(!channels.contains(QStringLiteral("live:4")));
+        QCOMPARE(channels.count(QStringLiteral("live:10")), 1);
+    }
+
     void downloadsKeepOneEntryAtFront()
     {
         SecureProfileStore &store = *m_env->store;
