@@ -400,6 +400,16 @@ FocusScope {
                 readonly property bool hasMenu: canOpen || hasAction || hasDownload
                 width: grid.cellWidth
                 height: grid.cellHeight
+                // A play key (a remote's, the game-pad's Start) plays at once, where Enter
+                // shows a movie's details first.
+                Keys.onPressed: (event) => {
+                    if (event.key === Qt.Key_MediaPlay || event.key === Qt.Key_MediaTogglePlayPause
+                            || event.key === Qt.Key_Play) {
+                        event.accepted = true
+                        if (!event.isAutoRepeat && cell.canOpen)
+                            browser.vm.playCard(cell.index)
+                    }
+                }
 
                 ChannelCard {
                     id: card

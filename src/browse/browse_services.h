@@ -4,6 +4,7 @@
 #include "core/models.h"
 
 #include <QPointer>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -30,6 +31,8 @@ struct BrowseServices {
     std::function<Screen *(IptvItem, IptvProfile, ChannelList)> makeChannelPlayer;
     // A player API client with an HTTP client of its own (series episodes).
     std::function<std::unique_ptr<NetworkIptvRepository>()> makeRepository;
+    // Hands a web page (a trailer) to the desktop's browser; the platform's when absent.
+    std::function<bool(QUrl)> openWebPage;
     // The signed-in account's programme guide (the home screen's); the live page shows no
     // guide without it.
     QPointer<GuideFeed> guide;

@@ -2,6 +2,7 @@
 
 #include "shell/navigator.h"
 #include "core/category_ordering_p.h"
+#include "browse/movie_details_page.h"
 #include "browse/series_details_page.h"
 #include "core/downloads/download_manager.h"
 #include "core/downloads/download_manager_p.h"
@@ -206,6 +207,11 @@ CardList CatalogPage::_displaySourceFor(const QString &category)
     const CatalogRows sorted = _newestFirst(m_catalogByGroup.items(category));
     m_sortedByCategory.insert(category, sorted);
     return CardList::of(sorted);
+}
+
+QCoro::Task<void> CatalogPage::_openCardItem(IptvItem item)
+{
+    co_await _openAbove(new MovieDetailsPage(std::move(item), profile(), m_services));
 }
 
 // --- SeriesCatalogPage

@@ -76,7 +76,9 @@ protected:
     const GroupMap &groups() const override { return m_catalogByGroup; }
     CardList displayFor(const QString &category) override { return _displaySourceFor(category); }
     QString summaryFor(qsizetype shown) const override;
-    QCoro::Task<void> _openCardItem(IptvItem item) override { return _openItem(std::move(item)); }
+    // A movie opens its details first; the card's Play (its actions sheet, the Play key) plays.
+    QCoro::Task<void> _openCardItem(IptvItem item) override;
+    QCoro::Task<void> _playCardItem(IptvItem item) override { return _openItem(std::move(item)); }
 
 private:
     void _prepareCatalog(const CatalogPtr &catalog);

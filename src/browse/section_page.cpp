@@ -493,6 +493,18 @@ void SectionPage::openCard(int row)
     startGuarded(_openCardItem(m_cards.itemAt(row)), this, reportOnScreen(m_host, "Opening a card"));
 }
 
+void SectionPage::playCard(int row)
+{
+    if (!m_cards.canOpen(row) || !topmost())
+        return;
+    const IptvItem item = m_cards.itemAt(row);
+    if (!item.streamUrl) {
+        openCard(row);
+        return;
+    }
+    startGuarded(_playCardItem(item), this, reportOnScreen(m_host, "Playing a card"));
+}
+
 void SectionPage::cardAction(int row)
 {
     if (!m_cards.hasAction(row))
@@ -607,7 +619,9 @@ void SectionPage::runCardAction(const QString &key)
     if (std::none_of(offered.cbegin(), offered.cend(), [&key](const CardAction &action) { return action.key == key; }))
         return;
     const QString removal = QStringLiteral("remove:") + itemName(item);
-    if (key == kPlayAction || key == kOpenAction) {
+    if (key == kPlayAction) {
+        playCard(row);
+    } else if (key == kOpenAction) {
         openCard(row);
     } else if (key == kAddFavouriteAction) {
         runOnce(QStringLiteral("favourite:") + itemName(item), [this, item] { return _setFavourite(item, true); });

@@ -104,6 +104,9 @@ public:
     Q_INVOKABLE virtual void setItemQuery(const QString &text) = 0;
     // The card of a row was activated; nothing happens when it cannot be opened.
     Q_INVOKABLE void openCard(int row);
+    // Plays the card's item at once where opening shows something first (a movie's details);
+    // as openCard otherwise.
+    Q_INVOKABLE void playCard(int row);
     Q_INVOKABLE void cardAction(int row);
     Q_INVOKABLE void pauseOrResume(int row);
     Q_INVOKABLE void deleteDownload(int row);
@@ -206,6 +209,7 @@ protected:
     // The saved offline copy of the item, if there is one.
     virtual std::optional<IptvItem> savedCopyOf(const IptvItem &) const { return std::nullopt; }
     virtual QCoro::Task<void> _openCardItem(IptvItem item) = 0;
+    virtual QCoro::Task<void> _playCardItem(IptvItem item) { return _openCardItem(std::move(item)); }
     virtual QCoro::Task<void> _removePersonalItem(IptvItem item) = 0;
 
     // Composes the view from the state: category list, counts, grid and header.

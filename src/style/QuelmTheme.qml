@@ -87,6 +87,11 @@ QtObject {
         "list": "\ue896",
         "history": "\ue889",
         "edit": "\ue3c9",
-        "sort": "\ue164"
+        "sort": "\ue164",
+        "replay": "\ue042",
+        "offline_pin": "\ue90a",
+        "check_circle": "\ue86c",
+        "skip_next": "\ue044",
+        "info": "\ue88e"
     })
 }

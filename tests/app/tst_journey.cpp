@@ -7,6 +7,8 @@
 #include "app/home_screen.h"
 #include "app/login_screen.h"
 #include "app/refreshable_content_page.h"
+#include "browse/movie_details_page.h"
+#include "browse/section_page.h"
 #include "browse/series_details_page.h"
 #include "core/category_ordering.h"
 #include "player/desktop_player_page.h"
@@ -192,10 +194,29 @@ private slots:
         QVERIFY(!focusedDelegateName().isEmpty());
     }
 
-    // Enter on a poster opens the player; the real engine plays the clip.
-    void playsAMovie()
+    // Enter on a poster opens the movie's details at once with the poster's name; the
+    // provider's plot and credits follow; Play holds the focus.
+    void opensMovieDetails()
     {
         m_movieName = focusedDelegateName();
+        press(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<MovieDetailsPage>(), kUiMs);
+        QVERIFY(findShown(shownNamed(QStringLiteral("movieTitle")), "text", m_movieName));
+        QTRY_VERIFY_WITH_TIMEOUT(!topAs<MovieDetailsPage>()->loading(), kNetworkMs);
+        QTRY_VERIFY(shownNamed(QStringLiteral("movieDirector")));
+        QVERIFY(!topAs<MovieDetailsPage>()->plot().isEmpty());
+        QTRY_VERIFY2(focusWithin(QStringLiteral("action_play")), qPrintable(focusPath()));
+        // Right walks the actions, Left comes back.
+        press(Qt::Key_Right);
+        QVERIFY2(!focusWithin(QStringLiteral("action_play")) && focusWithin(QStringLiteral("movieActions")),
+                 qPrintable(focusPath()));
+        press(Qt::Key_Left);
+        QVERIFY2(focusWithin(QStringLiteral("action_play")), qPrintable(focusPath()));
+    }
+
+    // Enter on Play opens the player; the real engine plays the clip.
+    void playsAMovie()
+    {
         press(Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(topAs<DesktopPlayerPage>(), kUiMs);
         auto *page = topAs<DesktopPlayerPage>();
@@ -294,11 +315,22 @@ private slots:
         QVERIFY(page->engine()->playing());
     }
 
-    // Escape closes the player; the poster that opened it has the focus again.
+    // Escape closes the player, then the details; the poster that opened them has the focus
+    // again.
     void goesBack()
     {
         press(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<MovieDetailsPage>(), kUiMs);
+        QTRY_VERIFY2(focusWithin(QStringLiteral("movieActions")), qPrintable(focusPath()));
+        // The player ignores a second back key for a moment (longer on a busy machine).
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<QObject *>(QStringLiteral("backKeyGuard")), kUiMs);
+        auto *host = qobject_cast<RefreshableContentPage *>(m_app->navigator().stack().at(m_app->navigator().depth() - 2));
+        QVERIFY(host);
+        QSignalSpy reloaded(qobject_cast<SectionPage *>(host->section()), &SectionPage::personalListsLoaded);
+        press(Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(topAs<RefreshableContentPage>(), kUiMs);
+        // Back on the page, its lists are read again (the favourite made in the player).
+        QTRY_VERIFY_WITH_TIMEOUT(reloaded.size() > 0, kUiMs);
         QTRY_VERIFY2_WITH_TIMEOUT(focusWithin(QStringLiteral("channelCard")), qPrintable(focusPath()), kUiMs);
         QCOMPARE(focusedDelegateName(), m_movieName);
     }

@@ -3,6 +3,7 @@
 #include "browse/browse_services.h"
 #include "browse/provider_images.h"
 #include "browse/section_page.h"
+#include "browse/movie_details_page.h"
 #include "browse/series_details_page.h"
 #include "core/lineup.h"
 #include "style/glow_images.h"
@@ -496,7 +497,12 @@ private slots:
         QTRY_COMPARE(page->categories()->entries().at(1).count, 1); // FAVOURITES
         QVERIFY(f->played.isEmpty());
 
-        // A short press still opens the card.
+        // A short press still opens the card: the movie's details, whose Play holds the focus,
+        // so a second press plays.
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<MovieDetailsPage *>(f->navigator.top()));
+        QTRY_COMPARE(focusedName(), QStringLiteral("action_play"));
+        QVERIFY(f->played.isEmpty());
         QTest::keyClick(window, Qt::Key_Return);
         QCOMPARE(f->played.size(), 1);
         QCOMPARE(f->played[0].id, QStringLiteral("1"));
@@ -730,6 +736,58 @@ private slots:
         const QRectF bar = title->parentItem()->mapRectToScene(QRectF(0, 0, title->parentItem()->width(), 1));
         const QRectF box = title->mapRectToScene(QRectF(0, 0, title->width(), title->height()));
         QCOMPARE(box.center().x(), bar.center().x());
+    }
+
+    // Movie details by keys, mouse and game-pad: Play holds the focus, arrows walk the
+    // actions, a click runs one, Escape (the pad's B) goes back; the pad's Start on a poster
+    // plays at once.
+    void movieDetailsByKeysMouseAndPad()
+    {
+        TestHttpServer server;
+        server.route(QStringLiteral("/player_api.php"),
+                     TestReply::json(q("{'info':{'plot':'A long plot.','cast':'A, B','director':'D','genre':'Drama',"
+                                       "'releasedate':'2019','duration_secs':5520,'youtube_trailer':'abcDEF_123'}}")));
+        const IptvProfile profile{server.baseUrl() + QStringLiteral("/"), QStringLiteral("user"), QStringLiteral("pw")};
+        MovieDetailsPage::clearCache();
+        auto *details = new MovieDetailsPage(makeItem(MediaKind::movie, "7", "Seven", "Drama"), profile, f->services);
+        [[maybe_unused]] auto shown = f->navigator.push(details);
+        QTRY_COMPARE(focusedName(), QStringLiteral("action_play"));
+        QTRY_VERIFY(!details->loading());
+        QTRY_COMPARE(find(QStringLiteral("movieDirector"))->property("text").toString(), QStringLiteral("Director: D"));
+        QVERIFY(find(QStringLiteral("movieFacts"))->property("text").toString().startsWith(QStringLiteral("2019")));
+        QTest::keyClick(window, Qt::Key_Right);
+        QCOMPARE(focusedName(), QStringLiteral("action_download"));
+        QTest::keyClick(window, Qt::Key_Right);
+        QCOMPARE(focusedName(), QStringLiteral("action_favourite"));
+        QTest::keyClick(window, Qt::Key_Left);
+        QTest::keyClick(window, Qt::Key_Left);
+        QCOMPARE(focusedName(), QStringLiteral("action_play"));
+        QTest::keyClick(window, Qt::Key_Up);
+        QCOMPARE(focusedName(), QStringLiteral("backButton"));
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(focusedName(), QStringLiteral("action_play"));
+
+        // The mouse: the favourite button, whose text follows; the focus stays on it.
+        QQuickItem *favourite = find(QStringLiteral("action_favourite"));
+        QTest::mouseClick(window, Qt::LeftButton, {}, favourite->mapToScene(QPointF(10, 10)).toPoint());
+        QTRY_COMPARE(find(QStringLiteral("action_favourite"))->property("text").toString(),
+                     QStringLiteral("Remove from favourites"));
+        QTRY_COMPARE(focusedName(), QStringLiteral("action_favourite"));
+        grab(QStringLiteral("movie-details.png"));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(f->navigator.depth(), 1);
+
+        // The pad's Start on a poster: the player at once, no details.
+        openSection(MediaKind::movie, sectionItems(MediaKind::movie, 4));
+        QTRY_COMPARE(focusedRow(), QStringLiteral("ALL"));
+        QTest::keyClick(window, Qt::Key_Right);
+        QCOMPARE(focusText(), QStringLiteral("card:Entry 1"));
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, Qt::Key_MediaTogglePlayPause, Qt::NoModifier);
+            QCoreApplication::sendEvent(window, &event);
+        }
+        QCOMPARE(f->played.size(), 1);
+        QCOMPARE(f->navigator.top(), f->player.data());
     }
 
     // A seven-digit count shrinks inside its place and stays off the name.

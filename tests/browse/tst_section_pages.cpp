@@ -523,7 +523,7 @@ private slots:
         f.addFavorite(movie);
         CatalogPage *page = openMovies(f, {movie, broken});
 
-        page->openCard(0);
+        page->playCard(0); // the Play key: no details first
         auto transfer = f.downloads.start(movie);
         QCOMPARE(countOf(*page, "DOWNLOADS"), 0); // covered: the page does not follow
         QSignalSpy reloaded(page, &SectionPage::personalListsLoaded);
