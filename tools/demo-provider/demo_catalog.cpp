@@ -424,8 +424,18 @@ std::optional<QByteArray> DemoCatalog::seriesInfo(const QString &seriesId) const
     put(w, "name", name);
     put(w, "cover", cover);
     put(w, "plot", plotFor(name, index));
+    put(w, "cast", "Demo Lead, Second Lead, Third Actor");
+    put(w, "director", "Demo Showrunner");
     put(w, "genre", pick(kGenres, index));
+    put(w, "releaseDate", QByteArray::number(2000 + index % 25) + "-05-01");
     put(w, "rating", ratingText(index));
+    const QByteArray backdrop = m_baseUrl + "/images/series-backdrop/" + QByteArray::number(index + 1) + ".png";
+    w.Key("backdrop_path");
+    w.StartArray();
+    w.String(backdrop.constData(), static_cast<rapidjson::SizeType>(backdrop.size()));
+    w.EndArray();
+    put(w, "youtube_trailer", "demoSeries" + QByteArray::number(index + 1).rightJustified(3, '0'));
+    put(w, "episode_run_time", QByteArray::number(qMax(1, kMovieClipSeconds / 60)));
     putNumberText(w, "category_id", categoryFor(kSeriesCategories, index).id);
     w.EndObject();
     w.Key("episodes");
@@ -481,11 +491,14 @@ std::optional<QByteArray> DemoCatalog::vodInfo(const QString &vodId) const
     w.StartObject();
     put(w, "movie_image", poster);
     put(w, "tmdb_id", "");
+    const QByteArray backdrop = m_baseUrl + "/images/movie-backdrop/" + QByteArray::number(id) + ".png";
     w.Key("backdrop_path");
     w.StartArray();
-    w.String(poster.constData(), static_cast<rapidjson::SizeType>(poster.size()));
+    w.String(backdrop.constData(), static_cast<rapidjson::SizeType>(backdrop.size()));
+    w.Null(); // as some providers list them
     w.EndArray();
-    put(w, "youtube_trailer", "");
+    // An id of the video site's form; no page of that id need exist.
+    put(w, "youtube_trailer", "demoTrail" + QByteArray::number(id).rightJustified(3, '0'));
     put(w, "genre", pick(kGenres, index));
     put(w, "plot", plotFor(name, index));
     put(w, "cast", "Demo Cast, Another Actor");

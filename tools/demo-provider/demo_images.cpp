@@ -63,6 +63,22 @@ QImage drawPoster(ImageKind kind, const QString &key, const QString &title)
     return image;
 }
 
+// A wide, quiet picture: the details pages draw the title beside it, not on it.
+QImage drawBackdrop(const QString &key)
+{
+    QImage image(960, 400, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(0, 0, 960, 400);
+    gradient.setColorAt(0, hueFor(key, 120, 230));
+    gradient.setColorAt(1, hueFor(key + u'*', 160, 120));
+    p.fillRect(image.rect(), gradient);
+    p.setPen(QPen(QColor(255, 255, 255, 50), 3));
+    for (int r = 60; r < 1100; r += 70)
+        p.drawEllipse(QPointF(820, 360), r, r);
+    return image;
+}
+
 } // namespace
 
 QByteArray DemoImages::png(ImageKind kind, const QString &key, const QString &title)
@@ -70,7 +86,9 @@ QByteArray DemoImages::png(ImageKind kind, const QString &key, const QString &ti
     const QString cacheKey = QString::number(static_cast<int>(kind)) + u'/' + key;
     if (const QByteArray *cached = m_cache.object(cacheKey))
         return *cached;
-    const QImage image = kind == ImageKind::Logo ? drawLogo(key, title) : drawPoster(kind, key, title);
+    const QImage image = kind == ImageKind::Logo ? drawLogo(key, title)
+        : kind == ImageKind::Backdrop          ? drawBackdrop(key)
+                                               : drawPoster(kind, key, title);
     auto bytes = std::make_unique<QByteArray>();
     QBuffer buffer(bytes.get());
     buffer.open(QIODevice::WriteOnly);

@@ -6,7 +6,7 @@
 
 namespace tiravond::demo {
 
-enum class ImageKind { Logo, Poster, Cover };
+enum class ImageKind { Logo, Poster, Cover, Backdrop };
 
 // Channel logos and posters drawn on request (QPainter, offscreen), kept in a bounded
 // cache so browsing a large catalog does not grow memory without limit.

@@ -183,11 +183,15 @@ loopback::Response DemoProvider::image(const loopback::Request &request)
         return loopback::Response::text(404, "no such image\n");
     const QString kind = segments.at(1);
     const QString id = match.captured(1);
+    // Backdrops: "movie-backdrop" and "series-backdrop", wide pictures of the title.
+    const bool backdrop = kind == u"movie-backdrop" || kind == u"series-backdrop";
     const auto [section, imageKind] = kind == u"logo" ? std::pair(Section::Live, ImageKind::Logo)
         : kind == u"poster"                           ? std::pair(Section::Movies, ImageKind::Poster)
+        : kind == u"movie-backdrop"                   ? std::pair(Section::Movies, ImageKind::Backdrop)
+        : kind == u"series-backdrop"                  ? std::pair(Section::Series, ImageKind::Backdrop)
                                                       : std::pair(Section::Series, ImageKind::Cover);
     const auto title = m_catalog.titleOf(section, id);
-    if (!title || (kind != u"logo" && kind != u"poster" && kind != u"cover"))
+    if (!title || (kind != u"logo" && kind != u"poster" && kind != u"cover" && !backdrop))
         return loopback::Response::text(404, "no such image\n");
     loopback::Response response;
     response.body = m_images.png(imageKind, kind + u'/' + id, *title);
