@@ -62,6 +62,8 @@ void readWhole(const char *data, std::size_t size)
     if (parser.parse(data, size, true).get(root))
         return;
     (void)_episodesOf(root, kProfile);
+    (void)_movieDetailsOf(root);
+    (void)_seriesDetailsOf(root, kProfile);
     (void)_subtitleTracksDeep(root);
 }
 
