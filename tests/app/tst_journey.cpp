@@ -8,6 +8,7 @@
 #include "app/login_screen.h"
 #include "app/refreshable_content_page.h"
 #include "browse/movie_details_page.h"
+#include "support/view_test_util.h"
 #include "browse/section_page.h"
 #include "browse/series_details_page.h"
 #include "core/category_ordering.h"
@@ -206,6 +207,7 @@ private slots:
         QTRY_VERIFY(shownNamed(QStringLiteral("movieDirector")));
         QVERIFY(!topAs<MovieDetailsPage>()->plot().isEmpty());
         QTRY_VERIFY2(focusWithin(QStringLiteral("action_play")), qPrintable(focusPath()));
+        grabScreenshot(m_window, QStringLiteral("movie-details.png"), 800);
         // Right walks the actions, Left comes back.
         press(Qt::Key_Right);
         QVERIFY2(!focusWithin(QStringLiteral("action_play")) && focusWithin(QStringLiteral("movieActions")),
