@@ -637,8 +637,9 @@ void SectionPage::runCardAction(const QString &key)
         if (m_services->downloads)
             [[maybe_unused]] auto run = m_services->downloads->start(item);
     } else if (key == kPlayOfflineAction) {
+        // Plays at once, as the card's Play does.
         if (const std::optional<IptvItem> copy = savedCopyOf(item); copy && topmost())
-            startGuarded(_openCardItem(*copy), this, reportOnScreen(m_host, "Opening a card"));
+            startGuarded(_playCardItem(*copy), this, reportOnScreen(m_host, "Playing a card"));
     } else if (key == kHideChannelAction) {
         const MediaKind kind = m_kind;
         startGuarded(_runLineupChange([kind, item](CustomerLineup &lineup) { return lineup.hideItem(kind, item); }),
