@@ -62,6 +62,7 @@ ApplicationWindow {
     }
 
     BottomSheet {
+        objectName: "bottomSheet"
         width: window.width
     }
 

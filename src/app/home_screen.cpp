@@ -2,6 +2,7 @@
 
 #include "app/login_screen.h"
 #include "app/refreshable_content_page.h"
+#include "app/settings_screen.h"
 #include "core/build_settings.h"
 #include "core/downloads/download_manager.h"
 #include "core/guide/guide_feed.h"
@@ -40,6 +41,13 @@ HomeScreen::HomeScreen(Services services, QList<IptvItem> items, IptvProfile pro
         rebuild();
     });
     connect(m_cached, &CachedSections::allRead, this, [] { reportStartupMoment("sections_ready"); });
+    m_settings = new AccountSettings(m_services->store, m_profile, this);
+    connect(m_settings, &AccountSettings::changed, this, &HomeScreen::rebuild);
+    // The player reads the signed-in account's preferences while this screen is shown.
+    connect(this, &Screen::shownChanged, this, [this] {
+        if (isShown())
+            AccountSettings::setCurrent(m_settings);
+    });
     // Leaving the stack (sign-out) stops the clock and the progress animations, and ends the
     // section downloads at once, so that none holds memory or overlaps the next account's
     // refresh; refreshes still in the queue find the screen gone and touch nothing.
@@ -48,6 +56,8 @@ HomeScreen::HomeScreen(Services services, QList<IptvItem> items, IptvProfile pro
             m_accountCheck->close();
         m_cached->stop();
         m_refreshes.close();
+        if (AccountSettings::current() == m_settings)
+            AccountSettings::setCurrent(nullptr);
         m_clock.stop();
     });
     m_cardModel.update(cardStates());
@@ -80,6 +90,16 @@ QCoro::Task<void> HomeScreen::_loadAfterFirstFrame()
     // hold up the first frame.
     if (!stillShown(self))
         co_return;
+    co_await m_settings->load();
+    if (!stillShown(self))
+        co_return;
+    AccountSettings::setCurrent(m_settings);
+    // The start section opens once per run of the program, over the first home screen.
+    static bool startSectionOpened = false;
+    if (const QString start = m_settings->preferences().startSection; start != kStartAtHome && !startSectionOpened) {
+        startSectionOpened = true;
+        open(int(mediaKindFromName(start)));
+    }
     if (m_cached->anyPending())
         m_cached->start();
     else
@@ -200,6 +220,8 @@ QString HomeScreen::userText() const
 
 QString HomeScreen::timeText() const
 {
+    if (m_settings && !m_settings->preferences().clock12Hour)
+        return QStringLiteral("Time: ") + _two(m_now.time().hour()) + QLatin1Char(':') + _two(m_now.time().minute());
     return QStringLiteral("Time: ") + _time(m_now);
 }
 
@@ -339,6 +361,8 @@ QCoro::Task<void> HomeScreen::_showSettings()
                               userAgentName(m_profile.userAgent)});
     entries.append(SheetEntry{QStringLiteral("visibility_off"), tr("Hidden"),
                               tr("Hidden categories and channels: choose one to show it again")});
+    entries.append(SheetEntry{QStringLiteral("tune"), tr("Settings"),
+                              tr("Languages, subtitles, start section, clock and guide")});
     const int chosen = co_await navigator()->showSheet(std::move(entries));
     if (!stillShown(self))
         co_return;
@@ -348,6 +372,22 @@ QCoro::Task<void> HomeScreen::_showSettings()
         co_await _chooseUserAgent();
     else if (chosen == 2)
         co_await _showHidden();
+    else if (chosen == 3)
+        co_await _openSettingsScreen();
+}
+
+QCoro::Task<void> HomeScreen::_openSettingsScreen()
+{
+    QPointer<HomeScreen> self(this);
+    if (!m_settings->loaded())
+        co_await m_settings->load();
+    if (!stillShown(self))
+        co_return;
+    auto *screen = new SettingsScreen(m_settings, [self] {
+        if (self)
+            startGuarded(self->_showHidden(), self, reportOnScreen(self, "Showing the hidden entries"));
+    });
+    co_await navigator()->push(screen);
 }
 
 QCoro::Task<void> HomeScreen::_chooseUserAgent()

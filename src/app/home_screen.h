@@ -9,6 +9,7 @@
 #include "core/compact_catalog.h"
 #include "core/guide/guide.h"
 #include "core/iptv_repository.h"
+#include "core/account_settings.h"
 #include "core/lineup.h"
 #include "core/provider_failure.h"
 
@@ -83,6 +84,8 @@ public:
     GuideService *guide();
     // The account's order and hidden entries, read from the store when first needed.
     CustomerLineup *lineup();
+    // The account's preferences (read after the first frame).
+    AccountSettings *settings() { return m_settings; }
     // The section's catalog in memory (empty until it is read or refreshed).
     const CatalogPtr &catalogOf(MediaKind kind) const { return m_catalogs.at(kind); }
     bool reloadStateLoaded() const { return m_refreshes.loaded(); }
@@ -128,6 +131,7 @@ private:
     QCoro::Task<void> _chooseUserAgent();
     // The hidden categories and channels of every section; choosing one shows it again.
     QCoro::Task<void> _showHidden();
+    QCoro::Task<void> _openSettingsScreen();
     QCoro::Task<void> _logout();
 
     // --- catalog
@@ -168,6 +172,7 @@ private:
 
     std::unique_ptr<GuideService> m_guide;
     CustomerLineup *m_lineup = nullptr;
+    AccountSettings *m_settings = nullptr;
     // The start's account check, and what it found when the provider ended the account.
     // Shared with the check itself, which keeps it alive past the screen.
     std::shared_ptr<NetworkIptvRepository> m_accountCheck;

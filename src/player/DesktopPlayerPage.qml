@@ -143,6 +143,8 @@ Item {
                 anchors.fill: parent
                 engine: page.vm.engine
                 aspectMode: page.vm.aspectMode
+                subtitleSize: page.vm.subtitleSize
+                subtitleBackground: page.vm.subtitleBackground
             }
             HoverHandler {
                 onPointChanged: if (hovered) page.vm.pointerActivity()

@@ -202,6 +202,8 @@ Item {
         PlayerSubtitle {
             engine: root.engine
             lift: root.bar ? root.bar.subtitleLift : 0
+            sizePercent: root.vm ? root.vm.subtitleSize : 100
+            boxed: root.vm ? root.vm.subtitleBackground : true
         }
 
         // The level a volume change set, where no centre message shows (full screen).

@@ -13,6 +13,8 @@ Item {
     property real subtitleLift
     // Off where a layer above draws them (over a control bar's shade).
     property bool drawsSubtitles: true
+    property int subtitleSize: 100
+    property bool subtitleBackground: true
 
     clip: true
 
@@ -50,5 +52,7 @@ Item {
         visible: root.drawsSubtitles
         engine: root.engine
         lift: root.subtitleLift
+        sizePercent: root.subtitleSize
+        boxed: root.subtitleBackground
     }
 }

@@ -7,6 +7,9 @@ Item {
     id: root
     property QtObject engine
     property real lift
+    // The customer's look: size in percent; on the dark box, or outlined without it.
+    property int sizePercent: 100
+    property bool boxed: true
 
     anchors.fill: parent
 
@@ -20,7 +23,7 @@ Item {
         anchors.bottomMargin: 24 + root.lift
         width: subtitle.width
         height: subtitle.height
-        color: "#AA000000"
+        color: root.boxed ? "#AA000000" : "transparent"
 
         PlainText {
             id: subtitle
@@ -31,7 +34,9 @@ Item {
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             color: "white"
-            font.pixelSize: 32
+            font.pixelSize: Math.round(32 * root.sizePercent / 100)
+            style: root.boxed ? Text.Normal : Text.Outline
+            styleColor: "black"
             font.weight: Font.Normal
             font.letterSpacing: 0
             font.wordSpacing: 0

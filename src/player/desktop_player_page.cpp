@@ -17,6 +17,8 @@ DesktopPlayerPage::DesktopPlayerPage(IptvItem item, IptvProfile profile, PlayerS
     , m_profile(std::move(profile))
     , m_services(std::move(services))
 {
+    if (m_services->preferences)
+        m_subtitleLook = m_services->preferences();
     // The engine exists from the start so the view can bind its video item to it; nothing
     // is opened before the page is shown.
     m_session = new PlaybackSession(m_services, [this] { return isShown(); }, this);

@@ -38,6 +38,9 @@ class DesktopPlayerPage : public Screen {
     Q_PROPERTY(QString title READ title NOTIFY itemChanged)
     Q_PROPERTY(bool live READ isLive CONSTANT)
     Q_PROPERTY(tiravond::Engine *engine READ engine CONSTANT)
+    // The account's subtitle look: size in percent, on a dark box or outlined.
+    Q_PROPERTY(int subtitleSize READ subtitleSize CONSTANT)
+    Q_PROPERTY(bool subtitleBackground READ subtitleBackground CONSTANT)
     // The playback session: what it says while it heals playback, and its Retry.
     Q_PROPERTY(tiravond::PlaybackSession *session READ session CONSTANT)
     Q_PROPERTY(tiravond::MovieControlBar *controlBar READ controlBar CONSTANT)
@@ -63,6 +66,8 @@ class DesktopPlayerPage : public Screen {
     Q_PROPERTY(QVariantList subtitleRows READ subtitleRows NOTIFY sheetChanged)
 
 public:
+    int subtitleSize() const { return m_subtitleLook.subtitleSize; }
+    bool subtitleBackground() const { return m_subtitleLook.subtitleBackground; }
     static inline const QString kFailedText = QString::fromLatin1(PlaybackSession::kUnableToPlay);
 
     // What became of a key press, for the view.
@@ -232,6 +237,7 @@ private:
     // A favourite change is being written: the button does nothing meanwhile.
     bool m_favoriteRunning = false;
     bool m_downloadStarting = false;
+    CustomerPreferences m_subtitleLook;
 };
 
 // The one way to create the player page: nothing is started until the page is shown. A live

@@ -84,6 +84,19 @@ std::shared_ptr<const PlayerServices> PlayerServices::forProduct()
     services->movieSubtitles = [](IptvProfile profile, QString movieId) {
         return fetchMovieSubtitles(std::make_unique<NetworkIptvRepository>(), std::move(profile), std::move(movieId));
     };
+    services->preferences = [] {
+        const AccountSettings *settings = AccountSettings::current();
+        return settings ? settings->preferences() : CustomerPreferences{};
+    };
+    services->rememberedTracks = [](IptvItem item) -> std::optional<TitleTracks> {
+        const AccountSettings *settings = AccountSettings::current();
+        return settings ? settings->tracksFor(item) : std::nullopt;
+    };
+    services->rememberTrack = [](IptvItem item, bool subtitle, TrackChoice choice) {
+        if (AccountSettings *settings = AccountSettings::current())
+            startGuarded(settings->rememberTrack(std::move(item), subtitle, std::move(choice)), settings,
+                         warnOnError("Remembering a title's tracks"));
+    };
     services->clockMs = &monotonicMs;
     return services;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/account_settings.h"
 #include "core/models.h"
 
 #include <QCoroTask>
@@ -63,6 +64,11 @@ struct PlayerServices {
     std::function<void(IptvItem)> startDownload;
     // The external subtitles of a movie, through a player API client of the caller's own.
     std::function<QCoro::Task<QList<SubtitleTrack>>(IptvProfile, QString)> movieSubtitles;
+    // The signed-in account's preferences, the tracks remembered for a title and a choice to
+    // remember; unset: the defaults, nothing remembered.
+    std::function<CustomerPreferences()> preferences;
+    std::function<std::optional<TitleTracks>(IptvItem)> rememberedTracks;
+    std::function<void(IptvItem, bool subtitle, TrackChoice)> rememberTrack;
     PlayerTimings timings;
     // A monotonic clock in milliseconds (key guard, pointer activity, double clicks).
     std::function<qint64()> clockMs;

@@ -37,6 +37,8 @@ TrackSheet::TrackSheet(Engine *engine, PlayerServicesPtr services, Hooks hooks, 
     , m_services(std::move(services))
     , m_hooks(std::move(hooks))
 {
+    if (m_engine)
+        connect(m_engine, &Engine::tracksChanged, this, &TrackSheet::_applyPreferences);
 }
 
 QVariantList TrackSheet::audioRows() const
@@ -51,6 +53,8 @@ QVariantList TrackSheet::subtitleRows() const
 
 QCoro::Task<void> TrackSheet::setItem(IptvProfile profile, IptvItem item)
 {
+    m_item = item;
+    m_preferencesApplied = false;
     m_itemSubtitles = item.subtitles;
     m_movieSubtitles.clear();
     if (item.kind != MediaKind::movie || !m_services->movieSubtitles)
@@ -91,6 +95,7 @@ void TrackSheet::chooseAudio(int index)
         return;
     const TrackOption option = m_audio.at(index);
     dismiss();
+    _remember(false, option);
     startGuarded(selectAudio(option), this, warnOnError("Choosing an audio track"));
 }
 
@@ -100,6 +105,7 @@ void TrackSheet::chooseSubtitle(int index)
         return;
     const TrackOption option = m_subtitles.at(index);
     dismiss();
+    _remember(true, option);
     startGuarded(selectSubtitle(option), this, warnOnError("Choosing subtitles"));
 }
 
@@ -169,6 +175,97 @@ QCoro::Task<void> TrackSheet::selectSubtitle(TrackOption option)
     } else {
         m_hooks.announce(QStringLiteral("Subtitle unavailable"));
     }
+}
+
+namespace {
+
+// The option a remembered choice or a preferred language names, if the stream offers it.
+std::optional<TrackOption> pick(const QList<TrackOption> &options, const std::optional<TrackChoice> &remembered,
+                                const QString &preferred)
+{
+    if (remembered) {
+        if (remembered->off)
+            return TrackOption{kNoTrack};
+        for (const TrackOption &option : options) {
+            if (!remembered->url.isEmpty() ? option.fromUrl && option.id == remembered->url
+                                           : !option.fromUrl && option.id != kAutoTrack && option.id != kNoTrack
+                        && option.language.value_or(QString()) == remembered->language
+                        && option.title.value_or(QString()) == remembered->title)
+                return option;
+        }
+    }
+    if (preferred == kSubtitlesOff)
+        return TrackOption{kNoTrack};
+    if (preferred.isEmpty())
+        return std::nullopt;
+    for (const TrackOption &option : options) {
+        if (!option.fromUrl && option.language && sameLanguage(*option.language, preferred))
+            return option;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void TrackSheet::_applyPreferences()
+{
+    if (m_preferencesApplied || !m_engine || !m_services->preferences)
+        return;
+    const QList<EngineTrack> audio = m_engine->audioTracks();
+    if (audio.isEmpty() && m_engine->subtitleTracks().isEmpty())
+        return; // not listed yet
+    m_preferencesApplied = true;
+    const CustomerPreferences preferences = m_services->preferences();
+    const std::optional<TitleTracks> remembered =
+        m_services->rememberedTracks ? m_services->rememberedTracks(m_item) : std::nullopt;
+    const QList<TrackOption> audioChoices = tiravond::audioOptions(audio);
+    const QList<TrackOption> subtitleChoices =
+        tiravond::subtitleOptions(m_engine->subtitleTracks(), m_itemSubtitles + m_movieSubtitles);
+    if (const std::optional<TrackOption> option =
+            pick(audioChoices, remembered ? remembered->audio : std::nullopt, preferences.audioLanguage))
+        startGuarded(_selectQuietly(false, *option), this, warnOnError("Choosing the preferred audio"));
+    if (const std::optional<TrackOption> option =
+            pick(subtitleChoices, remembered ? remembered->subtitle : std::nullopt, preferences.subtitleLanguage))
+        startGuarded(_selectQuietly(true, *option), this, warnOnError("Choosing the preferred subtitles"));
+}
+
+QCoro::Task<void> TrackSheet::_selectQuietly(bool subtitle, TrackOption option)
+{
+    if (subtitle && option.fromUrl) {
+        // A file is fetched as a chosen one is (its address rule included).
+        co_await selectSubtitle(std::move(option));
+        co_return;
+    }
+    QPointer<TrackSheet> self(this);
+    try {
+        if (!m_engine)
+            co_return;
+        if (subtitle)
+            co_await m_engine->selectSubtitle(option.id);
+        else
+            co_await m_engine->selectAudio(option.id);
+    } catch (const Failure &) {
+        co_return; // the stream's own choice stays
+    }
+    if (!self)
+        co_return;
+    (subtitle ? m_subtitleSelection : m_audioSelection) = option;
+}
+
+void TrackSheet::_remember(bool subtitle, const TrackOption &option)
+{
+    if (!m_services->rememberTrack || option.id == kAutoTrack)
+        return;
+    TrackChoice choice;
+    if (option.id == kNoTrack)
+        choice.off = true;
+    else if (option.fromUrl)
+        choice.url = option.id;
+    else {
+        choice.language = option.language.value_or(QString());
+        choice.title = option.title.value_or(QString());
+    }
+    m_services->rememberTrack(m_item, subtitle, choice);
 }
 
 } // namespace tiravond

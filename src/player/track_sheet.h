@@ -53,9 +53,17 @@ signals:
     void changed();
 
 private:
+    // Once the engine lists the item's tracks: the ones remembered for the title, else the
+    // preferred languages, chosen without a word.
+    void _applyPreferences();
+    QCoro::Task<void> _selectQuietly(bool subtitle, TrackOption option);
+    void _remember(bool subtitle, const TrackOption &option);
+
     const QPointer<Engine> m_engine;
     const PlayerServicesPtr m_services;
     const Hooks m_hooks;
+    IptvItem m_item;
+    bool m_preferencesApplied = false;
     QList<SubtitleTrack> m_itemSubtitles;
     QList<SubtitleTrack> m_movieSubtitles;
     bool m_open = false;

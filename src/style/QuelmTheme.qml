@@ -92,6 +92,11 @@ QtObject {
         "offline_pin": "\ue90a",
         "check_circle": "\ue86c",
         "skip_next": "\ue044",
-        "info": "\ue88e"
+        "info": "\ue88e",
+        "swap_vert": "\ue8d5",
+        "chevron_left": "\ue5cb",
+        "chevron_right": "\ue5cc",
+        "folder": "\ue2c7",
+        "tune": "\ue429"
     })
 }

@@ -423,6 +423,30 @@ private slots:
         QTRY_COMPARE(stored(), UserAgentSetting{});
     }
 
+    // The start section chosen in the settings opens over home once the settings are read; the
+    // clock follows the chosen format.
+    void startSectionAndClockFollowTheSettings()
+    {
+        ShellFixture f;
+        const IptvProfile profile = f.profileFor(QStringLiteral("p1"));
+        QVERIFY(run(f.temp.store->save(profile)).ok());
+        QVERIFY(run(f.temp.store->saveSectionRefresh(MediaKind::movie, f.clockNow)).ok());
+        {
+            AccountSettings settings(f.temp.store.get(), profile);
+            CustomerPreferences preferences;
+            preferences.startSection = QStringLiteral("movie");
+            preferences.clock12Hour = false;
+            QVERIFY(run(settings.setPreferences(preferences)).ok());
+        }
+        auto *home = new HomeScreen(f.services, {item("m", MediaKind::movie)}, profile);
+        f.navigator.clearAndShow(home);
+        QTRY_VERIFY(home->settings()->loaded());
+        QTRY_COMPARE(f.navigator.depth(), 2); // the movie section above home
+        QCOMPARE(AccountSettings::current(), home->settings());
+        QVERIFY(home->timeText().contains(QLatin1Char(':')));
+        QVERIFY(!home->timeText().contains(QStringLiteral("M")));
+    }
+
     // "Hidden" in the settings lists what the customer hid in every section; choosing an entry
     // shows it again.
     void hiddenListShowsEntriesAgain()

@@ -2,6 +2,7 @@
 #include "app/home_screen.h"
 #include "app/login_screen.h"
 #include "app/refreshable_content_page.h"
+#include "app/settings_screen.h"
 #include "app/splash_screen.h"
 
 #include "shell_fixture.h"
@@ -239,6 +240,90 @@ private slots:
         QTRY_COMPARE(home->profile().userAgent,
                      (UserAgentSetting{UserAgentSetting::Choice::custom, QStringLiteral("MyBox/3")}));
         QTRY_VERIFY(!find(QStringLiteral("promptField")));
+    }
+
+    // The settings screen from the settings sheet, by keys and by mouse: Left and Right change
+    // a row, Select steps it on, the arrows do the same by mouse; each change is stored and
+    // the home clock follows its format.
+    void settingsByKeysAndMouse()
+    {
+        HomeScreen *home = showHome();
+        QVERIFY(home);
+        QTRY_VERIFY(home->reloadStateLoaded());
+        QTRY_VERIFY(home->settings()->loaded());
+        find(QStringLiteral("settingsButton"))->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(f->navigator.sheetOpen());
+        const QVariantList entries = f->navigator.sheetEntries();
+        int settingsEntry = -1;
+        for (int i = 0; i < entries.size(); ++i) {
+            if (entries.at(i).toMap().value(QStringLiteral("title")).toString() == QStringLiteral("Settings"))
+                settingsEntry = i;
+        }
+        QVERIFY(settingsEntry > 0);
+        QTRY_VERIFY(window->activeFocusItem());
+        QTRY_COMPARE(window->activeFocusItem()->property("title").toString(), QStringLiteral("Logout"));
+        for (int i = 0; i < settingsEntry; ++i)
+            QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(window->activeFocusItem()->property("title").toString(), QStringLiteral("Settings"));
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<SettingsScreen *>(f->navigator.top()));
+        QTRY_COMPARE(window->activeFocusItem()->objectName(), QStringLiteral("setting_audio"));
+        auto value = [this](const QString &row) {
+            QQuickItem *item = find(QStringLiteral("setting_") + row);
+            for (QQuickItem *child : item->findChildren<QQuickItem *>()) {
+                if (child->objectName() == QStringLiteral("settingValue"))
+                    return child->property("text").toString();
+            }
+            return QString();
+        };
+        const AccountSettings &settings = *home->settings();
+
+        QTest::keyClick(window, Qt::Key_Right);
+        QTRY_COMPARE(settings.preferences().audioLanguage, QStringLiteral("en"));
+        QTRY_COMPARE(value(QStringLiteral("audio")), QStringLiteral("English"));
+        QCOMPARE(window->activeFocusItem()->objectName(), QStringLiteral("setting_audio")); // the row stays
+        QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key_Right); // subtitles: off
+        QTRY_COMPARE(settings.preferences().subtitleLanguage, kSubtitlesOff);
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(window->activeFocusItem()->objectName(), QStringLiteral("setting_startSection"));
+        QTest::keyClick(window, Qt::Key_Left); // round to the last section
+        QTRY_COMPARE(settings.preferences().startSection, QStringLiteral("series"));
+        QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key_Return); // the clock: 24-hour
+        QTRY_VERIFY(!settings.preferences().clock12Hour);
+        QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key_Left);
+        QTRY_COMPARE(settings.preferences().guideOffsetMinutes, std::optional<int>(-30));
+        QTRY_COMPARE(value(QStringLiteral("guideOffset")), QStringLiteral("-0:30"));
+
+        // By mouse: the right arrow of the subtitle size.
+        QQuickItem *sizeRow = find(QStringLiteral("setting_subtitleSize"));
+        QQuickItem *up = nullptr;
+        for (QQuickItem *child : sizeRow->findChildren<QQuickItem *>()) {
+            if (child->objectName() == QStringLiteral("stepUp"))
+                up = child;
+        }
+        QVERIFY(up);
+        // The closing sheet takes the clicks until it has gone.
+        QObject *sheet = window->findChild<QObject *>(QStringLiteral("bottomSheet"));
+        QVERIFY(sheet);
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          up->mapToScene(QPointF(up->width() / 2, up->height() / 2)).toPoint());
+        QTRY_COMPARE(settings.preferences().subtitleSize, 125);
+        QCOMPARE(window->activeFocusItem()->objectName(), QStringLiteral("setting_subtitleSize"));
+        grab(QStringLiteral("settings.png"));
+
+        // Stored for the account, and the clock follows.
+        AccountSettings stored(f->temp.store.get(), home->profile());
+        QVERIFY(run(stored.load()).ok());
+        QCOMPARE(stored.preferences(), settings.preferences());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(f->navigator.top(), home);
+        QVERIFY(!home->timeText().contains(QStringLiteral("M")));
     }
 
     // A card keeps its identity and the focus through its refresh and that refresh's failure;

@@ -116,11 +116,25 @@ struct PlayerFixture {
     PlayerTimings timings = shortTimings();
     // The product's address check, when a test wants it (unset: addresses pass as they are).
     std::function<QCoro::Task<std::optional<QString>>(QString, QStringList)> engineAddress;
+    // The account's preferences and remembered tracks (none: the defaults).
+    QPointer<AccountSettings> settings;
 
     PlayerServicesPtr services()
     {
         auto s = std::make_shared<PlayerServices>();
         s->engineAddress = engineAddress;
+        if (settings) {
+            QPointer<AccountSettings> account = settings;
+            s->preferences = [account] { return account ? account->preferences() : CustomerPreferences{}; };
+            s->rememberedTracks = [account](IptvItem item) {
+                return account ? account->tracksFor(item) : std::nullopt;
+            };
+            s->rememberTrack = [account](IptvItem item, bool subtitle, TrackChoice choice) {
+                if (account)
+                    startGuarded(account->rememberTrack(std::move(item), subtitle, std::move(choice)), account,
+                                 warnOnError("Remembering a title's tracks"));
+            };
+        }
         auto lib = library;
         s->makeEngine = [this] {
             auto fake = std::make_unique<FakeEngine>();

@@ -1,4 +1,5 @@
 #include "player_fixture.h"
+#include "support/test_util.h"
 
 #include "player/movie_control_bar.h"
 #include "support/fake_guide_feed.h"
@@ -1006,6 +1007,59 @@ private slots:
         page->showAudioSubtitleOptions();
         QVERIFY(page->audioRows().at(2).toMap().value("chosen").toBool());
         QVERIFY(!page->audioRows().at(0).toMap().value("chosen").toBool());
+    }
+
+    // The preferred languages are chosen when the stream offers them (subtitles may be "off");
+    // a choice made in the sheet is remembered for the title and wins when it is opened again.
+    void tracksFollowPreferencesThenTheTitlesMemory()
+    {
+        AccountSettings settings(nullptr, IptvProfile{"http://portal", "u", "p"});
+        CustomerPreferences preferences;
+        preferences.audioLanguage = QStringLiteral("ur");
+        preferences.subtitleLanguage = QStringLiteral("en");
+        QVERIFY(tiravond::test::run(settings.setPreferences(preferences)).ok());
+        const QList<EngineTrack> audio{EngineTrack{"1", "English", "eng"}, EngineTrack{"2", "Urdu", "urd"}};
+        const QList<EngineTrack> subtitles{EngineTrack{"5", "Arabic", "ara"}, EngineTrack{"6", "English", "en"}};
+        {
+            PlayerFixture f;
+            f.settings = &settings;
+            auto *page = f.show(episode());
+            PlayerFixture::settle();
+            f.engine->setTracks(audio, subtitles);
+            QTRY_COMPARE(f.engine->audioSelections, QStringList{"2"});
+            QTRY_COMPARE(f.engine->subtitleSelections, QStringList{"6"});
+            QVERIFY(page->overlayMessage().isEmpty()); // chosen without a word
+            f.engine->setTracks(audio, subtitles);      // a second listing changes nothing
+            page->showAudioSubtitleOptions();
+            QVERIFY(page->subtitleRows().at(3).toMap().value("chosen").toBool());
+            page->chooseSubtitle(2); // Arabic, by hand
+            QTRY_COMPARE(f.engine->subtitleSelections.size(), 2);
+        }
+        QCOMPARE(settings.tracksFor(episode())->subtitle->language, QStringLiteral("ara"));
+        {
+            PlayerFixture f;
+            f.settings = &settings;
+            f.show(episode());
+            PlayerFixture::settle();
+            f.engine->setTracks(audio, subtitles);
+            QTRY_COMPARE(f.engine->subtitleSelections, QStringList{"5"});
+            QCOMPARE(f.engine->audioSelections, QStringList{"2"});
+        }
+        // Subtitles off by preference; a stream without the preferred audio keeps its own.
+        preferences.subtitleLanguage = kSubtitlesOff;
+        preferences.audioLanguage = QStringLiteral("fr");
+        QVERIFY(tiravond::test::run(settings.setPreferences(preferences)).ok());
+        {
+            PlayerFixture f;
+            f.settings = &settings;
+            IptvItem fresh = episode();
+            fresh.id = QStringLiteral("902"); // nothing remembered for it
+            f.show(fresh);
+            PlayerFixture::settle();
+            f.engine->setTracks(audio, subtitles);
+            QTRY_COMPARE(f.engine->subtitleSelections, QStringList{"no"});
+            QCOMPARE(f.engine->audioSelections, QStringList{});
+        }
     }
 
     void labels_data()
