@@ -343,4 +343,15 @@ QCoro::Task<void> SecureProfileStore::saveUnfinishedDownloads(QList<UnfinishedDo
                         QString::fromUtf8(QJsonDocument(progress).toJson(QJsonDocument::Compact)));
 }
 
+QCoro::Task<TvSettings> SecureProfileStore::readTvSettings()
+{
+    const std::optional<QString> stored = co_await _safeRead(QString::fromLatin1(kTvSettingsKey));
+    co_return stored ? TvSettings::fromJson(*stored) : TvSettings{};
+}
+
+QCoro::Task<void> SecureProfileStore::saveTvSettings(TvSettings settings)
+{
+    co_await _safeWrite(QString::fromLatin1(kTvSettingsKey), settings.toJson());
+}
+
 } // namespace tiravond

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/tv_settings.h"
+
 #include "core/compact_catalog.h"
 #include "core/json_util.h"
 #include "core/models.h"
@@ -98,6 +100,10 @@ public:
     };
     QCoro::Task<QList<UnfinishedDownload>> readUnfinishedDownloads();
     QCoro::Task<void> saveUnfinishedDownloads(QList<UnfinishedDownload> downloads);
+
+    // --- live TV settings (time-shift, recording margins, reminder lead)
+    QCoro::Task<TvSettings> readTvSettings();
+    QCoro::Task<void> saveTvSettings(TvSettings settings);
     const std::shared_ptr<KeyValueStore> &keyValueStore() const { return m_store; }
 
     // --- the customer's own choices on this device (preferences.cpp): the window's place, the
@@ -123,6 +129,7 @@ public:
     static constexpr const char *kRecentChannelsKey = "tiravond_recent_channels_v1";
     static constexpr int kWatchedLimit = 5000;
     static constexpr int kRecentChannelsLimit = 20;
+    static constexpr const char *kTvSettingsKey = "tiravond_tv_settings_v1";
     static constexpr int kFavoritesLimit = 150;
     static constexpr int kRecentLimit = 150;
     static constexpr int kDownloadsLimit = 250;

@@ -37,6 +37,8 @@ std::optional<PadButton> padButton(Uint8 button)
         return PadButton::DpadLeft;
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
         return PadButton::DpadRight;
+    case SDL_CONTROLLER_BUTTON_Y:
+        return PadButton::Y;
     case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
         return PadButton::LeftShoulder;
     case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:

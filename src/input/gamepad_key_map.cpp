@@ -79,6 +79,9 @@ std::optional<Qt::Key> GamepadKeyMap::keyFor(PadButton button)
         return Qt::Key_Escape;
     case PadButton::Start:
         return Qt::Key_MediaTogglePlayPause;
+    // The remote's time-shift key: a live channel back to its live edge.
+    case PadButton::Y:
+        return Qt::Key_Time;
     case PadButton::DpadUp:
         return Qt::Key_Up;
     case PadButton::DpadDown:

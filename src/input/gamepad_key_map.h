@@ -28,7 +28,7 @@ namespace tiravond {
 // one press of a pad button opens one page or closes one. Only the key pressed last repeats,
 // as on a keyboard, and a key held by two inputs at once (D-pad and stick, or two pads) is
 // pressed once and released when the last of them lets go.
-enum class PadButton { A, B, Back, Start, DpadUp, DpadDown, DpadLeft, DpadRight, LeftShoulder, RightShoulder };
+enum class PadButton { A, B, Y, Back, Start, DpadUp, DpadDown, DpadLeft, DpadRight, LeftShoulder, RightShoulder };
 enum class PadAxis { LeftX, LeftY };
 
 struct KeyStroke {

@@ -17,9 +17,10 @@ Item {
     readonly property bool controlInUse: favorite.engaged || topAspect.engaged || centrePlayPause.engaged
                                          || panelPlayPause.engaged || mute.engaged || volume.engaged
                                          || tracks.engaged || screenSize.engaged || schedule.engaged
-                                         || catchUpBar.engaged || fullScreen.engaged
+                                         || catchUpBar.engaged || fullScreen.engaged || timeShiftBar.engaged
     readonly property PlayerGuide guide: vm ? vm.guide : null
     readonly property bool catchUp: guide !== null && guide.catchUp
+    readonly property TimeShift timeShift: vm ? vm.timeShift : null
     onControlInUseChanged: if (overlay.vm) overlay.vm.setControlInUse(overlay.controlInUse)
 
     opacity: vm && vm.controlsVisible ? 1 : 0
@@ -106,6 +107,15 @@ Item {
             anchors.fill: parent
             anchors.margins: 12
             spacing: 8
+
+            // Pause and rewind: the buffer, the position in it and LIVE.
+            TimeShiftBar {
+                id: timeShiftBar
+                objectName: "timeShiftBar"
+                width: parent.width
+                visible: overlay.timeShift !== null && overlay.timeShift.available && !overlay.catchUp
+                timeShift: overlay.timeShift
+            }
 
             Row {
                 width: parent.width

@@ -3,7 +3,9 @@
 #include "core/platform/wake_lock.h"
 #include "player/engine.h"
 
+#include <QCoreApplication>
 #include <QCoroTimer>
+#include <QDir>
 #include <QQuickWindow>
 #include <QScopeGuard>
 #include <QTimer>
@@ -50,6 +52,13 @@ DesktopPlayerPage::DesktopPlayerPage(IptvItem item, IptvProfile profile, PlayerS
                                   },
                                   this);
         m_guide->setChannel(m_item);
+        m_timeShift = new TimeShift(engine(),
+                                    TimeShift::Hooks{
+                                        [this] { return shown(); },
+                                        {},
+                                        [this] { setPlayback(true); },
+                                    },
+                                    this);
         // A catch-up stream tells the guide whether its address form plays at this provider.
         connect(m_session, &PlaybackSession::underway, m_guide, &PlayerGuide::streamUnderway);
         connect(m_session, &PlaybackSession::changed, m_guide, [this] {
@@ -100,14 +109,58 @@ void DesktopPlayerPage::start()
             m_wakeLock->acquire();
     }
     loadFavoriteState();
-    // Opened from the guide on a past programme: its catch-up plays instead of the live stream.
-    if (!(m_startCatchUp && m_guide && m_guide->playCatchUp(*m_startCatchUp)))
-        m_session->open(m_item);
-    m_startCatchUp.reset();
+    if (isLive() && m_services->timeShiftSpan && m_services->timeShiftRoot) {
+        startGuarded(startLive(), this, warnOnError("Starting the live channel"));
+    } else {
+        // Opened from the guide on a past programme: its catch-up plays instead of the live stream.
+        if (!(m_startCatchUp && m_guide && m_guide->playCatchUp(*m_startCatchUp)))
+            m_session->open(m_item);
+        m_startCatchUp.reset();
+    }
     m_sheet->setItem(m_profile, m_item);
     m_chrome->scheduleControlsHide();
     if (!isLive())
         m_chrome->controlBar()->start();
+}
+
+namespace {
+
+// Each page's buffer has a folder of its own, named after the process so a later start can
+// tell the leftovers of one that ended without closing its players.
+QString newBufferFolder(const QString &root)
+{
+    static int made = 0;
+    const QString prefix = QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-');
+    QDir folder(root);
+    if (made == 0) {
+        for (const QString &name : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (!name.startsWith(prefix))
+                QDir(folder.filePath(name)).removeRecursively();
+        }
+    }
+    return folder.filePath(prefix + QString::number(++made));
+}
+
+} // namespace
+
+QCoro::Task<void> DesktopPlayerPage::startLive()
+{
+    QPointer<DesktopPlayerPage> self(this);
+    Millis span(0);
+    try {
+        span = co_await m_services->timeShiftSpan();
+    } catch (const Failure &) {
+        // The setting does not read: the channel plays without a buffer.
+    }
+    if (!self || !shown())
+        co_return;
+    if (span.count() > 0) {
+        m_bufferFolder = newBufferFolder(m_services->timeShiftRoot());
+        engine()->setLiveBuffer(LiveBufferConfig{m_bufferFolder, span});
+    }
+    if (!(m_startCatchUp && m_guide && m_guide->playCatchUp(*m_startCatchUp)))
+        m_session->open(m_item);
+    m_startCatchUp.reset();
 }
 
 void DesktopPlayerPage::release()
@@ -121,6 +174,9 @@ void DesktopPlayerPage::release()
     if (m_wakeLock)
         m_wakeLock->release();
     m_session->release(m_started);
+    // The engine has let its buffer file go (or lets it go as it stops); what is left goes now.
+    if (!m_bufferFolder.isEmpty())
+        QDir(m_bufferFolder).removeRecursively();
 }
 
 void DesktopPlayerPage::setGuide(GuideFeed *feed, std::optional<Programme> catchUp)
@@ -228,6 +284,12 @@ DesktopPlayerPage::KeyOutcome DesktopPlayerPage::dispatch(PlayerAction action, K
         else
             m_guide->closeSchedule();
         return KeyHandled;
+    case PlayerAction::GoLive:
+        if (mode == KeyMode::CatchUp && m_guide)
+            m_guide->returnToLive();
+        else if (m_timeShift)
+            m_timeShift->goLive();
+        return KeyHandled;
     case PlayerAction::Nothing:
         return KeyHandled;
     case PlayerAction::FocusNext:
@@ -309,12 +371,14 @@ QCoro::Task<void> DesktopPlayerPage::_setDesktopPlayback(bool play)
 
 QCoro::Task<void> DesktopPlayerPage::_seekByDesktop(Millis delta)
 {
+    QPointer<DesktopPlayerPage> self(this);
     if (isLive()) {
         m_chrome->keepControlsVisible();
-        co_return;
+        // Inside the time-shift buffer, where there is one.
+        if (!m_timeShift || !m_timeShift->available())
+            co_return;
     }
-    QPointer<DesktopPlayerPage> self(this);
-    const bool moved = co_await m_session->seekBy(delta);
+    const bool moved = isLive() ? co_await m_timeShift->seekBy(delta) : co_await m_session->seekBy(delta);
     if (!moved || !self || !shown())
         co_return;
     m_chrome->flashMessage((delta.count() < 0 ? QStringLiteral("-") : QStringLiteral("+"))

@@ -10,6 +10,7 @@
 #include "player/player_chrome.h"
 #include "player/player_keys.h"
 #include "player/player_services.h"
+#include "player/time_shift.h"
 #include "player/track_sheet.h"
 
 #include <QPointer>
@@ -48,6 +49,8 @@ class DesktopPlayerPage : public Screen {
     Q_PROPERTY(tiravond::ChannelSwitcher *channels READ channelSwitcher CONSTANT)
     // Null unless the page plays a live channel.
     Q_PROPERTY(tiravond::PlayerGuide *guide READ guide CONSTANT)
+    // Null unless the page plays a live channel: pause and rewind in its buffer.
+    Q_PROPERTY(tiravond::TimeShift *timeShift READ timeShift CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
     Q_PROPERTY(QString failureText READ failureText NOTIFY stateChanged)
@@ -101,6 +104,9 @@ public:
     MovieControlBar *controlBar() const { return m_chrome->controlBar(); }
     ChannelSwitcher *channelSwitcher() const { return m_switcher; }
     PlayerGuide *guide() const { return m_guide; }
+    TimeShift *timeShift() const { return m_timeShift; }
+    // The folder of this page's time-shift buffer (empty without one); removed when the page goes.
+    const QString &bufferFolder() const { return m_bufferFolder; }
     // A live channel's programme guide; with a programme, the page starts with it as catch-up
     // instead of the live stream. Called before the page is shown.
     void setGuide(GuideFeed *feed, std::optional<Programme> catchUp = std::nullopt);
@@ -211,6 +217,8 @@ private:
     KeyOutcome dispatch(PlayerAction action, KeyMode mode, int row);
 
     void start();
+    // A live channel's time-shift buffer is set up before its first open.
+    QCoro::Task<void> startLive();
     void release();
     // Plays another channel in place of the current one; the volume the viewer set stays.
     void switchChannel(const IptvItem &channel);
@@ -227,6 +235,8 @@ private:
     TrackSheet *m_sheet = nullptr;
     ChannelSwitcher *m_switcher = nullptr;
     PlayerGuide *m_guide = nullptr;
+    TimeShift *m_timeShift = nullptr;
+    QString m_bufferFolder;
     std::optional<Programme> m_startCatchUp;
     std::unique_ptr<WakeLock> m_wakeLock;
     QPointer<QQuickWindow> m_window;

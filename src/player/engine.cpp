@@ -60,6 +60,14 @@ void Engine::updateCacheTime(std::optional<double> value)
     emit cacheTimeChanged();
 }
 
+void Engine::updateLiveBuffer(LiveBufferState state)
+{
+    if (m_released || state == m_liveBuffer)
+        return;
+    m_liveBuffer = std::move(state);
+    emit liveBufferChanged();
+}
+
 void Engine::updateVolume(double value)
 {
     if (m_released || m_volume == value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors.h"
+#include "core/models.h"
 
 #include <QList>
 #include <QObject>
@@ -22,6 +23,27 @@ struct EngineTrack {
     std::optional<QString> language;
 
     friend bool operator==(const EngineTrack &, const EngineTrack &) = default;
+};
+
+// The time-shift buffer of live streams: the recent past of a live stream is kept on disk in
+// `folder` (one per player, removed with it) for `span`, so it can be paused and rewound. An
+// empty folder or a zero span keeps no more than the engine's usual read-ahead.
+struct LiveBufferConfig {
+    QString folder;
+    Millis span{0};
+
+    bool enabled() const { return !folder.isEmpty() && span.count() > 0; }
+};
+
+// What the buffer of the live stream playing holds, in the stream's own seconds (those of
+// position()): from `start` to the live edge `end`. Unknown while nothing is buffered.
+struct LiveBufferState {
+    std::optional<double> start;
+    std::optional<double> end;
+    // Bytes the buffer takes on disk now.
+    qint64 diskBytes = 0;
+
+    friend bool operator==(const LiveBufferState &, const LiveBufferState &) = default;
 };
 
 // The media engine as the player page sees it: one instance per page. Every operation is a
@@ -62,6 +84,16 @@ public:
     virtual QCoro::Task<void> selectSubtitle(QString id) = 0;
     // Loads an external subtitle file and selects it.
     virtual QCoro::Task<void> addSubtitle(QString url, QString title, QString language) = 0;
+    // The time-shift buffer for the live streams opened from now on.
+    virtual void setLiveBuffer(LiveBufferConfig config) { m_liveBufferConfig = std::move(config); }
+    // Records the stream playing, packets as received (no re-encoding), into `path` from now
+    // on, on the connection that plays it; an empty path stops the recording. False when the
+    // engine cannot.
+    virtual QCoro::Task<bool> setStreamRecord(QString path)
+    {
+        Q_UNUSED(path);
+        co_return false;
+    }
     // Stops playback and lets the engine go; no notification arrives afterwards. Idempotent.
     virtual void release() = 0;
 
@@ -75,6 +107,8 @@ public:
     QList<EngineTrack> audioTracks() const { return m_audioTracks; }
     QList<EngineTrack> subtitleTracks() const { return m_subtitleTracks; }
     bool isReleased() const { return m_released; }
+    const LiveBufferConfig &liveBufferConfig() const { return m_liveBufferConfig; }
+    const LiveBufferState &liveBuffer() const { return m_liveBuffer; }
     // The picture's display size; 0 while unknown.
     int videoWidth() const { return m_videoWidth; }
     int videoHeight() const { return m_videoHeight; }
@@ -106,6 +140,9 @@ signals:
     void videoSizeChanged();
     // The first picture of the file last opened is on screen.
     void firstPictureShown();
+    // A picture is on screen again after a seek or the start of a file.
+    void pictureRestarted();
+    void liveBufferChanged();
 
 protected:
     // The one place where observed state changes; nothing is announced after release.
@@ -121,6 +158,7 @@ protected:
     void updateSubText(const QString &value);
     void updateTracks(QList<EngineTrack> audio, QList<EngineTrack> subtitles);
     void updateVideoSize(int width, int height);
+    void updateLiveBuffer(LiveBufferState state);
     void markReleased() { m_released = true; }
 
 private:
@@ -136,6 +174,8 @@ private:
     int m_videoHeight = 0;
     QList<EngineTrack> m_audioTracks;
     QList<EngineTrack> m_subtitleTracks;
+    LiveBufferConfig m_liveBufferConfig;
+    LiveBufferState m_liveBuffer;
 };
 
 } // namespace tiravond

@@ -1,6 +1,10 @@
 #include "player/mpv_engine.h"
 
+#include "core/platform/file_space.h"
+#include "player/live_buffer_trim.h"
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -29,6 +33,7 @@ enum ObservedProperty : quint64 {
     kTrackList,
     kVideoWidth,
     kVideoHeight,
+    kCacheState,
 };
 
 // Error messages of these modules feed the error notification; of the ffmpeg module only the
@@ -100,6 +105,38 @@ std::optional<qint64> nodeInt(const mpv_node_list *map, const char *key)
     return std::nullopt;
 }
 
+std::optional<double> nodeDouble(const mpv_node_list *map, const char *key)
+{
+    for (int i = 0; i < map->num; ++i) {
+        if (qstrcmp(map->keys[i], key) != 0)
+            continue;
+        if (map->values[i].format == MPV_FORMAT_DOUBLE)
+            return map->values[i].u.double_;
+        if (map->values[i].format == MPV_FORMAT_INT64)
+            return double(map->values[i].u.int64);
+    }
+    return std::nullopt;
+}
+
+const mpv_node *nodeMember(const mpv_node_list *map, const char *key)
+{
+    for (int i = 0; i < map->num; ++i) {
+        if (qstrcmp(map->keys[i], key) == 0)
+            return &map->values[i];
+    }
+    return nullptr;
+}
+
+// A per-file option's value in mpv's quoted form, so commas, quotes and equal signs in it
+// (a folder's name) stay part of it.
+QString quotedOptionValue(const QString &value)
+{
+    return QStringLiteral("%%1%%2").arg(value.toUtf8().size()).arg(value);
+}
+
+// The cache state is looked at no more often than this: it changes with every packet.
+constexpr qint64 kCacheLookMs = 250;
+
 void setOption(mpv_handle *handle, const char *name, const char *value)
 {
     const int error = mpv_set_option_string(handle, name, value);
@@ -141,6 +178,9 @@ MpvEngine::MpvEngine(Options options, QObject *parent)
     if (!options.tlsCaFile.isEmpty())
         setOption(h, "tls-ca-file", options.tlsCaFile.toUtf8().constData());
     setOption(h, "keep-open", "yes");
+    // A time-shift buffer's file stays visible in its folder while in use, so the part behind
+    // the span can be given back to the disk; it is deleted when the stream closes.
+    setOption(h, "cache-unlink-files", "whendone");
     setOption(h, "network-timeout", "5");
     // The page draws subtitles itself from sub-text.
     setOption(h, "sub-visibility", "no");
@@ -176,6 +216,7 @@ MpvEngine::MpvEngine(Options options, QObject *parent)
     mpv_observe_property(h, kTrackList, "track-list", MPV_FORMAT_NODE);
     mpv_observe_property(h, kVideoWidth, "dwidth", MPV_FORMAT_INT64);
     mpv_observe_property(h, kVideoHeight, "dheight", MPV_FORMAT_INT64);
+    mpv_observe_property(h, kCacheState, "demuxer-cache-state", MPV_FORMAT_NODE);
 
     mpv_set_wakeup_callback(h, &MpvEngine::onWakeup, this);
 }
@@ -219,10 +260,12 @@ void MpvEngine::handleEvent(const mpv_event &event)
             reportTransportFailure(*status);
         if (isReportedError(*message)) {
             reportError(QString::fromUtf8(message->text).trimmed());
-        } else if (m_awaitingPicture && isFirstPictureLine(*message)) {
-            m_awaitingPicture = false;
-            if (!isReleased())
+        } else if (isFirstPictureLine(*message)) {
+            const bool first = std::exchange(m_awaitingPicture, false);
+            if (!isReleased() && first)
                 emit firstPictureShown();
+            if (!isReleased())
+                emit pictureRestarted();
         }
         break;
     }
@@ -231,6 +274,8 @@ void MpvEngine::handleEvent(const mpv_event &event)
             --m_loadsRequested;
         m_awaitingPicture = true;
         m_fileLoaded = false;
+        m_bufferFile.clear();
+        updateLiveBuffer({});
         m_eofReached = false;
         recomputePlaying();
         updateBuffering(true);
@@ -320,6 +365,10 @@ void MpvEngine::handleProperty(quint64 id, const char *, int format, void *data)
     case kTrackList:
         readTrackList(known && format == MPV_FORMAT_NODE ? static_cast<mpv_node *>(data) : nullptr);
         break;
+    case kCacheState:
+        if (m_trim && m_loadsRequested == 0)
+            readCacheState(known && format == MPV_FORMAT_NODE ? static_cast<mpv_node *>(data) : nullptr);
+        break;
     default:
         break;
     }
@@ -347,6 +396,76 @@ void MpvEngine::readTrackList(const mpv_node *node)
         }
     }
     updateTracks(std::move(audio), std::move(subtitles));
+}
+
+void MpvEngine::readCacheState(const mpv_node *node)
+{
+    if (!node || node->format != MPV_FORMAT_NODE_MAP) {
+        updateLiveBuffer({});
+        return;
+    }
+    if (m_cacheLook.isValid() && m_cacheLook.elapsed() < kCacheLookMs)
+        return;
+    m_cacheLook.start();
+    const mpv_node_list *map = node->u.list;
+    // The seekable range the position is in (the last one while it is unknown).
+    std::optional<double> rangeStart;
+    std::optional<double> rangeEnd;
+    const mpv_node *ranges = nodeMember(map, "seekable-ranges");
+    if (ranges && ranges->format == MPV_FORMAT_NODE_ARRAY) {
+        for (int i = 0; i < ranges->u.list->num; ++i) {
+            const mpv_node &range = ranges->u.list->values[i];
+            if (range.format != MPV_FORMAT_NODE_MAP)
+                continue;
+            const auto start = nodeDouble(range.u.list, "start");
+            const auto end = nodeDouble(range.u.list, "end");
+            if (!start || !end)
+                continue;
+            rangeStart = start;
+            rangeEnd = end;
+            if (position() && *position() >= *start && *position() <= *end)
+                break;
+        }
+    }
+    if (!rangeStart || !rangeEnd) {
+        updateLiveBuffer({});
+        return;
+    }
+    LiveBufferTrim::Observation seen;
+    seen.edge = *rangeEnd;
+    seen.seekableStart = *rangeStart;
+    seen.position = position();
+    seen.fileBytes = nodeInt(map, "file-cache-bytes").value_or(0);
+    seen.memoryBytes = nodeInt(map, "total-bytes").value_or(0);
+    const LiveBufferTrim::Step step = m_trim->observe(seen);
+    if (step.releaseUpTo) {
+        const QString file = bufferFile();
+        if (!file.isEmpty())
+            FileSpace::releaseRange(file, 0, *step.releaseUpTo);
+    }
+    if (step.backBytes && m_handle) {
+        int64_t bytes = *step.backBytes;
+        mpv_set_property_async(m_handle.get(), 0, "demuxer-max-back-bytes", MPV_FORMAT_INT64, &bytes);
+    }
+    updateLiveBuffer({m_trim->start(seen.edge, seen.seekableStart), seen.edge,
+                      FileSpace::allocatedBytes(liveBufferConfig().folder)});
+}
+
+QString MpvEngine::bufferFile()
+{
+    if (m_bufferFile.isEmpty()) {
+        const QFileInfoList files = QDir(liveBufferConfig().folder)
+                                        .entryInfoList({QStringLiteral("*.dat")}, QDir::Files, QDir::Time);
+        if (!files.isEmpty())
+            m_bufferFile = files.first().filePath();
+    }
+    return m_bufferFile;
+}
+
+QCoro::Task<bool> MpvEngine::setStreamRecord(QString path)
+{
+    const int error = co_await setPropertyText("stream-record", path);
+    co_return error >= 0;
 }
 
 // Playing means: a file has loaded, it is not paused and it has not reached its end. A file
@@ -493,6 +612,10 @@ QString headerOption(const QStringList &headerLines)
 const QString kLiveOptions = QStringLiteral(
     "demuxer-lavf-analyzeduration=0.1,demuxer-lavf-probesize=65536,vd-lavc-threads=2,cache-pause-wait=0.3");
 
+// The engine's bookkeeping of a stream's packets in memory, about 17 KB a second for a
+// standard-definition channel; the buffer then sets it to what the stream needs.
+constexpr qint64 kInitialBackBytesPerSecond = 48 * 1024;
+
 void throwIfGone(const QPointer<MpvEngine> &engine)
 {
     if (!engine || engine->isReleased())
@@ -512,6 +635,17 @@ QCoro::Task<void> MpvEngine::open(QString url, QStringList headerLines, bool liv
         options += QLatin1String(",access-references=no");
     if (startSeconds)
         options += QStringLiteral(",start=") + QString::number(std::max(0.0, *startSeconds), 'f', 3);
+    // A live stream with a time-shift buffer: its past goes to a file of the engine's cache in
+    // the buffer's folder, read ahead no further than the span (a long pause stops reading).
+    const LiveBufferConfig buffer = liveBufferConfig();
+    const bool buffered = live && buffer.enabled() && QDir().mkpath(buffer.folder);
+    if (buffered) {
+        const qint64 spanSeconds = std::max<qint64>(1, buffer.span.count() / 1000);
+        options += QStringLiteral(",cache=yes,cache-on-disk=yes,cache-dir=") + quotedOptionValue(buffer.folder)
+            + QStringLiteral(",cache-secs=%1,demuxer-max-back-bytes=%2")
+                  .arg(spanSeconds)
+                  .arg(std::max<qint64>(4 << 20, spanSeconds * kInitialBackBytesPerSecond));
+    }
     const QStringList load{QString::fromLatin1("loadfile"), url, QString::fromLatin1("replace"), options};
     QPointer<MpvEngine> self(this);
     // With vo=libmpv the video output needs the render context before the first frame.
@@ -519,6 +653,11 @@ QCoro::Task<void> MpvEngine::open(QString url, QStringList headerLines, bool liv
     check(ready, "render context");
     throwIfGone(self);
     ++m_loadsRequested;
+    if (buffered)
+        m_trim = std::make_unique<LiveBufferTrim>(buffer.span);
+    else
+        m_trim.reset();
+    m_cacheLook.invalidate();
     // What played so far is being replaced: until the new file reports, it neither plays
     // nor is done buffering (the session reads this once the load is taken).
     m_fileLoaded = false;

@@ -2,6 +2,7 @@
 
 #include "player/engine.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 
 #include <atomic>
@@ -13,6 +14,8 @@ struct mpv_event;
 struct mpv_node;
 
 namespace tiravond {
+
+class LiveBufferTrim;
 
 // The libmpv engine: one handle per player page. Events are drained on the event loop (mpv's
 // wakeup callback only posts a queued call); every command goes through mpv's asynchronous
@@ -44,6 +47,7 @@ public:
     QCoro::Task<void> selectAudio(QString id) override;
     QCoro::Task<void> selectSubtitle(QString id) override;
     QCoro::Task<void> addSubtitle(QString url, QString title, QString language) override;
+    QCoro::Task<bool> setStreamRecord(QString path) override;
     void release() override;
 
     // The handle, for the render context; empty after release. Whoever holds a copy keeps the
@@ -84,6 +88,9 @@ private:
     void handleEvent(const mpv_event &event);
     void handleProperty(quint64 id, const char *name, int format, void *data);
     void readTrackList(const mpv_node *node);
+    void readCacheState(const mpv_node *node);
+    // The engine's cache file of the stream playing, in the buffer's folder.
+    QString bufferFile();
     void recomputePlaying();
 
     std::shared_ptr<mpv_handle> m_handle;
@@ -101,6 +108,11 @@ private:
     int m_loadsRequested = 0;
     // The file being loaded has not shown its first picture yet.
     bool m_awaitingPicture = false;
+
+    // The time-shift buffer of the live stream playing (none: the engine's usual cache).
+    std::unique_ptr<LiveBufferTrim> m_trim;
+    QString m_bufferFile;
+    QElapsedTimer m_cacheLook;
 };
 
 } // namespace tiravond

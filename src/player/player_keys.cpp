@@ -28,6 +28,13 @@ std::vector<KeyBinding> buildTable()
         {Qt::Key_Right, KeyMode::MovieControls, A::FocusRight},
         {Qt::Key_Up, kMovie, A::FocusUp},
         {Qt::Key_Down, kMovie, A::FocusDown},
+        // A live channel also as on the full-screen bar: J and I step back and forward in its
+        // buffer, K plays or pauses, L returns to the live edge.
+        {Qt::Key_J, KeyMode::Live, A::SeekBack},
+        {Qt::Key_I, KeyMode::Live, A::SeekForward},
+        {Qt::Key_K, kChannel, A::TogglePlayback, false},
+        {Qt::Key_L, kChannel, A::GoLive, false},
+        {Qt::Key_Time, kChannel, A::GoLive, false},
         {Qt::Key_AudioRewind, kPage, A::SeekBack},
         {Qt::Key_AudioForward, kPage, A::SeekForward},
         {Qt::Key_Back, kPage, A::Back, false},

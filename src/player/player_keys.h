@@ -28,7 +28,7 @@ Q_DECLARE_FLAGS(KeyModes, KeyMode)
 Q_DECLARE_OPERATORS_FOR_FLAGS(KeyModes)
 
 enum class PlayerAction {
-    SeekBack, // one step (kSeekStep); on a live channel the controls only show
+    SeekBack, // one step (kSeekStep); on a live channel inside its time-shift buffer
     SeekForward,
     SeekBackShort, // kShortSeekStep
     SeekForwardShort,
@@ -46,6 +46,7 @@ enum class PlayerAction {
     ToggleSchedule,
     ChooseProgramme, // the schedule's row in focus
     CloseSchedule,
+    GoLive, // a live channel back to its live edge
     VolumeUp,
     VolumeDown,
     ToggleFullScreen,

@@ -8,6 +8,7 @@
 #include "core/secure_profile_store.h"
 #include "player/mpv_engine.h"
 
+#include "core/platform/app_dirs.h"
 #include "core/platform/http_client.h"
 #include "player/playback_address.h"
 
@@ -97,6 +98,11 @@ std::shared_ptr<const PlayerServices> PlayerServices::forProduct()
             startGuarded(settings->rememberTrack(std::move(item), subtitle, std::move(choice)), settings,
                          warnOnError("Remembering a title's tracks"));
     };
+    services->timeShiftSpan = []() -> QCoro::Task<Millis> {
+        const TvSettings settings = co_await SecureProfileStore::instance().readTvSettings();
+        co_return settings.timeShiftSpan();
+    };
+    services->timeShiftRoot = [] { return AppDirs::timeShiftDir(); };
     services->clockMs = &monotonicMs;
     return services;
 }

@@ -70,6 +70,10 @@ struct PlayerServices {
     std::function<std::optional<TitleTracks>(IptvItem)> rememberedTracks;
     std::function<void(IptvItem, bool subtitle, TrackChoice)> rememberTrack;
     PlayerTimings timings;
+    // The time-shift buffer of live channels: its span (the customer's setting; zero: none)
+    // and the folder the players' buffers go in. Unset: no buffer.
+    std::function<QCoro::Task<Millis>()> timeShiftSpan;
+    std::function<QString()> timeShiftRoot;
     // A monotonic clock in milliseconds (key guard, pointer activity, double clicks).
     std::function<qint64()> clockMs;
 

@@ -50,6 +50,8 @@ private slots:
         QTest::newRow("Start is play/pause")
             << QList<Step>{down(B::Start, 0), tick(900), up(B::Start, 1000)}
             << QStringList{"+Toggle Media Play/Pause", "-Toggle Media Play/Pause"};
+        QTest::newRow("Y is the time key, back to live, once")
+            << QList<Step>{down(B::Y, 0), tick(900), up(B::Y, 1000)} << QStringList{"+Time", "-Time"};
         QTest::newRow("shoulders seek and repeat")
             << QList<Step>{down(B::LeftShoulder, 0), tick(400), up(B::LeftShoulder, 450), down(B::RightShoulder, 500),
                            up(B::RightShoulder, 550)}

@@ -27,6 +27,8 @@ struct KeyCase {
     double position = 30;
     bool playing = true;
     bool controlsShown = true; // false: the key comes once the controls (and a movie's bar) have hidden
+    // A live channel's time-shift buffer, from the first to the second second; none: no buffer.
+    std::optional<std::pair<double, double>> buffer;
     int row = -1;              // the schedule's row in focus
     bool channelFullScreen = false; // a live channel (or its catch-up) in full screen
     // --- after it
@@ -617,6 +619,54 @@ private slots:
         QVERIFY(!page->downloadStarting());
     }
 
+    // --- the time-shift buffer
+
+    // A live channel gets a buffer folder of its own under the root, with the span of the
+    // setting; leftovers of a run that ended without closing go, and the folder goes with
+    // the page. A span of 0 keeps no buffer; movies never have one.
+    void timeShiftBufferFolder_data()
+    {
+        QTest::addColumn<bool>("isLive");
+        QTest::addColumn<int>("minutes");
+        QTest::newRow("live, 30 minutes") << true << 30;
+        QTest::newRow("live, off") << true << 0;
+        QTest::newRow("movie") << false << 30;
+    }
+
+    void timeShiftBufferFolder()
+    {
+        QFETCH(bool, isLive);
+        QFETCH(int, minutes);
+        QTemporaryDir root;
+        const QString stale = root.filePath(QStringLiteral("1-1"));
+        QVERIFY(QDir().mkpath(stale));
+        PlayerFixture f;
+        auto services = std::make_shared<PlayerServices>(*f.services());
+        services->timeShiftSpan = [minutes]() -> QCoro::Task<Millis> { co_return Millis(minutes * 60000); };
+        services->timeShiftRoot = [path = root.path()] { return path; };
+        auto *page = new DesktopPlayerPage(isLive ? live() : movie(), IptvProfile{"http://portal", "u", "p"}, services);
+        f.navigator->push(page);
+        QTRY_COMPARE(f.engine->opens.size(), 1);
+        const LiveBufferConfig config = f.engine->liveBufferConfig();
+        QCOMPARE(config.enabled(), isLive && minutes > 0);
+        QCOMPARE(page->timeShift() != nullptr, isLive);
+        if (!config.enabled()) {
+            QVERIFY(page->bufferFolder().isEmpty());
+            return;
+        }
+        QCOMPARE(config.span, Millis(minutes * 60000));
+        QCOMPARE(QFileInfo(config.folder).absolutePath(), root.path());
+        QVERIFY(!QFileInfo::exists(stale));
+        // What the engine leaves there.
+        QVERIFY(QDir().mkpath(config.folder));
+        QFile file(config.folder + QStringLiteral("/mpv-cache-1.dat"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        page->back();
+        QTRY_COMPARE(f.navigator->depth(), 1);
+        QTRY_VERIFY(!QFileInfo::exists(config.folder));
+    }
+
     // --- keys and controls
 
     // Every mode's keys, from the key table: what each does on the page, in full screen, in
@@ -698,6 +748,33 @@ private slots:
         // them hidden, shown before or not.
         QTest::newRow("live, right") << KeyCase{.mode = M::Live, .key = Qt::Key_Right, .controlsShown = false};
         QTest::newRow("live, left") << KeyCase{.mode = M::Live, .key = Qt::Key_Left, .controlsShown = false};
+        // With a time-shift buffer (here 10 s to 60 s) they seek inside it, as J and I do; L
+        // (or the remote's time key) returns to the live edge, playing; K plays or pauses.
+        const std::pair<double, double> held{10.0, 60.0};
+        QTest::newRow("live with a buffer, left")
+            << KeyCase{.mode = M::Live, .key = Qt::Key_Left, .buffer = held, .seeks = {20}, .message = "-10s"};
+        QTest::newRow("live with a buffer, left held near its start")
+            << KeyCase{.mode = M::Live, .key = Qt::Key_Left, .autoRepeat = true, .position = 14, .buffer = held,
+                       .seeks = {10}, .message = "-10s"};
+        QTest::newRow("live with a buffer, right near the edge stops short of it")
+            << KeyCase{.mode = M::Live, .key = Qt::Key_Right, .position = 55, .buffer = held, .seeks = {59},
+                       .message = "+10s"};
+        QTest::newRow("live with a buffer, J")
+            << KeyCase{.mode = M::Live, .key = Qt::Key_J, .buffer = held, .seeks = {20}, .message = "-10s"};
+        QTest::newRow("live with a buffer, I")
+            << KeyCase{.mode = M::Live, .key = Qt::Key_I, .buffer = held, .seeks = {40}, .message = "+10s"};
+        QTest::newRow("live with a buffer, rewind")
+            << KeyCase{.mode = M::Live, .key = Qt::Key_AudioRewind, .buffer = held, .seeks = {20}, .message = "-10s"};
+        QTest::newRow("live with a buffer, L while paused")
+            << KeyCase{.mode = M::Live, .key = Qt::Key_L, .playing = false, .buffer = held, .seeks = {59},
+                       .pauses = {false}};
+        QTest::newRow("live with a buffer, time key")
+            << KeyCase{.mode = M::Live, .key = Qt::Key_Time, .buffer = held, .seeks = {59}, .pauses = {false}};
+        QTest::newRow("live with a buffer, L at the edge only plays")
+            << KeyCase{.mode = M::Live, .key = Qt::Key_L, .position = 58.5, .buffer = held, .pauses = {false}};
+        QTest::newRow("live, J without a buffer") << KeyCase{.mode = M::Live, .key = Qt::Key_J};
+        QTest::newRow("live, K pauses") << KeyCase{.mode = M::Live, .key = Qt::Key_K, .pauses = {true}};
+        QTest::newRow("live, K held") << KeyCase{.mode = M::Live, .key = Qt::Key_K, .autoRepeat = true};
         QTest::newRow("live, shown, Enter")
             << KeyCase{.mode = M::Live, .key = Qt::Key_Return, .controlsShownAfter = false};
         QTest::newRow("live, hidden, Enter")
@@ -746,6 +823,8 @@ private slots:
             << KeyCase{.mode = M::CatchUp, .key = Qt::Key_Right, .position = 95, .opens = 2};
         QTest::newRow("catch-up, fast forward only shows the controls")
             << KeyCase{.mode = M::CatchUp, .key = Qt::Key_AudioForward, .controlsShown = false};
+        QTest::newRow("catch-up, L returns to live")
+            << KeyCase{.mode = M::CatchUp, .key = Qt::Key_L, .opens = 2, .catchUp = false};
         QTest::newRow("catch-up, G opens the schedule")
             << KeyCase{.mode = M::CatchUp, .key = Qt::Key_G, .scheduleOpen = true};
 
@@ -827,6 +906,8 @@ private slots:
         QCOMPARE(page->keyMode(onControls), c.mode == KeyMode::Schedule ? KeyMode::Live : c.mode);
         f.engine->setPlaying(c.playing);
         f.engine->setPosition(c.position);
+        if (c.buffer)
+            f.engine->setLiveBufferHeld(c.buffer->first, c.buffer->second);
         if (!c.controlsShown) {
             page->toggleControls();
             page->controlBar()->pointerLeft();

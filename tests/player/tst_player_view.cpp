@@ -729,6 +729,37 @@ private slots:
         QTRY_VERIFY(effect[button]());
         QCOMPARE(ran.size(), 1); // none when the click fell through to the picture
     }
+
+    // The time-shift bar shows while the channel has a buffer: how far back it goes, how far
+    // behind live the picture is, and LIVE (a click) back to the edge; a click on the bar
+    // seeks there.
+    void timeShiftBarShowsTheBufferAndGoesLive()
+    {
+        f->timings.controlsHide = Millis(600000);
+        auto *page = show(live());
+        QVERIFY(page);
+        waitForStack(window);
+        QTRY_VERIFY(find(QStringLiteral("liveControls")));
+        QVERIFY(!find(QStringLiteral("timeShiftBar")));
+
+        f->engine->setLiveBufferHeld(0.0, 300.0);
+        f->engine->setPosition(48.0);
+        QTRY_VERIFY(find(QStringLiteral("timeShiftBar")));
+        QCOMPARE(find(QStringLiteral("timeShiftBehind"))->property("text").toString(), QStringLiteral("-04:12"));
+        QCOMPARE(find(QStringLiteral("timeShiftStart"))->property("text").toString(), QStringLiteral("-05:00"));
+
+        QQuickItem *track = find(QStringLiteral("timeShiftTrack"));
+        QTRY_VERIFY(track->x() > 0); // laid out after the time behind it
+        const QPoint quarter = track->mapToScene(QPointF(track->width() / 4, track->height() / 2)).toPoint();
+        clickAt(quarter, Quick, f->timings.controlsHide);
+        QTRY_COMPARE(f->engine->seeks.size(), 1);
+        QCOMPARE_LT(std::abs(f->engine->seeks.first() - 75.0), 2.0);
+
+        clickAt(centreOf(QStringLiteral("timeShiftLive")), Quick, f->timings.controlsHide);
+        QTRY_COMPARE(f->engine->seeks.size(), 2);
+        QCOMPARE(f->engine->seeks.last(), 299.0);
+        QTRY_VERIFY(find(QStringLiteral("timeShiftBehind"))->property("text").toString().isEmpty());
+    }
 };
 
 QTEST_MAIN(TestPlayerView)

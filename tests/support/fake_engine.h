@@ -78,6 +78,13 @@ public:
     }
     void setSubText(const QString &text) { updateSubText(text); }
     void setVideoSize(int width, int height) { updateVideoSize(width, height); }
+    // A live stream with a time-shift buffer holding `start` to `end` (seconds).
+    void setLiveBufferHeld(double start, double end)
+    {
+        if (!liveBufferConfig().enabled())
+            setLiveBuffer(LiveBufferConfig{QStringLiteral("/nowhere"), Millis(3600000)});
+        updateLiveBuffer(LiveBufferState{start, end, 0});
+    }
 
 private:
     // Waits replyDelay; false when the engine went away or was released meanwhile.

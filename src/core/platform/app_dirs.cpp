@@ -58,6 +58,16 @@ QString AppDirs::documentsDir()
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
+QString AppDirs::cacheDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+}
+
+QString AppDirs::timeShiftDir()
+{
+    return cacheDir() + QStringLiteral("/timeshift");
+}
+
 QString AppDirs::offlineDir()
 {
     return documentsDir() + QStringLiteral("/tiravond_offline");

@@ -10,6 +10,10 @@ class AppDirs {
 public:
     // Per-user application support (data) directory (QStandardPaths::AppDataLocation).
     static QString supportDir();
+    // Per-user cache directory (QStandardPaths::CacheLocation): what may be lost at any time.
+    static QString cacheDir();
+    // cacheDir() + "/timeshift": the time-shift buffers of the players, one folder each.
+    static QString timeShiftDir();
     // Per-user documents directory.
     static QString documentsDir();
     // documentsDir() + "/tiravond_offline": the only place offline media is written or deleted.
