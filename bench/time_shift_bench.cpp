@@ -26,6 +26,7 @@
 #include <QRegularExpression>
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -195,11 +196,19 @@ int main(int argc, char *argv[])
         QElapsedTimer fed;
         fed.start();
         int reopenings = 0;
+        const auto written = [&] {
+            const QStringList files = QDir(player.folder()).entryList({QStringLiteral("*.dat")}, QDir::Files);
+            return files.size() == 1 ? QFileInfo(QDir(player.folder()).filePath(files.first())).size() : qint64(-1);
+        };
+        qint64 atSpanStart = -1;
+        QTimer::singleShot((kFedSeconds - kSpanSeconds) * 1000, &player.window, [&] { atSpanStart = written(); });
+        bool reconnecting = false;
         QObject::connect(&player.session, &PlaybackSession::changed, &player.window, [&] {
-            if (player.session.reconnectAttempt() == 1)
+            if (player.session.reconnecting() && !reconnecting)
                 ++reopenings;
+            reconnecting = player.session.reconnecting();
         });
-        if (!player.open(provider.channel(1)) || !waitFor([&] { return player.underway(); }, kPictureLimitMs)) {
+        if (!player.open(provider.channel(3)) || !waitFor([&] { return player.underway(); }, kPictureLimitMs)) {
             std::fprintf(stderr, "no picture of the first channel\n");
             return 1;
         }
@@ -243,32 +252,23 @@ int main(int argc, char *argv[])
             sleepLoop(2500);
         }
 
-        // The disk after 1.5x the span, against the span's bytes at the stream's own rate (how
-        // fast the engine's file grows over the last stretch).
-        const auto written = [&] {
-            const QStringList files = QDir(player.folder()).entryList({QStringLiteral("*.dat")}, QDir::Files);
-            return files.size() == 1 ? QFileInfo(QDir(player.folder()).filePath(files.first())).size() : -1;
-        };
-        constexpr qint64 kRateWindowMs = 20000;
-        sleepLoop(qint64(kFedSeconds) * 1000 - kRateWindowMs - fed.elapsed());
-        const qint64 before = written();
-        QElapsedTimer window;
-        window.start();
-        sleepLoop(kRateWindowMs);
-        const qint64 after = written();
+        // The disk after 1.5x the span, against the bytes the stream brought in that span
+        // (the growth of the engine's file over exactly the last span).
+        sleepLoop(qint64(kFedSeconds) * 1000 - fed.elapsed());
+        const qint64 atEnd = written();
         onDisk = FileSpace::allocatedBytes(player.folder());
-        if (before < 0 || after <= before) {
-            std::fprintf(stderr, "the buffer's file did not grow steadily (%lld, %lld)\n", qlonglong(before),
-                         qlonglong(after));
+        if (atSpanStart < 0 || atEnd <= atSpanStart) {
+            std::fprintf(stderr, "the buffer's file did not grow steadily (%lld, %lld)\n", qlonglong(atSpanStart),
+                         qlonglong(atEnd));
             return 1;
         }
-        spanBytes = qint64(double(after - before) * kSpanSeconds * 1000.0 / double(window.elapsed()));
+        spanBytes = atEnd - atSpanStart;
         diskRatio = double(onDisk) / double(spanBytes);
         std::printf("  (the stream reopened %d times meanwhile)\n", reopenings);
 
         // The reference: channel switches in the same engine.
         for (int i = 0; i < kRepeats; ++i) {
-            const std::optional<double> ms = player.open(provider.channel(2 + i));
+            const std::optional<double> ms = player.open(provider.channel(4 + i));
             if (!ms) {
                 std::fprintf(stderr, "no picture after a switch\n");
                 return 1;
@@ -285,7 +285,7 @@ int main(int argc, char *argv[])
     for (int round = 0; round < 2; ++round) {
         for (const bool on : {false, true}) {
             Player player(on ? kSpanSeconds : 0);
-            if (!player.open(provider.channel(3)))
+            if (!player.open(provider.channel(6)))
                 return 1;
             sleepLoop(1000);
             const double before = cpuSeconds();
