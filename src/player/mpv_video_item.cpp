@@ -243,6 +243,7 @@ class RendererNode : public QSGNode {
 public:
     explicit RendererNode(MpvRenderer *renderer) : m_renderer(renderer) {}
     ~RendererNode() override { delete m_renderer; }
+    MpvRenderer *renderer() const { return m_renderer; }
 
 private:
     MpvRenderer *m_renderer;
@@ -282,9 +283,14 @@ QSGNode *MpvVideoItem::updatePaintNode(QSGNode *node, UpdatePaintNodeData *)
         delete node;
         return nullptr;
     }
-    if (!node)
-        node = new RendererNode(new MpvRenderer(m_relay, view));
-    return node;
+    auto *owner = static_cast<RendererNode *>(node);
+    if (!owner) {
+        owner = new RendererNode(new MpvRenderer(m_relay, view));
+        // This frame's synchronisation signal has passed: the new renderer catches up now, so
+        // the first frame already makes the render context.
+        owner->renderer()->synchronize();
+    }
+    return owner;
 }
 
 void MpvVideoItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
