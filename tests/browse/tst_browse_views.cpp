@@ -731,11 +731,12 @@ private slots:
         QCOMPARE(f->played[0].id, QStringLiteral("101"));
         f->player->close();
 
+        // The title stands beside the cover, clear of the back control.
         auto *title = find(QStringLiteral("seriesTitle"));
-        QCOMPARE(title->property("horizontalAlignment").toInt(), int(Qt::AlignHCenter));
-        const QRectF bar = title->parentItem()->mapRectToScene(QRectF(0, 0, title->parentItem()->width(), 1));
+        auto *back = find(QStringLiteral("backButton"));
         const QRectF box = title->mapRectToScene(QRectF(0, 0, title->width(), title->height()));
-        QCOMPARE(box.center().x(), bar.center().x());
+        QVERIFY(!box.intersects(back->mapRectToScene(QRectF(0, 0, back->width(), back->height()))));
+        QVERIFY(box.left() > find(QStringLiteral("seriesCover"))->mapRectToScene(QRectF(0, 0, 1, 1)).left());
     }
 
     // Movie details by keys, mouse and game-pad: Play holds the focus, arrows walk the
@@ -788,6 +789,38 @@ private slots:
         }
         QCOMPARE(f->played.size(), 1);
         QCOMPARE(f->navigator.top(), f->player.data());
+    }
+
+    // Series details by keys: Up from the episodes reaches the season tabs, Right there shows
+    // the next season, Down comes back to its first episode; the focused episode shows its plot.
+    void seriesSeasonsByKeys()
+    {
+        TestHttpServer server;
+        server.route(QStringLiteral("/player_api.php"), TestReply::json(q(
+            "{'info':{'plot':'Whole.','cast':'C'},'episodes':{'1':[{'id':'101','title':'Pilot','episode_num':1,"
+            "'info':{'plot':'First plot.','duration_secs':1500}}],'2':[{'id':'201','title':'Return','episode_num':1}]}}")));
+        const IptvProfile profile{server.baseUrl() + QStringLiteral("/"), QStringLiteral("user"), QStringLiteral("pw")};
+        auto *details = new SeriesDetailsPage(makeItem(MediaKind::series, "77", "Example Show", "Drama", std::nullopt),
+                                              profile, f->services);
+        [[maybe_unused]] auto shown = f->navigator.push(details);
+        QTRY_COMPARE(focusedName(), QStringLiteral("episodeCard"));
+        QTRY_VERIFY(find(QStringLiteral("episodePlot")) && find(QStringLiteral("episodePlot"))->isVisible());
+        grab(QStringLiteral("series-details.png"));
+        QTest::keyClick(window, Qt::Key_Up);
+        QCOMPARE(focusedName(), QStringLiteral("seasonTab"));
+        QTest::keyClick(window, Qt::Key_Right);
+        QTRY_COMPARE(details->selectedSeason(), 1);
+        QTest::keyClick(window, Qt::Key_Left);
+        QTRY_COMPARE(details->selectedSeason(), 0);
+        QTest::keyClick(window, Qt::Key_Right);
+        QTRY_COMPARE(details->selectedSeason(), 1);
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(focusedName(), QStringLiteral("episodeCard"));
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(f->played.size(), 1);
+        QCOMPARE(f->played[0].id, QStringLiteral("201"));
+        f->player->close();
+        QTRY_VERIFY(details->isTopmost());
     }
 
     // A seven-digit count shrinks inside its place and stays off the name.

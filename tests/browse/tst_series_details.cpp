@@ -87,8 +87,14 @@ private slots:
         QStringList lines;
         for (const QVariant &row : page->episodeRows())
             lines << row.toMap().value("title").toString() + " | " + row.toMap().value("subtitle").toString();
-        QCOMPARE(lines, (QStringList{"Pilot | Season 1  \u2022  Episode 1", "Second | Season 1  \u2022  Episode 2",
-                                     "Return | Season 2  \u2022  Episode "}));
+        // The first season shows; the second has its own tab.
+        QCOMPARE(lines, (QStringList{"Pilot | Season 1  \u2022  Episode 1", "Second | Season 1  \u2022  Episode 2"}));
+        QCOMPARE(page->seasonRows().size(), 2);
+        page->selectSeason(1);
+        QCOMPARE(page->episodeRows().constFirst().toMap().value("title").toString() + " | "
+                     + page->episodeRows().constFirst().toMap().value("subtitle").toString(),
+                 QStringLiteral("Return | Season 2  \u2022  Episode "));
+        page->selectSeason(0);
 
         page->play(0);
         page->play(1); // the player of the first covers the page: nothing more opens
@@ -144,6 +150,77 @@ private slots:
         f.navigator.chooseSheetEntry(1);
         QTRY_COMPARE(f.played.size(), 2);
         QVERIFY(QUrl(f.played[1].streamUrl.value_or(QString())).isLocalFile());
+    }
+
+    // The series whole: its information, the season of the episode to continue, each episode's
+    // length, plot, picture, progress and watched mark; "Continue" plays where it was left, and
+    // back from the player the marks follow.
+    void wholeSeriesWithMarks()
+    {
+        TestHttpServer server;
+        server.route(kApi, TestReply::json(q(
+            "{'seasons':[{'season_number':1,'name':'First'},{'season_number':2}],"
+            "'info':{'plot':'The plot.','cast':'C','genre':'Drama','releaseDate':'2015-02-01','rating':'8',"
+            "'backdrop_path':['http://img.test/b.jpg']},"
+            "'episodes':{'1':[{'id':'101','title':'Pilot','episode_num':1,'info':{'duration_secs':1500,'plot':'P1',"
+            "'movie_image':'http://img.test/101.jpg'}}],"
+            "'2':[{'id':'201','title':'Back','episode_num':1},{'id':'202','title':'On','episode_num':2}]}}")));
+        BrowseFixture f;
+        const IptvItem show = exampleShow();
+        SeriesEpisode watchedEpisode;
+        watchedEpisode.id = QStringLiteral("101");
+        QVERIFY(run(f.temp.store->savePlaybackProgress(episodeItem(show, watchedEpisode), Millis(1490000),
+                                                       Millis(1500000))).ok());
+        SeriesEpisode leftEpisode;
+        leftEpisode.id = QStringLiteral("202");
+        QVERIFY(run(f.temp.store->savePlaybackProgress(episodeItem(show, leftEpisode), Millis(600000),
+                                                       Millis(2400000))).ok());
+        SeriesDetailsPage *page = openDetails(f, server);
+        QTRY_COMPARE(page->continueText(), QStringLiteral("Continue S02E02"));
+        QCOMPARE(page->plot(), QStringLiteral("The plot."));
+        QCOMPARE(page->facts(), QStringLiteral("2015  \u2022  2 seasons  \u2022  \u2605 8"));
+        QCOMPARE(page->backdrop(), QStringLiteral("http://img.test/b.jpg"));
+        QCOMPARE(page->seasonRows().constFirst().toMap().value("name").toString(), QStringLiteral("First"));
+        QCOMPARE(page->seasonRows().constLast().toMap().value("name").toString(), QStringLiteral("Season 2"));
+        QCOMPARE(page->selectedSeason(), 1); // the season of the episode to continue
+        QCOMPARE(page->progressAt(1), 0.25);
+        QCOMPARE(page->progressAt(0), 0.0);
+        page->selectSeason(0);
+        QVERIFY(page->watchedAt(0));
+        const QVariantMap pilot = page->episodeRows().constFirst().toMap();
+        QCOMPARE(pilot.value("length").toString(), QStringLiteral("25 min"));
+        QCOMPARE(pilot.value("plot").toString(), QStringLiteral("P1"));
+        QCOMPARE(pilot.value("thumbnail").toString(), QStringLiteral("http://img.test/101.jpg"));
+
+        page->continueWatching();
+        QCOMPARE(f.played.size(), 1);
+        QCOMPARE(f.played[0].id, QStringLiteral("202"));
+        // Played to its end: back on the page it is watched and nothing is left to continue.
+        QVERIFY(run(f.temp.store->savePlaybackProgress(f.played[0], Millis(2390000), Millis(2400000))).ok());
+        QSignalSpy marks(page, &SeriesDetailsPage::marksChanged);
+        f.player->close();
+        QVERIFY(marks.wait());
+        QCOMPARE(page->continueText(), QString());
+        page->selectSeason(1);
+        QVERIFY(page->watchedAt(1));
+        QCOMPARE(server.requests().size(), 1);
+    }
+
+    // A reply without seasons or details shows the catalog row's fields and one list.
+    void noSeasonsNoDetails()
+    {
+        TestHttpServer server;
+        server.route(kApi, TestReply::json(q("{'info':[],'episodes':[{'id':'1','title':'Only'}]}")));
+        BrowseFixture f;
+        IptvItem show = exampleShow();
+        show.description = QStringLiteral("From the catalog.");
+        auto *page = new SeriesDetailsPage(show, IptvProfile{server.baseUrl() + "/", "user", "pw"}, f.services);
+        [[maybe_unused]] auto shown = f.navigator.push(page);
+        QTRY_COMPARE(page->state(), SeriesDetailsPage::State::Ready);
+        QCOMPARE(page->plot(), QStringLiteral("From the catalog."));
+        QCOMPARE(page->seasonRows().size(), 1);
+        QCOMPARE(page->episodeRows().size(), 1);
+        QCOMPARE(page->continueText(), QString());
     }
 
     void episodeWithoutSeason()
