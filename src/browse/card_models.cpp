@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "core/category_ordering.h"
+#include "core/episode_title.h"
 #include "core/downloads/download_manager_p.h"
 
 #include <algorithm>
@@ -258,7 +259,8 @@ QVariant CardGridModel::data(const QModelIndex &index, int role) const
     case NameRole:
         if (m_list.fromCatalog())
             return m_list.rows.catalog->name(m_list.rows.at(row));
-        return m_list.items[row].name;
+        // An episode's own part first, so a cut title still says which episode it is.
+        return cardTitle(m_list.items[row]);
     case LogoUrlRole:
         if (m_list.fromCatalog())
             return m_list.rows.catalog->logoUrl(m_list.rows.at(row)).value_or(QString());

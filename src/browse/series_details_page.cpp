@@ -3,8 +3,10 @@
 #include "browse/movie_details_page.h"
 #include "core/downloads/download_manager.h"
 #include "core/downloads/download_manager_p.h"
+#include "core/episode_title.h"
 #include "core/iptv_repository.h"
 #include "core/secure_profile_store.h"
+#include "player/desktop_player_page.h"
 
 #include <QUrl>
 #include <QVariantMap>
@@ -204,7 +206,8 @@ QVariantList SeriesDetailsPage::episodeRows() const
     for (const int index : seasonEpisodes()) {
         const SeriesEpisode &episode = m_episodes[index];
         rows.append(QVariantMap{
-            {QStringLiteral("title"), episode.title},
+            {QStringLiteral("title"),
+             episodeLabel(splitEpisodeTitle(m_series.name, episode.title, episode.season, episode.episodeNumber))},
             {QStringLiteral("subtitle"), episodeLine(episode)},
             {QStringLiteral("number"), episode.episodeNumber},
             {QStringLiteral("length"), episode.duration ? MovieDetailsPage::lengthText(*episode.duration) : QString()},
@@ -333,7 +336,8 @@ QCoro::Task<void> SeriesDetailsPage::_episodeMenu(SeriesEpisode episode)
         _play(episode);
         break;
     case Choice::playSaved:
-        startGuarded(_playAndReturn(*saved), this, reportOnScreen(this, "Playing an episode"));
+        startGuarded(_playAndReturn(m_services->makePlayer(*saved, m_profile)), this,
+                     reportOnScreen(this, "Playing an episode"));
         break;
     case Choice::download: {
         [[maybe_unused]] auto run = downloads->start(item);
@@ -350,13 +354,22 @@ void SeriesDetailsPage::_play(const SeriesEpisode &episode)
     // A second activation while the first episode's player covers the page does nothing.
     if (!isShown() || !isTopmost())
         return;
-    startGuarded(_playAndReturn(_episodeItem(episode)), this, reportOnScreen(this, "Playing an episode"));
+    Screen *player = m_services->makePlayer(_episodeItem(episode), m_profile);
+    // The player goes on to the next episode of this list at the end of one.
+    if (auto *page = qobject_cast<DesktopPlayerPage *>(player)) {
+        QList<IptvItem> items;
+        items.reserve(m_episodes.size());
+        for (const SeriesEpisode &each : m_episodes)
+            items.append(_episodeItem(each));
+        page->setEpisodes(std::move(items));
+    }
+    startGuarded(_playAndReturn(player), this, reportOnScreen(this, "Playing an episode"));
 }
 
-QCoro::Task<void> SeriesDetailsPage::_playAndReturn(IptvItem item)
+QCoro::Task<void> SeriesDetailsPage::_playAndReturn(Screen *player)
 {
     QPointer<SeriesDetailsPage> self(this);
-    co_await navigator()->push(m_services->makePlayer(std::move(item), m_profile));
+    co_await navigator()->push(player);
     // Back from the player: its progress and a finished episode's mark show.
     if (stillShown(self))
         co_await _loadPersonalState();

@@ -102,7 +102,7 @@ private:
     // The playable item of an episode of this series.
     IptvItem _episodeItem(const SeriesEpisode &episode) const;
     void _play(const SeriesEpisode &episode);
-    QCoro::Task<void> _playAndReturn(IptvItem item);
+    QCoro::Task<void> _playAndReturn(Screen *player);
     void start();
     QCoro::Task<void> _loadEpisodes();
     QCoro::Task<void> _loadPersonalState();

@@ -245,6 +245,90 @@ Item {
         visible: page.vm !== null && !page.vm.closedView && !page.barOnly
     }
 
+    // The end of a movie or episode: the last frame stays, with the way on. A seek back
+    // (keys or the seek bar) plays again; the panel leaves the bar's rows free for it.
+    Rectangle {
+        id: endState
+        objectName: "endState"
+        anchors.centerIn: parent
+        visible: page.vm !== null && page.vm.ended && !page.vm.failed && !page.vm.closedView
+        width: Math.min(parent.width - 48, endColumn.implicitWidth + 56)
+        height: endColumn.implicitHeight + 44
+        radius: 22
+        color: Qt.rgba(0, 0, 0, 0.72)
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.14)
+        onVisibleChanged: {
+            if (visible)
+                (endNext.visible ? endNext : endReplay).forceActiveFocus()
+            else
+                page.reclaimFocus()
+        }
+        // Clicks on the panel are not the picture's.
+        MouseArea { anchors.fill: parent }
+
+        Column {
+            id: endColumn
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, endState.parent.width - 104)
+            spacing: 14
+            PlainText {
+                objectName: "endTitle"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(implicitWidth, parent.width)
+                horizontalAlignment: Text.AlignHCenter
+                text: page.vm ? page.vm.title : ""
+                color: "white"
+                font.pixelSize: 19
+                font.weight: Font.Black
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            PlainText {
+                objectName: "endUpNext"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(implicitWidth, parent.width)
+                horizontalAlignment: Text.AlignHCenter
+                visible: page.vm !== null && page.vm.hasNextEpisode
+                text: page.vm ? qsTr("Up next: %1").arg(page.vm.nextEpisodeTitle) : ""
+                color: Qt.rgba(1, 1, 1, 0.75)
+                font.pixelSize: 14
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 10
+                PlayerTextButton {
+                    id: endNext
+                    objectName: "endNextEpisode"
+                    visible: page.vm !== null && page.vm.hasNextEpisode
+                    symbol: "skip_next"
+                    label: qsTr("Next episode")
+                    action: () => page.vm.playNextEpisode()
+                    KeyNavigation.right: endReplay
+                }
+                PlayerTextButton {
+                    id: endReplay
+                    objectName: "endReplay"
+                    symbol: "replay"
+                    label: qsTr("Replay")
+                    action: () => page.vm.replay()
+                    KeyNavigation.left: endNext.visible ? endNext : null
+                    KeyNavigation.right: endBack
+                }
+                PlayerTextButton {
+                    id: endBack
+                    objectName: "endBack"
+                    symbol: "arrow_back"
+                    label: "Back"
+                    action: () => page.vm.back()
+                    KeyNavigation.left: endReplay
+                }
+            }
+        }
+    }
+
     // 5. The centre message.
     Rectangle {
         objectName: "centreMessage"

@@ -477,6 +477,44 @@ void DesktopPlayerPage::_downloadCurrentItem()
     m_chrome->hideMessageSoon();
 }
 
+void DesktopPlayerPage::setEpisodes(QList<IptvItem> episodes)
+{
+    if (isLive())
+        return;
+    m_episodes = std::move(episodes);
+    emit itemChanged();
+}
+
+std::optional<IptvItem> DesktopPlayerPage::nextEpisode() const
+{
+    for (qsizetype i = 0; i + 1 < m_episodes.size(); ++i) {
+        if (m_episodes.at(i).sameItemAs(m_item))
+            return m_episodes.at(i + 1);
+    }
+    return std::nullopt;
+}
+
+QString DesktopPlayerPage::nextEpisodeTitle() const
+{
+    const std::optional<IptvItem> next = nextEpisode();
+    return next ? cardTitle(*next) : QString();
+}
+
+void DesktopPlayerPage::playNextEpisode()
+{
+    const std::optional<IptvItem> next = nextEpisode();
+    if (!next || !shown())
+        return;
+    m_item = *next;
+    m_isFavorite = false;
+    emit itemChanged();
+    emit stateChanged();
+    loadFavoriteState();
+    m_sheet->setItem(m_profile, m_item);
+    m_chrome->controlBar()->start();
+    m_session->open(m_item, m_chrome->volume());
+}
+
 DesktopPlayerPage *playerFor(IptvItem item, IptvProfile profile, ChannelList channels)
 {
     return new DesktopPlayerPage(std::move(item), std::move(profile), PlayerServices::forProduct(),

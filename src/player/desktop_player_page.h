@@ -2,6 +2,7 @@
 
 #include "shell/navigator.h"
 #include "core/channel_list.h"
+#include "core/episode_title.h"
 #include "core/models.h"
 #include "player/channel_switcher.h"
 #include "player/movie_control_bar.h"
@@ -56,6 +57,10 @@ class DesktopPlayerPage : public Screen {
     Q_PROPERTY(QString failureText READ failureText NOTIFY stateChanged)
     Q_PROPERTY(bool closedView READ closedView NOTIFY stateChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY stateChanged)
+    // A movie or episode has played to its end: the view offers replay, back and the next episode.
+    Q_PROPERTY(bool ended READ ended NOTIFY stateChanged)
+    Q_PROPERTY(bool hasNextEpisode READ hasNextEpisode NOTIFY itemChanged)
+    Q_PROPERTY(QString nextEpisodeTitle READ nextEpisodeTitle NOTIFY itemChanged)
     Q_PROPERTY(bool favorite READ isFavorite NOTIFY stateChanged)
     Q_PROPERTY(bool downloadStarting READ downloadStarting NOTIFY stateChanged)
     Q_PROPERTY(QString overlayMessage READ overlayMessage NOTIFY stateChanged)
@@ -97,7 +102,8 @@ public:
     const IptvProfile &profile() const { return m_profile; }
 
     // --- for the view
-    QString title() const { return m_item.name; }
+    // An episode names its series once: "Show — S01E02 · Pilot".
+    QString title() const { return playerTitle(m_item); }
     bool isLive() const { return m_item.kind == MediaKind::live; }
     Engine *engine() const { return m_session->engine(); }
     PlaybackSession *session() const { return m_session; }
@@ -115,6 +121,13 @@ public:
     QString failureText() const { return m_session->failureText(); }
     bool closedView() const { return m_closed; }
     bool playing() const { return m_session->playing(); }
+    bool ended() const { return !isLive() && m_session->ended(); }
+    // The episodes of the series in playing order, the item among them: the one after it is
+    // the next episode (none for the last, or for an item not among them).
+    void setEpisodes(QList<IptvItem> episodes);
+    std::optional<IptvItem> nextEpisode() const;
+    bool hasNextEpisode() const { return nextEpisode().has_value(); }
+    QString nextEpisodeTitle() const;
     bool isFavorite() const { return m_isFavorite; }
     bool downloadStarting() const { return m_downloadStarting; }
     QString overlayMessage() const { return m_chrome->message(); }
@@ -184,6 +197,9 @@ public:
         startGuarded(_setDesktopPlayback(play), this, reportOnScreen(this, "Pausing or resuming"));
     }
     Q_INVOKABLE void showAudioSubtitleOptions() { _showDesktopAudioSubtitleOptions(); }
+    Q_INVOKABLE void replay() { m_session->replay(); }
+    // Plays the next episode in this page, as a channel switch does: the engine stays.
+    Q_INVOKABLE void playNextEpisode();
     Q_INVOKABLE void chooseAudio(int index) { m_sheet->chooseAudio(index); }
     Q_INVOKABLE void chooseSubtitle(int index) { m_sheet->chooseSubtitle(index); }
     Q_INVOKABLE void dismissSheet() { m_sheet->dismiss(); }
@@ -238,6 +254,7 @@ private:
     TimeShift *m_timeShift = nullptr;
     QString m_bufferFolder;
     std::optional<Programme> m_startCatchUp;
+    QList<IptvItem> m_episodes;
     std::unique_ptr<WakeLock> m_wakeLock;
     QPointer<QQuickWindow> m_window;
     bool m_started = false;

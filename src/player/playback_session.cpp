@@ -38,6 +38,7 @@ bool atLeastOneSecond(std::optional<double> seconds)
 
 // A movie that stops this close to its stated length has played to its end, not dropped.
 constexpr double kEndSlackSeconds = 3.0;
+constexpr double kLeaveEndSeconds = 0.5;
 
 bool worthRetrying(StreamFault fault)
 {
@@ -68,6 +69,7 @@ PlaybackSession::PlaybackSession(PlayerServicesPtr services, std::function<bool(
         connect(m_engine.get(), &Engine::errorMessage, this, &PlaybackSession::onError);
         connect(m_engine.get(), &Engine::transportFailure, this, &PlaybackSession::onTransportFailure);
         connect(m_engine.get(), &Engine::endReached, this, &PlaybackSession::onEndReached);
+        connect(m_engine.get(), &Engine::positionChanged, this, &PlaybackSession::onPositionChanged);
     }
     m_watchdog.setInterval(m_services->timings.stallCheck);
     connect(&m_watchdog, &QTimer::timeout, this, &PlaybackSession::watchProgress);
@@ -94,7 +96,8 @@ PlaybackSession::~PlaybackSession() = default;
 
 void PlaybackSession::followLoadingRule()
 {
-    m_loading = !m_wantsPlayback ? false : !m_playing ? true : m_buffering;
+    // At the end nothing more is coming: the last frame shows without a spinner.
+    m_loading = !m_wantsPlayback || m_atEnd ? false : !m_playing ? true : m_buffering;
 }
 
 void PlaybackSession::onPlaying(bool value)
@@ -186,10 +189,38 @@ void PlaybackSession::onEndReached()
         const std::optional<double> position = m_engine->position();
         if (!duration || !position || *position >= *duration - kEndSlackSeconds) {
             m_atEnd = true;
+            m_endPosition = position.value_or(duration.value_or(0.0));
+            followLoadingRule();
+            emit changed();
             return;
         }
     }
     streamDropped();
+}
+
+void PlaybackSession::onPositionChanged()
+{
+    if (!m_atEnd || !shown() || !m_engine)
+        return;
+    // Moved back from where it ended, however short the stream.
+    const std::optional<double> position = m_engine->position();
+    if (!position || *position >= m_endPosition - kLeaveEndSeconds)
+        return;
+    m_atEnd = false;
+    m_lastProgress.restart();
+    // The engine paused itself on the last frame; the viewer did not.
+    if (m_wantsPlayback)
+        startGuarded(m_engine->setPaused(false), this, ignoreFailure("Playing on after the end"));
+    followLoadingRule();
+    emit changed();
+}
+
+void PlaybackSession::replay()
+{
+    if (m_closing || !m_engine || !m_atEnd)
+        return;
+    m_wantsPlayback = true;
+    startGuarded(m_engine->seek(0.0), this, ignoreFailure("Playing again from the start"));
 }
 
 void PlaybackSession::noteFault(StreamFault fault)
@@ -654,7 +685,7 @@ QCoro::Task<bool> PlaybackSession::seekBy(Millis delta, SeekBounds bounds)
     const bool withinDuration = bounds == SeekBounds::Duration;
     if (!m_engine || (withinDuration && m_engine->durationSeconds() < 0.001))
         co_return false;
-    m_atEnd = false;
+    // The end is left by the position the seek reaches (onPositionChanged), not by the seek.
     QPointer<PlaybackSession> self(this);
     const double target = m_engine->positionSeconds() + double(delta.count()) / 1000.0;
     try {

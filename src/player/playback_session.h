@@ -35,6 +35,8 @@ class PlaybackSession : public QObject {
     Q_PROPERTY(int reconnectAttempt READ reconnectAttempt NOTIFY changed)
     // What the view says over the picture while the session heals playback; empty otherwise.
     Q_PROPERTY(QString recoveryText READ recoveryText NOTIFY changed)
+    // A movie or episode has played to its end: no loading indicator, and a seek back plays on.
+    Q_PROPERTY(bool ended READ ended NOTIFY changed)
 
 public:
     static constexpr Millis kMinResume{20000};
@@ -58,6 +60,7 @@ public:
     bool buffering() const { return m_buffering; }
     bool wantsPlayback() const { return m_wantsPlayback; }
     bool closing() const { return m_closing; }
+    bool ended() const { return m_atEnd; }
     const QStringList &candidateUrls() const { return m_candidateUrls; }
     int candidateIndex() const { return m_candidateIndex; }
     bool progressTimerActive() const { return m_progressTimer.isActive(); }
@@ -96,6 +99,8 @@ public:
     void release(bool save);
     // After a failure: opens the item again from its first candidate.
     Q_INVOKABLE void retry();
+    // From the start again: at the end the engine holds the last frame, paused.
+    Q_INVOKABLE void replay();
 
 signals:
     // A live stream that had dropped plays again, after this long without it.
@@ -139,6 +144,8 @@ private:
     void watchProgress();
     void onTransportFailure(int httpStatus);
     void onEndReached();
+    // At the end, a position moved back by any seek (keys, seek bar, replay) plays again.
+    void onPositionChanged();
     QCoro::Task<void> openNextCandidate();
     QCoro::Task<void> retryNextLiveCandidate(int failedCandidateIndex);
     // The open of `generation` has been replaced by a later item's.
@@ -215,6 +222,7 @@ private:
     std::optional<double> m_seenCache;
     // A movie played to its real end: nothing to heal.
     bool m_atEnd = false;
+    double m_endPosition = 0.0; // where it ended
 };
 
 } // namespace tiravond

@@ -463,6 +463,9 @@ private slots:
         auto *page = topAs<DesktopPlayerPage>();
         QTRY_VERIFY_WITH_TIMEOUT(page->engine()->playing() && page->engine()->positionSeconds() > 0.5, kNetworkMs);
         QTRY_VERIFY2(focusWithin(QStringLiteral("playerPage")), qPrintable(focusPath()));
+        // The provider's episode titles repeat the series' name: the player says it once.
+        QCOMPARE(page->title().count(series), 1);
+        QVERIFY2(page->title().contains(QStringLiteral("S01E01")), qPrintable(page->title()));
 
         press(Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(topAs<SeriesDetailsPage>(), kUiMs);

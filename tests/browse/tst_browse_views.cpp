@@ -1089,7 +1089,7 @@ private slots:
         const QList<QQuickItem *> texts = textItemsHolding(window->contentItem(), QStringLiteral("<img"));
         QVERIFY2(notPlain(texts).isEmpty(), qPrintable(notPlain(texts).join(QLatin1Char('\n'))));
         QCOMPARE(showing(texts, show), 1);
-        QCOMPARE(showing(texts, title), 1);
+        QCOMPARE(showing(texts, QStringLiteral("S01E01 \u00B7 ") + title), 1); // the episode's part first
         QVERIFY(server.requestsFor(kTrackerPath).isEmpty());
     }
 

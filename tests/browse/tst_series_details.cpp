@@ -87,8 +87,10 @@ private slots:
         QStringList lines;
         for (const QVariant &row : page->episodeRows())
             lines << row.toMap().value("title").toString() + " | " + row.toMap().value("subtitle").toString();
-        // The first season shows; the second has its own tab.
-        QCOMPARE(lines, (QStringList{"Pilot | Season 1  \u2022  Episode 1", "Second | Season 1  \u2022  Episode 2"}));
+        // The first season shows, each episode's own part first; the second has its own tab,
+        // and without a number nothing is made up.
+        QCOMPARE(lines, (QStringList{"S01E01 \u00B7 Pilot | Season 1  \u2022  Episode 1",
+                                     "S01E02 \u00B7 Second | Season 1  \u2022  Episode 2"}));
         QCOMPARE(page->seasonRows().size(), 2);
         page->selectSeason(1);
         QCOMPARE(page->episodeRows().constFirst().toMap().value("title").toString() + " | "

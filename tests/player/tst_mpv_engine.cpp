@@ -301,6 +301,34 @@ private slots:
         QTRY_COMPARE(f.navigator->depth(), 1);
     }
 
+    // A movie played to its end holds its last frame without the loading state; a seek back
+    // plays on from there (the engine had paused itself at the end).
+    void theEndHoldsAndASeekBackPlaysOn()
+    {
+        PlayerFixture f;
+        auto services = std::make_shared<PlayerServices>(*f.services());
+        services->makeEngine = [] {
+            return std::unique_ptr<Engine>(
+                std::make_unique<MpvEngine>(MpvEngine::Options{MpvEngine::VideoOutput::None, false}));
+        };
+        QPointer<DesktopPlayerPage> page =
+            new DesktopPlayerPage(movie(m_server.baseUrl() + "/movie/u/p/clip.ts"), IptvProfile{}, services);
+        f.navigator->push(page);
+        QTRY_VERIFY_WITH_TIMEOUT(page->playing(), kEngineWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(page->ended(), kEngineWaitMs);
+        QVERIFY(!page->loading());
+        QVERIFY(!page->playing());
+        QVERIFY(page->routeKey(Qt::Key_Left, false) == DesktopPlayerPage::KeyHandled);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->ended() && page->playing(), kEngineWaitMs);
+        // And at the end again, Replay.
+        QTRY_VERIFY_WITH_TIMEOUT(page->ended(), kEngineWaitMs);
+        page->replay();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->ended() && page->playing(), kEngineWaitMs);
+        QVERIFY(page->engine()->positionSeconds() < 1.5);
+        DesktopPlayerPagePrivate::_closeDesktopPlayer(*page);
+        QTRY_COMPARE(f.navigator->depth(), 1);
+    }
+
     void tracksAreListedAndSelectable()
     {
         auto engine = headless();

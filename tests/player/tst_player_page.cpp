@@ -610,6 +610,100 @@ private slots:
         QCOMPARE(f.library->downloads.size(), 2);
     }
 
+    // At the end of a movie or episode the engine holds the last frame, paused: no spinner,
+    // and whatever moves the position back (a key, the seek bar, Replay) plays on from there.
+    void endOfPlayback_data()
+    {
+        QTest::addColumn<IptvItem>("item");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<double>("seek");
+        QTest::newRow("movie, Left") << movie() << "key" << 90.0;
+        QTest::newRow("episode, seek bar") << episode() << "seek bar" << 50.0;
+        QTest::newRow("movie, replay") << movie() << "replay" << 0.0;
+    }
+
+    void endOfPlayback()
+    {
+        QFETCH(IptvItem, item);
+        QFETCH(QString, how);
+        QFETCH(double, seek);
+        PlayerFixture f;
+        f.configureEngine = [](FakeEngine &e) {
+            e.setDuration(100.0);
+            playing(e);
+        };
+        auto *page = f.show(item);
+        PlayerFixture::settle();
+        QVERIFY(!page->ended());
+        f.engine->setPosition(100.0);
+        f.engine->setPlaying(false);
+        f.engine->sendEndReached();
+        QVERIFY(page->ended());
+        QVERIFY(!page->loading());
+        QVERIFY(!page->failed());
+        PlayerFixture::settle();
+        QCOMPARE(f.engine->opens.size(), 1); // the end is not healed as a dropped stream
+        // Seeking forward from the end stays there.
+        f.engine->pauses.clear();
+        QVERIFY(page->routeKey(Qt::Key_Right, false) == DesktopPlayerPage::KeyHandled);
+        PlayerFixture::settle();
+        QVERIFY(page->ended());
+        QVERIFY(f.engine->pauses.isEmpty());
+
+        if (how == QLatin1String("key")) {
+            page->routeKey(Qt::Key_Left, false);
+        } else if (how == QLatin1String("seek bar")) {
+            page->controlBar()->seekPressed(0.5);
+            page->controlBar()->seekReleased(0.5);
+        } else {
+            page->replay();
+        }
+        QTRY_VERIFY(!page->ended());
+        QCOMPARE(f.engine->seeks.last(), seek);
+        QTRY_COMPARE(f.engine->pauses, QList<bool>{false});
+        QVERIFY(page->loading()); // until the engine plays again
+        f.engine->setPlaying(true);
+        QVERIFY(!page->loading());
+    }
+
+    // The episodes of the series give the next one: it plays in this page, which then names
+    // it; the last episode, or one not in the list, has none.
+    void nextEpisodePlaysInThePage()
+    {
+        QList<IptvItem> episodes;
+        for (int i = 1; i <= 3; ++i)
+            episodes.append(IptvItem{QString::number(900 + i), QStringLiteral("Show — Show - S01E0%1").arg(i),
+                                     MediaKind::series, QStringLiteral("http://h/series/u/p/90%1.mp4").arg(i)});
+        PlayerFixture f;
+        f.configureEngine = [](FakeEngine &e) {
+            e.setDuration(100.0);
+            playing(e);
+        };
+        auto *page = f.show(episodes.at(1), {}, [&](DesktopPlayerPage &p) { p.setEpisodes(episodes); });
+        PlayerFixture::settle();
+        QCOMPARE(page->title(), QStringLiteral("Show — S01E02"));
+        QVERIFY(page->hasNextEpisode());
+        QCOMPARE(page->nextEpisodeTitle(), QStringLiteral("S01E03 · Show"));
+        QSignalSpy renamed(page, &DesktopPlayerPage::itemChanged);
+        page->playNextEpisode();
+        QCOMPARE(renamed.size(), 1);
+        QCOMPARE(page->item().id, QStringLiteral("903"));
+        QCOMPARE(page->title(), QStringLiteral("Show — S01E03"));
+        QTRY_COMPARE(f.engine->opens.size(), 2);
+        QCOMPARE(f.engine->opens.last().url, QStringLiteral("http://h/series/u/p/903.mp4"));
+        QCOMPARE(f.enginesMade, 1);
+        QVERIFY(!page->hasNextEpisode());
+        page->playNextEpisode(); // nothing after the last
+        PlayerFixture::settle();
+        QCOMPARE(f.engine->opens.size(), 2);
+
+        PlayerFixture other;
+        IptvItem stranger = episode();
+        stranger.id = QStringLiteral("999");
+        auto *elsewhere = other.show(stranger, {}, [&](DesktopPlayerPage &p) { p.setEpisodes(episodes); });
+        QVERIFY(!elsewhere->hasNextEpisode());
+    }
+
     void liveChannelsAreNotDownloaded()
     {
         PlayerFixture f;

@@ -551,6 +551,62 @@ private slots:
         QTRY_COMPARE(window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString(), QStringLiteral("playerPage"));
     }
 
+    // At the end of an episode the panel offers the next episode (focused), Replay and Back,
+    // with no spinner; Replay plays from the start, and the next episode plays in the page.
+    void endStateOffersTheWayOn()
+    {
+        f->timings.barHide = Millis(60000);
+        const QList<IptvItem> episodes{
+            IptvItem{"901", "Show — Show - S01E01", MediaKind::series, QStringLiteral("http://h/series/u/p/901.mp4")},
+            IptvItem{"902", "Show — Show - S01E02", MediaKind::series, QStringLiteral("http://h/series/u/p/902.mp4")}};
+        auto *page = f->show(episodes.at(0), {}, [&](DesktopPlayerPage &p) { p.setEpisodes(episodes); });
+        PlayerFixture::settle();
+        QVERIFY(f->engine);
+        f->engine->setDuration(100.0);
+        f->engine->setPosition(30.0);
+        f->engine->setBuffering(false);
+        f->engine->setPlaying(true);
+        waitForStack(window);
+        const auto focused = [&] {
+            return window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString();
+        };
+        const auto reachEnd = [&] {
+            f->engine->setPosition(100.0);
+            f->engine->setPlaying(false);
+            f->engine->sendEndReached();
+        };
+        QVERIFY(!find(QStringLiteral("endState")));
+        reachEnd();
+        QTRY_VERIFY(find(QStringLiteral("endState")));
+        QVERIFY(!find(QStringLiteral("loadingVeil")));
+        QCOMPARE(find(QStringLiteral("endTitle"))->property("text").toString(), QStringLiteral("Show — S01E01"));
+        QCOMPARE(find(QStringLiteral("endUpNext"))->property("text").toString(), QStringLiteral("Up next: S01E02 · Show"));
+        QTRY_COMPARE(focused(), QStringLiteral("endNextEpisode"));
+        grabScreenshot(window, QStringLiteral("player-end.png"), 300);
+        press(Qt::Key_Right);
+        QCOMPARE(focused(), QStringLiteral("endReplay"));
+        press(Qt::Key_Right);
+        QCOMPARE(focused(), QStringLiteral("endBack"));
+        press(Qt::Key_Left);
+        QCOMPARE(focused(), QStringLiteral("endReplay"));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(!find(QStringLiteral("endState")));
+        QCOMPARE(f->engine->seeks.last(), 0.0);
+        QTRY_COMPARE(f->engine->pauses.last(), false);
+        QTRY_COMPARE(focused(), QStringLiteral("playerPage"));
+
+        // Once more at the end: a click on the next episode plays it here.
+        reachEnd();
+        QTRY_VERIFY(find(QStringLiteral("endNextEpisode")));
+        const QPoint next = centreOf(QStringLiteral("endNextEpisode"));
+        QTest::mouseMove(window, next);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, next);
+        QTRY_COMPARE(page->item().id, QStringLiteral("902"));
+        QTRY_COMPARE(f->engine->opens.last().url, QStringLiteral("http://h/series/u/p/902.mp4"));
+        QTRY_VERIFY(!find(QStringLiteral("endState")));
+        QVERIFY(!page->closing());
+    }
+
     void barButtonsRunOnceOnAClick_data()
     {
         QTest::addColumn<QString>("button");
