@@ -367,7 +367,7 @@ QCoro::Task<void> HomeScreen::_showSettings()
     if (!stillShown(self))
         co_return;
     if (chosen == 0)
-        co_await _logout();
+        co_await _confirmLogout();
     else if (chosen == 1)
         co_await _chooseUserAgent();
     else if (chosen == 2)
@@ -388,6 +388,19 @@ QCoro::Task<void> HomeScreen::_openSettingsScreen()
             startGuarded(self->_showHidden(), self, reportOnScreen(self, "Showing the hidden entries"));
     });
     co_await navigator()->push(screen);
+}
+
+QCoro::Task<void> HomeScreen::_confirmLogout()
+{
+    QPointer<HomeScreen> self(this);
+    // Asked once: staying signed in comes first, so a second press of Enter changes nothing.
+    QList<SheetEntry> entries;
+    entries.append(SheetEntry{QStringLiteral("arrow_back"), tr("Stay signed in"), QString()});
+    entries.append(SheetEntry{QStringLiteral("logout"), tr("Sign out now"),
+                              tr("Your user name and password are needed to sign in again")});
+    const int chosen = co_await navigator()->showSheet(std::move(entries));
+    if (stillShown(self) && chosen == 1)
+        co_await _logout();
 }
 
 QCoro::Task<void> HomeScreen::_chooseUserAgent()

@@ -132,6 +132,8 @@ private:
     // The hidden categories and channels of every section; choosing one shows it again.
     QCoro::Task<void> _showHidden();
     QCoro::Task<void> _openSettingsScreen();
+    // Asks once whether to sign out.
+    QCoro::Task<void> _confirmLogout();
     QCoro::Task<void> _logout();
 
     // --- catalog

@@ -99,6 +99,14 @@ FocusScope {
             grid.currentIndex = 0
             grid.positionViewAtBeginning()
         }
+        // Back from the player: the card last watched, in view, with the focus.
+        function onCardFocusRequested(row) {
+            if (row < 0 || row >= grid.count)
+                return
+            grid.currentIndex = row
+            grid.positionViewAtIndex(row, GridView.Contain)
+            grid.forceActiveFocus()
+        }
     }
     Connections {
         target: browser.vm ? browser.vm.categories : null

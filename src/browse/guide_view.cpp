@@ -1,5 +1,6 @@
 #include "browse/guide_view.h"
 
+#include "player/desktop_player_page.h"
 #include "shell/activation.h"
 
 #include <QVariantMap>
@@ -371,9 +372,22 @@ QCoro::Task<void> GuideScreen::play(IptvItem channel, std::optional<Programme> c
 {
     if (!isShown() || !m_makePlayer)
         co_return;
+    const IptvItem opened = channel;
     Screen *player = m_makePlayer(std::move(channel), std::move(catchUp));
     if (!player)
         co_return;
+    // Back from zapping, the channel last watched has the focus, at the time now; set as the
+    // player goes, before the guide takes keys again.
+    const auto played = followPlayedItem(player, opened);
+    connect(player, &Screen::closed, this, [this, played] {
+        for (int row = 0; row < m_rows->rowCount(); ++row) {
+            if (m_rows->channel(row).sameItemAs(*played)) {
+                const qint64 now = m_feed ? m_feed->now() : QDateTime::currentSecsSinceEpoch();
+                setFocus(row, row == m_focusRow ? m_focusTime : now);
+                return;
+            }
+        }
+    });
     co_await navigator()->push(player);
 }
 

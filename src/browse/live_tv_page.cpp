@@ -114,11 +114,14 @@ QCoro::Task<void> LiveTvPage::_openPlayer(IptvItem item)
 {
     // The player switches within the channels shown: the category in its order, or the
     // search result.
+    const IptvItem opened = item;
     Screen *player = m_services->makeChannelPlayer
         ? m_services->makeChannelPlayer(std::move(item), profile(), channelsOf(cards()->shown()))
         : m_services->makePlayer(std::move(item), profile());
     withGuide(player, m_services->guide);
-    co_await _openAbove(player);
+    // Back from zapping, the channel last watched has the focus.
+    auto played = followPlayedItem(player, opened);
+    co_await _openAbove(player, std::move(played));
 }
 
 QCoro::Task<void> LiveTvPage::_removePersonalItem(IptvItem item)

@@ -125,6 +125,11 @@ QCoro::Task<void> PosterSectionPage::_removePersonalItem(IptvItem item)
     QPointer<PosterSectionPage> self(this);
     SecureProfileStore *store = m_services->store;
     const QString category = m_selectedCategory;
+    if (category == kDownloadsCategory) {
+        const bool confirmed = co_await _confirmDeleteDownload(item);
+        if (!self || !confirmed)
+            co_return;
+    }
     // A store operation that fails leaves the item stored: reloading shows it again instead
     // of leaving a card missing that is still in the list.
     bool reload = true;

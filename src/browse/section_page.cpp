@@ -4,6 +4,7 @@
 #include "core/category_ordering_p.h"
 #include "core/downloads/download_manager.h"
 #include "core/lineup.h"
+#include "core/episode_title.h"
 #include "core/personal_lists.h"
 #include "core/personal_lists_p.h"
 #include "core/secure_profile_store.h"
@@ -528,6 +529,9 @@ void SectionPage::deleteDownload(int row)
     const IptvItem item = m_cards.itemAt(row);
     runOnce(QStringLiteral("delete:") + itemName(item), [this, item]() -> QCoro::Task<void> {
         return [](QPointer<SectionPage> self, DownloadManager *manager, IptvItem item) -> QCoro::Task<void> {
+            const bool confirmed = co_await self->_confirmDeleteDownload(item);
+            if (!self || !confirmed)
+                co_return;
             try {
                 co_await manager->deleteDownload(std::move(item));
             } catch (const Failure &) {
@@ -537,6 +541,19 @@ void SectionPage::deleteDownload(int row)
                 co_await self->_loadPersonalLists();
         }(QPointer<SectionPage>(this), m_services->downloads, item);
     });
+}
+
+QCoro::Task<bool> SectionPage::_confirmDeleteDownload(IptvItem item)
+{
+    QPointer<SectionPage> self(this);
+    if (!alive() || !m_host || !m_host->navigator())
+        co_return false;
+    // Asked once: keeping it comes first, so a second press of Enter changes nothing.
+    QList<SheetEntry> entries;
+    entries.append(SheetEntry{QStringLiteral("arrow_back"), tr("Keep the download"), QString()});
+    entries.append(SheetEntry{QStringLiteral("delete"), tr("Delete the download now"), cardTitle(item)});
+    const int chosen = co_await m_host->navigator()->showSheet(std::move(entries));
+    co_return self && self->alive() && chosen == 1;
 }
 
 QList<CardAction> SectionPage::cardActionsFor(int row) const
@@ -677,7 +694,7 @@ void SectionPage::close()
         m_host->close();
 }
 
-QCoro::Task<void> SectionPage::_openAbove(Screen *screen)
+QCoro::Task<void> SectionPage::_openAbove(Screen *screen, std::shared_ptr<const IptvItem> focusAfter)
 {
     if (!alive()) {
         delete screen;
@@ -685,8 +702,21 @@ QCoro::Task<void> SectionPage::_openAbove(Screen *screen)
     }
     QPointer<SectionPage> self(this);
     co_await m_host->navigator()->push(screen);
-    if (self)
-        _reloadPersonalListsAfterNavigation();
+    if (!self)
+        co_return;
+    if (focusAfter)
+        m_focusAfterReturn = *focusAfter;
+    _reloadPersonalListsAfterNavigation();
+}
+
+void SectionPage::focusReturnedCard()
+{
+    if (!m_focusAfterReturn)
+        return;
+    const int row = cards()->rowOf(*m_focusAfterReturn);
+    m_focusAfterReturn.reset();
+    if (row >= 0)
+        emit cardFocusRequested(row);
 }
 
 void SectionPage::_reloadPersonalListsAfterNavigation()
@@ -697,7 +727,10 @@ void SectionPage::_reloadPersonalListsAfterNavigation()
     m_host->navigator()->afterNextFrame(this, [self] {
         if (self && self->alive())
             startGuarded(self->_loadPersonalLists(), self, reportOnScreen(self->m_host, "Reading the personal lists"),
-                         [self] { emit self->personalListsLoaded(); });
+                         [self] {
+                             self->focusReturnedCard();
+                             emit self->personalListsLoaded();
+                         });
     });
 }
 

@@ -175,6 +175,8 @@ signals:
     void scrollToTopRequested();
     // A page above this one has closed and the personal lists were reloaded (tests).
     void personalListsLoaded();
+    // The grid's card at `row` takes the focus, scrolled into view (the channel last watched).
+    void cardFocusRequested(int row);
     // The section's categories are all grouped.
     void prepared();
 
@@ -216,7 +218,12 @@ protected:
     void rebuild();
     // Shows `screen` above the host, waits until it closes, then reloads the personal lists
     // after the next frame.
-    QCoro::Task<void> _openAbove(Screen *screen);
+    // `focusAfter`: once the page above has closed, the card of that item takes the focus.
+    // Asks once whether to delete the download of `item`; true when the customer agreed.
+    QCoro::Task<bool> _confirmDeleteDownload(IptvItem item);
+    // After a reload: the card asked for by _openAbove takes the focus.
+    void focusReturnedCard();
+    QCoro::Task<void> _openAbove(Screen *screen, std::shared_ptr<const IptvItem> focusAfter = nullptr);
     // Groups the section's rows: at once for a small section, otherwise a slice per turn of
     // the event loop with "ALL" shown meanwhile. Each stage ends in adoptGroups. The names
     // for the item search are folded in the slices that follow.
@@ -244,6 +251,8 @@ protected:
 
 private:
     friend struct SectionPagePrivate;
+    // The card to focus once the page above has closed and the lists are reloaded.
+    std::optional<IptvItem> m_focusAfterReturn;
 
     // --- page operations
     virtual QCoro::Task<void> _loadPersonalLists() = 0;

@@ -515,6 +515,16 @@ void DesktopPlayerPage::playNextEpisode()
     m_session->open(m_item, m_chrome->volume());
 }
 
+std::shared_ptr<const IptvItem> followPlayedItem(Screen *player, IptvItem opened)
+{
+    auto played = std::make_shared<IptvItem>(std::move(opened));
+    if (auto *page = qobject_cast<DesktopPlayerPage *>(player)) {
+        *played = page->item();
+        QObject::connect(page, &DesktopPlayerPage::itemChanged, page, [page, played] { *played = page->item(); });
+    }
+    return played;
+}
+
 DesktopPlayerPage *playerFor(IptvItem item, IptvProfile profile, ChannelList channels)
 {
     return new DesktopPlayerPage(std::move(item), std::move(profile), PlayerServices::forProduct(),

@@ -267,6 +267,11 @@ private:
     CustomerPreferences m_subtitleLook;
 };
 
+// The item the page plays while it lives, the last one once it has gone (a channel zapped
+// to, the next episode): the page below puts its focus there. `player` may be any screen;
+// then it is `opened`.
+std::shared_ptr<const IptvItem> followPlayedItem(Screen *player, IptvItem opened);
+
 // The one way to create the player page: nothing is started until the page is shown. A live
 // channel switches within `channels`, the list it was opened from.
 DesktopPlayerPage *playerFor(IptvItem item, IptvProfile profile, ChannelList channels = {});

@@ -20,6 +20,9 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
+#include <QElapsedTimer>
+
+#include <algorithm>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Tiravond_ShellPlugin)
@@ -33,6 +36,19 @@ using namespace tiravond::test;
 
 class TestGuideJourney : public JourneyTest {
     Q_OBJECT
+
+    Programme m_pastProgramme; // the one played as catch-up
+
+    // The property `name` of the focused delegate: the card the user sees highlighted.
+    QString focusedDelegateName() const
+    {
+        for (QQuickItem *item = focused(); item; item = item->parentItem()) {
+            const QVariant name = item->property("name");
+            if (name.isValid())
+                return name.toString();
+        }
+        return {};
+    }
 
     // The shown items of that object name whose text is not empty.
     int shownTexts(QQuickItem *root, const QString &name) const
@@ -106,6 +122,8 @@ private slots:
     void pastProgrammePlaysAsCatchUp()
     {
         const QString title = topAs<GuideScreen>()->focusTitle();
+        QVERIFY(topAs<GuideScreen>()->focusedProgramme());
+        m_pastProgramme = *topAs<GuideScreen>()->focusedProgramme();
         press(Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(topAs<DesktopPlayerPage>(), kUiMs);
         auto *page = topAs<DesktopPlayerPage>();
@@ -121,8 +139,83 @@ private slots:
         page->guide()->returnToLive();
         QVERIFY(!page->guide()->catchUp());
         QTRY_VERIFY_WITH_TIMEOUT(page->engine()->playing() && !page->failed(), kNetworkMs);
+    }
+
+    // Twenty returns from catch-up to the live stream: each plays again as soon as a first
+    // live open does, never with the spinner held for seconds.
+    void returnsFromCatchUpWithoutALongSpinner()
+    {
+        auto *page = topAs<DesktopPlayerPage>();
+        QVERIFY(page);
+        QVERIFY(!page->guide()->catchUp());
+        const auto loadingFor = [&] {
+            QElapsedTimer clock;
+            clock.start();
+            const bool played = QTest::qWaitFor([&] { return page->engine()->playing() && !page->loading(); }, kNetworkMs);
+            return played ? clock.elapsed() : qint64(kNetworkMs);
+        };
+        QList<qint64> returns;
+        for (int i = 0; i < 20; ++i) {
+            QVERIFY(page->guide()->playCatchUp(m_pastProgramme));
+            QTRY_VERIFY_WITH_TIMEOUT(page->engine()->playing() && !page->loading(), kNetworkMs);
+            page->guide()->returnToLive();
+            returns.append(loadingFor());
+            QVERIFY2(!page->failed(), qPrintable(QString::number(i)));
+        }
+        const qint64 longest = *std::max_element(returns.cbegin(), returns.cend());
+        qInfo("catch-up to live, 20 returns: longest spinner %lld ms (all: %s)", longest,
+              qPrintable([&] {
+                  QStringList all;
+                  for (qint64 ms : returns)
+                      all << QString::number(ms);
+                  return all.join(u' ');
+              }()));
+        QVERIFY2(longest < 2000, qPrintable(QString::number(longest)));
+    }
+
+    // Zapping from the guide's player: back in the guide, the channel last watched has the
+    // focus; back on the channel grid, zapping from a card leaves the focus on the channel
+    // last watched, scrolled into view.
+    void focusFollowsTheChannelLastWatched()
+    {
+        auto *page = topAs<DesktopPlayerPage>();
+        QVERIFY(page && page->channelSwitcher());
+        press(Qt::Key_PageDown);
+        press(Qt::Key_PageDown);
+        const IptvItem watched = page->item();
+        QTRY_VERIFY_WITH_TIMEOUT(page->engine()->playing(), kNetworkMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<QObject *>(QStringLiteral("backKeyGuard")), kUiMs);
         press(Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(topAs<GuideScreen>(), kUiMs);
+        auto *guide = topAs<GuideScreen>();
+        QTRY_VERIFY(guide->rows()->channel(guide->focusRow()).sameItemAs(watched));
+
+        // The player's back key is ignored for a moment after it closed (longer on a busy machine).
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<QObject *>(QStringLiteral("backKeyGuard")), kUiMs);
+        press(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<RefreshableContentPage>(), kUiMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(focusWithin(QStringLiteral("channelCard")) || focusWithin(QStringLiteral("categoryList")),
+                                  qPrintable(focusPath()), kUiMs);
+        if (!focusWithin(QStringLiteral("channelCard")))
+            press(Qt::Key_Right);
+        QVERIFY2(focusWithin(QStringLiteral("channelCard")), qPrintable(focusPath()));
+        press(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<DesktopPlayerPage>(), kUiMs);
+        page = topAs<DesktopPlayerPage>();
+        QTRY_VERIFY_WITH_TIMEOUT(page->engine()->playing(), kNetworkMs);
+        for (int i = 0; i < 7; ++i)
+            press(Qt::Key_PageDown);
+        const QString last = page->item().name;
+        QTRY_VERIFY_WITH_TIMEOUT(page->engine()->playing(), kNetworkMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<QObject *>(QStringLiteral("backKeyGuard")), kUiMs);
+        press(Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(topAs<RefreshableContentPage>(), kUiMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(focusWithin(QStringLiteral("channelCard")) && focusedDelegateName() == last,
+                                  qPrintable(focusPath() + QStringLiteral(" / ") + last), kUiMs);
+        QQuickItem *card = focusWithin(QStringLiteral("channelCard"));
+        const QRectF box = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+        QVERIFY2(QRectF(0, 0, m_window->width(), m_window->height()).contains(box.center()),
+                 qPrintable(QStringLiteral("%1,%2").arg(box.center().x()).arg(box.center().y())));
     }
 };
 

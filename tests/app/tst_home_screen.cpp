@@ -348,7 +348,32 @@ private slots:
         const QVariantMap entry = f.navigator.sheetEntries().value(0).toMap();
         QCOMPARE(entry.value(QStringLiteral("title")).toString(), QStringLiteral("Logout"));
         QCOMPARE(entry.value(QStringLiteral("subtitle")).toString(), QStringLiteral("Return to sign in"));
+        // Asked once: staying signed in comes first, and dismissing the question stays too.
+        const auto askAgain = [&] {
+            QVERIFY(!f.navigator.sheetOpen());
+            home->showSettings();
+            f.navigator.chooseSheetEntry(0);
+            QTRY_VERIFY(f.navigator.sheetOpen());
+            QTRY_COMPARE(f.navigator.sheetEntries().size(), 2);
+        };
         f.navigator.chooseSheetEntry(0);
+        QTRY_VERIFY(f.navigator.sheetOpen());
+        QTRY_COMPARE(f.navigator.sheetEntries().size(), 2);
+        QCOMPARE(f.navigator.sheetEntries().value(0).toMap().value(QStringLiteral("title")).toString(),
+                 QStringLiteral("Stay signed in"));
+        f.navigator.chooseSheetEntry(0);
+        QTest::qWait(50);
+        QVERIFY(home->isShown());
+        QVERIFY(run(store.read()).value->has_value());
+        askAgain();
+        f.navigator.dismissSheet();
+        QTest::qWait(50);
+        QVERIFY(home->isShown());
+        QVERIFY(run(store.read()).value->has_value());
+        askAgain();
+        QCOMPARE(f.navigator.sheetEntries().value(1).toMap().value(QStringLiteral("title")).toString(),
+                 QStringLiteral("Sign out now"));
+        f.navigator.chooseSheetEntry(1);
         QTRY_VERIFY_WITH_TIMEOUT(f.topAs<LoginScreen>(), ShellFixture::kWaitMs);
         QCOMPARE(f.navigator.depth(), 1); // back cannot return to home
         QVERIFY(!f.navigator.sheetOpen());

@@ -431,6 +431,17 @@ private slots:
         runCardAction(QStringLiteral("deleteDownload"));
         if (QTest::currentTestFailed())
             return;
+        // Asked once: keeping it has the focus; Down and Enter delete it.
+        QTRY_VERIFY2(qobject_cast<RemoteActivatable *>(focused())
+                         && findShown(focused(), "text", QStringLiteral("Keep the download")),
+                     qPrintable(focusPath()));
+        press(Qt::Key_Down);
+        QVERIFY2(findShown(focused(), "text", QStringLiteral("Delete the download now")), qPrintable(focusPath()));
+        press(Qt::Key_Return);
+        // The keys are the page's again once the question has gone.
+        QTRY_VERIFY(!m_app->navigator().sheetOpen());
+        QTRY_VERIFY2_WITH_TIMEOUT(focusWithin(QStringLiteral("cardGrid")) || focusWithin(QStringLiteral("categoryList")),
+                                  qPrintable(focusPath()), kUiMs);
         QTRY_VERIFY(!findShown(shownNamed(QStringLiteral("cardGrid")), "name", m_movieName));
         QTRY_VERIFY2(offline.entryList(QDir::Files).isEmpty(), qPrintable(offline.entryList(QDir::Files).join(u", ")));
         QVERIFY2(focused() && focused()->isVisible(), qPrintable(focusPath()));
@@ -492,6 +503,14 @@ private slots:
         QTRY_VERIFY2(qobject_cast<RemoteActivatable *>(focused())
                          && findShown(focused(), "text", QStringLiteral("Logout")),
                      qPrintable(focusPath()));
+        press(Qt::Key_Return);
+        // Asked once; staying signed in has the focus, Down and Enter sign out.
+        QTRY_VERIFY2(qobject_cast<RemoteActivatable *>(focused())
+                         && findShown(focused(), "text", QStringLiteral("Stay signed in")),
+                     qPrintable(focusPath()));
+        QVERIFY(topAs<HomeScreen>());
+        press(Qt::Key_Down);
+        QVERIFY2(findShown(focused(), "text", QStringLiteral("Sign out now")), qPrintable(focusPath()));
         press(Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(topAs<LoginScreen>(), kUiMs);
         QTRY_VERIFY2_WITH_TIMEOUT(focusWithin(QStringLiteral("usernameField")), qPrintable(focusPath()), kUiMs);

@@ -558,10 +558,32 @@ private slots:
         QVERIFY(cardValue(*page->cards(), 0, CardGridModel::DownloadFailedRole).toBool());
         QCOMPARE(cardValue(*page->cards(), 0, CardGridModel::DownloadStatusRole).toString(),
                  QStringLiteral("Unable to download"));
+        // Asked once: keeping it, or dismissing the question, deletes nothing.
+        const auto answer = [&](int entry) {
+            QTRY_VERIFY(f.navigator.sheetOpen());
+            QCOMPARE(f.navigator.sheetEntries().size(), 2);
+            if (entry < 0)
+                f.navigator.dismissSheet();
+            else
+                f.navigator.chooseSheetEntry(entry);
+        };
+        for (const int keep : {0, -1}) {
+            page->deleteDownload(0);
+            answer(keep);
+            QTest::qWait(50);
+            QCOMPARE(cardIds(*page->cards()), (QStringList{"8", "offline-movie-7"}));
+        }
         page->deleteDownload(0);
+        answer(1);
         QTRY_COMPARE(cardIds(*page->cards()), (QStringList{"offline-movie-7"}));
 
+        // A finished one in "DOWNLOADS": the same question.
         page->cardAction(0);
+        answer(0);
+        QTest::qWait(50);
+        QCOMPARE(page->cards()->count(), 1);
+        page->cardAction(0);
+        answer(1);
         QTRY_COMPARE(page->cards()->count(), 0);
         QVERIFY(run(f.temp.store->readDownloads()).value->isEmpty());
     }
@@ -580,6 +602,8 @@ private slots:
         QTRY_COMPARE(cardIds(*page->cards()), (QStringList{"offline-movie-7"}));
 
         page->cardAction(0);
+        QTRY_VERIFY(f.navigator.sheetOpen()); // asked once
+        f.navigator.chooseSheetEntry(1);
         QTRY_COMPARE(page->cards()->count(), 0);
         QVERIFY(run(f.downloads.start(movie)).ok());
         QCOMPARE(server.requestsFor(QStringLiteral("/7.mkv")).size(), 2);
@@ -884,6 +908,8 @@ private slots:
 
         keys();
         page->runCardAction(SectionPage::kDeleteDownloadAction);
+        QTRY_VERIFY(f.navigator.sheetOpen());
+        f.navigator.chooseSheetEntry(1);
         QTRY_COMPARE(page->cards()->count(), 0);
         QVERIFY(f.downloads.tasks().isEmpty());
     }
