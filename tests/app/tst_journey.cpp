@@ -16,6 +16,7 @@
 #include "player/engine.h"
 
 #include "support/journey_test.h"
+#include "support/view_test_util.h"
 
 #include <QDir>
 #include <QQuickItem>
@@ -435,6 +436,7 @@ private slots:
         QTRY_VERIFY2(qobject_cast<RemoteActivatable *>(focused())
                          && findShown(focused(), "text", QStringLiteral("Keep the download")),
                      qPrintable(focusPath()));
+        grabScreenshot(m_window, QStringLiteral("delete-download-confirm.png"), 400);
         press(Qt::Key_Down);
         QVERIFY2(findShown(focused(), "text", QStringLiteral("Delete the download now")), qPrintable(focusPath()));
         press(Qt::Key_Return);
@@ -468,6 +470,7 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(focusWithin(QStringLiteral("episodeCard")), qPrintable(focusPath()), kNetworkMs);
         const int first = focusWithin(QStringLiteral("episodeCard"))->property("index").toInt();
         QCOMPARE(first, 0);
+        grabScreenshot(m_window, QStringLiteral("series-details.png"), 800);
 
         press(Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(topAs<DesktopPlayerPage>(), kUiMs);
@@ -509,6 +512,7 @@ private slots:
                          && findShown(focused(), "text", QStringLiteral("Stay signed in")),
                      qPrintable(focusPath()));
         QVERIFY(topAs<HomeScreen>());
+        grabScreenshot(m_window, QStringLiteral("signout-confirm.png"), 400);
         press(Qt::Key_Down);
         QVERIFY2(findShown(focused(), "text", QStringLiteral("Sign out now")), qPrintable(focusPath()));
         press(Qt::Key_Return);

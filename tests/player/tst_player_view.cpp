@@ -397,6 +397,8 @@ private slots:
             return !page->controlBar()->isFullScreen() && !window->windowStates().testFlag(Qt::WindowFullScreen);
         };
 
+        QTRY_VERIFY(find(QStringLiteral("liveFullScreen")));
+        grabScreenshot(window, QStringLiteral("player-live.png"), 400);
         press(Qt::Key_F);
         QTRY_VERIFY(fullScreen());
         QTRY_VERIFY(find(QStringLiteral("liveControls")));
@@ -475,7 +477,12 @@ private slots:
         QQuickItem *text = nullptr;
         QTRY_VERIFY((text = find(QStringLiteral("subtitleText"))));
         QTest::qWait(50);
-        const QRect area = text->mapRectToScene(QRectF(0, 0, text->width(), text->height())).toRect();
+        page->controlBar()->setVolumeFromSlider(60); // its level shows for a moment
+        grabScreenshot(window, QStringLiteral("player-movie-bar.png"), 100);
+        // The grab is in device pixels (twice the scene's at a scale of 2).
+        const qreal ratio = window->effectiveDevicePixelRatio();
+        const QRectF scene = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+        const QRect area = QRectF(scene.topLeft() * ratio, scene.size() * ratio).toRect();
         const QImage frame = window->grabWindow();
         QVERIFY(!frame.isNull());
         int brightest = 0;

@@ -89,12 +89,16 @@ inline void waitForStack(QQuickWindow *window)
 }
 
 // With TIRAVOND_SCREENSHOT_DIR set, saves the window there as `name` once transitions, images
-// and focus animations have had `settleMs` to settle.
+// and focus animations have had `settleMs` to settle. TIRAVOND_SCREENSHOT_SIZE=WxH (in
+// device-independent pixels) first gives the window that size, as on a screen of that size.
 inline void grabScreenshot(QQuickWindow *window, const QString &name, int settleMs)
 {
     const QString dir = qEnvironmentVariable("TIRAVOND_SCREENSHOT_DIR");
     if (dir.isEmpty())
         return;
+    const QStringList size = qEnvironmentVariable("TIRAVOND_SCREENSHOT_SIZE").split(QLatin1Char('x'));
+    if (size.size() == 2 && size[0].toInt() > 0 && size[1].toInt() > 0)
+        window->resize(size[0].toInt(), size[1].toInt());
     QTest::qWait(settleMs);
     QVERIFY(window->grabWindow().save(dir + QLatin1Char('/') + name));
 }
