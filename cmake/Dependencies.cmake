@@ -15,6 +15,8 @@ pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 if(NOT TIRAVOND_CORE_ONLY)
   find_package(Qt6 6.4 REQUIRED COMPONENTS Gui Qml Quick QuickControls2 OpenGL DBus)
   find_package(QCoro6 0.8 REQUIRED COMPONENTS Qml Quick)
+  # lrelease compiles the translations at build time (qt6-tools-dev, qt6-l10n-tools).
+  find_package(Qt6 6.4 REQUIRED COMPONENTS LinguistTools)
   pkg_check_modules(MPV REQUIRED IMPORTED_TARGET mpv)
   # Game-pads: the game-controller API (virtual controllers for tests arrived in 2.24).
   find_package(SDL2 2.24 REQUIRED)

@@ -2,9 +2,9 @@
 #include "app/app_window.h"
 #include "core/platform/process_hardening.h"
 #include "input/gamepad_input.h"
+#include "shell/language.h"
 
 #include <QGuiApplication>
-#include <QLocale>
 #include <QTextStream>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -31,7 +31,8 @@ int main(int argc, char *argv[])
     // Lets the desktop give the window the installed entry's name and icon (Wayland app id).
     QGuiApplication::setDesktopFileName(QStringLiteral(TIRAVOND_DESKTOP_ID));
 #endif
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // The chosen language (else the system's): its translation, locale and layout direction.
+    tiravond::Language::instance()->apply(tiravond::Language::startLanguage());
 
     // 2. The media engine, once for the process: libmpv needs the C numeric locale (Qt has
     //    just set the user's), and must answer before any screen exists. Players create

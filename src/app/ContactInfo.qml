@@ -34,7 +34,7 @@ Item {
         id: order
         icon: "chat"
         iconColor: QuelmTheme.primary
-        label: "For order WhatsApp: " + AppInfo.orderPhone
+        label: qsTr("For order WhatsApp: %1").arg(AppInfo.orderPhone)
         x: root.oneRow ? (root.width - root.implicitWidth) / 2 : (root.width - implicitWidth) / 2
         y: 0
     }

@@ -46,7 +46,7 @@ FocusScope {
                 action: () => page.vm.showSettings()
                 Keys.onDownPressed: page.focusCard(page.lastCard)
                 ToolTip.visible: settingsHover.hovered || activeFocus
-                ToolTip.text: "Settings"
+                ToolTip.text: qsTr("Settings")
                 Rectangle {
                     anchors.fill: parent
                     radius: 24
@@ -61,7 +61,7 @@ FocusScope {
         }
 
         PlainText {
-            text: "Choose what to watch"
+            text: qsTr("Choose what to watch")
             color: QuelmTheme.navy
             font.pixelSize: 28
             font.bold: true

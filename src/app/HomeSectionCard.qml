@@ -54,7 +54,7 @@ RemoteActivatable {
         PlainText {
             anchors.horizontalCenter: parent.horizontalCenter
             visible: card.locked && !card.refreshing
-            text: "Tap to load"
+            text: qsTr("Tap to load")
             color: "#E6FFFFFF"
             font.pixelSize: 12
         }
@@ -108,7 +108,8 @@ RemoteActivatable {
             card.refreshAction()
         } : undefined
         ToolTip.visible: refreshHover.hovered || activeFocus
-        ToolTip.text: "Refresh " + card.title
+        //: The tooltip of a home card's refresh button; %1 is the section, such as LIVE TV.
+        ToolTip.text: qsTr("Refresh %1").arg(card.title)
 
         Rectangle {
             anchors.fill: parent

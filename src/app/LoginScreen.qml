@@ -48,7 +48,7 @@ FocusScope {
                     PlainText {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
-                        text: "Welcome to your\nTV experience"
+                        text: qsTr("Welcome to your\nTV experience")
                         color: QuelmTheme.navy
                         font.pixelSize: 34
                         font.weight: Font.ExtraBold
@@ -58,7 +58,7 @@ FocusScope {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
-                        text: "Sign in to access your entertainment."
+                        text: qsTr("Sign in to access your entertainment.")
                         color: QuelmTheme.grey
                         font.pixelSize: 16
                     }
@@ -88,7 +88,7 @@ FocusScope {
                             spacing: 16
 
                             PlainText {
-                                text: "Sign in"
+                                text: qsTr("Sign in")
                                 color: QuelmTheme.text
                                 font.pixelSize: 22
                                 font.weight: Font.ExtraBold
@@ -97,7 +97,7 @@ FocusScope {
                                 id: username
                                 objectName: "usernameField"
                                 Layout.fillWidth: true
-                                label: "Username"
+                                label: qsTr("Username")
                                 icon: "person"
                                 text: page.vm ? page.vm.username : ""
                                 input.onTextEdited: page.vm.username = input.text
@@ -108,7 +108,7 @@ FocusScope {
                                 id: password
                                 objectName: "passwordField"
                                 Layout.fillWidth: true
-                                label: "Password"
+                                label: qsTr("Password")
                                 icon: "lock"
                                 echoMode: page.vm && page.vm.passwordHidden ? TextInput.Password : TextInput.Normal
                                 text: page.vm ? page.vm.password : ""
@@ -124,7 +124,7 @@ FocusScope {
                                     activeFocusOnTab: true
                                     action: () => page.vm.togglePasswordHidden()
                                     ToolTip.visible: hover.hovered
-                                    ToolTip.text: page.vm && page.vm.passwordHidden ? "Show password" : "Hide password"
+                                    ToolTip.text: page.vm && page.vm.passwordHidden ? qsTr("Show password") : qsTr("Hide password")
                                     Rectangle {
                                         anchors.fill: parent
                                         radius: 20
@@ -149,7 +149,7 @@ FocusScope {
 
                                 PlainText {
                                     visible: !(page.vm && page.vm.busy)
-                                    text: "LOGIN"
+                                    text: qsTr("LOGIN")
                                     color: "white"
                                     font.pixelSize: 16
                                     font.weight: Font.ExtraBold
@@ -167,7 +167,7 @@ FocusScope {
                     PlainText {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
-                        text: "Credentials are stored securely on this device."
+                        text: qsTr("Credentials are stored securely on this device.")
                         color: QuelmTheme.grey
                         font.pixelSize: 12
                     }

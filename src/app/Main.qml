@@ -19,46 +19,55 @@ ApplicationWindow {
     palette.windowText: QuelmTheme.text
     palette.highlight: QuelmTheme.primary
 
-    StackView {
-        id: stack
+    // Urdu and Arabic mirror the layouts; the views that keep a direction of time say so.
+    Item {
+        id: frame
         anchors.fill: parent
         focus: true
+        LayoutMirroring.enabled: Language.rightToLeft
+        LayoutMirroring.childrenInherit: true
 
-        pushEnter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: QuelmTheme.themeAnimationMs } }
-        pushExit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: QuelmTheme.themeAnimationMs } }
-        popEnter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: QuelmTheme.themeAnimationMs } }
-        popExit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: QuelmTheme.themeAnimationMs } }
-        replaceEnter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: QuelmTheme.themeAnimationMs } }
-        replaceExit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: QuelmTheme.themeAnimationMs } }
-    }
+        StackView {
+            id: stack
+            anchors.fill: parent
+            focus: true
 
-    // Follows the navigator: every stack change arrives as one of these signals.
-    Connections {
-        target: Navigator
-        function onScreenPushed(screen) {
-            stack.push(screen.qmlView, { "vm": screen })
+            pushEnter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: QuelmTheme.themeAnimationMs } }
+            pushExit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: QuelmTheme.themeAnimationMs } }
+            popEnter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: QuelmTheme.themeAnimationMs } }
+            popExit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: QuelmTheme.themeAnimationMs } }
+            replaceEnter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: QuelmTheme.themeAnimationMs } }
+            replaceExit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: QuelmTheme.themeAnimationMs } }
         }
-        function onScreenReplaced(index, screen) {
-            if (index >= stack.depth)
+
+        // Follows the navigator: every stack change arrives as one of these signals.
+        Connections {
+            target: Navigator
+            function onScreenPushed(screen) {
                 stack.push(screen.qmlView, { "vm": screen })
-            else if (index === 0)
-                stack.replace(null, screen.qmlView, { "vm": screen })
-            else
-                stack.replace(stack.get(index), screen.qmlView, { "vm": screen })
+            }
+            function onScreenReplaced(index, screen) {
+                if (index >= stack.depth)
+                    stack.push(screen.qmlView, { "vm": screen })
+                else if (index === 0)
+                    stack.replace(null, screen.qmlView, { "vm": screen })
+                else
+                    stack.replace(stack.get(index), screen.qmlView, { "vm": screen })
+            }
+            function onScreensRemoved(depth) {
+                if (depth === 0)
+                    stack.clear()
+                else if (depth < stack.depth)
+                    stack.pop(stack.get(depth - 1))
+            }
         }
-        function onScreensRemoved(depth) {
-            if (depth === 0)
-                stack.clear()
-            else if (depth < stack.depth)
-                stack.pop(stack.get(depth - 1))
-        }
-    }
 
-    MessageBar {
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 18
-        width: Math.min(parent.width - 32, 640)
+        MessageBar {
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 18
+            width: Math.min(parent.width - 32, 640)
+        }
     }
 
     BottomSheet {

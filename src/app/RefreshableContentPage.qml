@@ -69,7 +69,8 @@ FocusScope {
             PlainText {
                 objectName: "itemCount"
                 anchors.centerIn: parent
-                text: page.vm ? (page.vm.itemCount === 1 ? "1 item" : page.vm.itemCount + " items") : ""
+                //: The count of a section's items in its title bar.
+                text: page.vm ? qsTr("%Ln items", "", page.vm.itemCount) : ""
                 color: QuelmTheme.grey
                 font.pixelSize: 16
             }

@@ -4,6 +4,7 @@
 #include "app/splash_screen.h"
 #include "app/window_placement.h"
 #include "browse/provider_images.h"
+#include "shell/language.h"
 
 #include "core/guarded_task.h"
 
@@ -31,6 +32,7 @@ AppWindow::AppWindow(Services services)
 {
     Navigator::setQmlInstance(&m_navigator);
     ProviderImages::install(m_engine);
+    Language::instance()->setEngine(&m_engine);
     m_engine.load(QUrl(QStringLiteral("qrc:/Tiravond/App/Main.qml")));
     if (!m_engine.rootObjects().isEmpty())
         m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().constFirst());

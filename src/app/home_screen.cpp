@@ -7,6 +7,8 @@
 #include "core/downloads/download_manager.h"
 #include "core/guide/guide_feed.h"
 #include "core/secure_profile_store.h"
+#include "core/ui_text.h"
+#include "shell/language.h"
 
 #include <QVariantMap>
 
@@ -174,11 +176,11 @@ QString HomeScreen::sectionTitle(MediaKind kind)
 {
     switch (kind) {
     case MediaKind::live:
-        return QStringLiteral("LIVE TV");
+        return tr("LIVE TV");
     case MediaKind::movie:
-        return QStringLiteral("MOVIES");
+        return tr("MOVIES");
     case MediaKind::series:
-        return QStringLiteral("TV SERIES");
+        return tr("TV SERIES");
     }
     return {};
 }
@@ -215,45 +217,39 @@ void HomeScreen::rebuild()
 
 QString HomeScreen::userText() const
 {
-    return QStringLiteral("User: ") + m_profile.displayUsername.value_or(m_profile.username);
+    //: The home screen's footer: the signed-in account's user name.
+    return tr("User: %1").arg(m_profile.displayUsername.value_or(m_profile.username));
 }
 
 QString HomeScreen::timeText() const
 {
+    //: The home screen's footer clock.
     if (m_settings && !m_settings->preferences().clock12Hour)
-        return QStringLiteral("Time: ") + _two(m_now.time().hour()) + QLatin1Char(':') + _two(m_now.time().minute());
-    return QStringLiteral("Time: ") + _time(m_now);
+        return tr("Time: %1").arg(uiLocale().toString(m_now.time(), QStringLiteral("HH:mm")));
+    return tr("Time: %1").arg(_time(m_now));
 }
 
 QString HomeScreen::expiryText() const
 {
     if (m_accountEnded) {
         if (m_accountEnded->cause == FailureCause::AccountExpired && m_accountEnded->expiry)
-            return QString::fromUtf8(kExpiredOn).arg(_date(*m_accountEnded->expiry));
-        return QString::fromUtf8(kAccountEnded);
+            return uiText(kExpiredOn).arg(_date(*m_accountEnded->expiry));
+        return uiText(kAccountEnded);
     }
     if (!m_profile.expiresAt)
-        return QStringLiteral("Expiry unavailable");
-    return QStringLiteral("Expires: ") + _date(*m_profile.expiresAt);
-}
-
-QString HomeScreen::_two(int n)
-{
-    return QString::number(n).rightJustified(2, QLatin1Char('0'));
+        return tr("Expiry unavailable");
+    //: The home screen's footer: the day the subscription ends.
+    return tr("Expires: %1").arg(_date(*m_profile.expiresAt));
 }
 
 QString HomeScreen::_time(const QDateTime &time)
 {
-    const int hour = time.time().hour();
-    const int h = hour % 12 == 0 ? 12 : hour % 12;
-    return QString::number(h) + QLatin1Char(':') + _two(time.time().minute()) + QLatin1Char(' ')
-        + (hour >= 12 ? QStringLiteral("PM") : QStringLiteral("AM"));
+    return clockText(time.time());
 }
 
 QString HomeScreen::_date(const QDateTime &time)
 {
-    const QDate date = time.date();
-    return QString::number(date.year()) + QLatin1Char('-') + _two(date.month()) + QLatin1Char('-') + _two(date.day());
+    return dayText(time.date());
 }
 
 void HomeScreen::tickClock()
@@ -303,8 +299,7 @@ GuideService *HomeScreen::guide()
         m_guide = std::make_unique<GuideService>(m_profile, *m_services->store);
         connect(m_guide.get(), &GuideService::notSaved, this, [this] {
             if (isShown())
-                navigator()->showMessage(QString::fromUtf8(kGuideNotSaved) + QStringLiteral(": ")
-                                         + QString::fromUtf8(kNotEnoughDiskSpace));
+                navigator()->showMessage(uiText(kGuideNotSaved) + QStringLiteral(": ") + uiText(kNotEnoughDiskSpace));
         });
         startGuarded(m_guide->load(), m_guide.get(), warnOnError("Reading the stored programme guide"));
     }
@@ -356,13 +351,16 @@ QCoro::Task<void> HomeScreen::_showSettings()
     if (!isShown())
         co_return;
     QList<SheetEntry> entries;
-    entries.append(SheetEntry{QStringLiteral("logout"), QStringLiteral("Logout"), QStringLiteral("Return to sign in")});
+    entries.append(SheetEntry{QStringLiteral("logout"), tr("Logout"), tr("Return to sign in")});
     entries.append(SheetEntry{QStringLiteral("public"), tr("User-Agent for streams and downloads"),
                               userAgentName(m_profile.userAgent)});
     entries.append(SheetEntry{QStringLiteral("visibility_off"), tr("Hidden"),
                               tr("Hidden categories and channels: choose one to show it again")});
     entries.append(SheetEntry{QStringLiteral("tune"), tr("Settings"),
                               tr("Languages, subtitles, start section, clock and guide")});
+    //: The settings entry that chooses the language of the menus; its line names the current one.
+    entries.append(SheetEntry{QStringLiteral("language"), tr("Language"),
+                              Language::instance()->nativeName(Language::instance()->code())});
     const int chosen = co_await navigator()->showSheet(std::move(entries));
     if (!stillShown(self))
         co_return;
@@ -374,6 +372,8 @@ QCoro::Task<void> HomeScreen::_showSettings()
         co_await _showHidden();
     else if (chosen == 3)
         co_await _openSettingsScreen();
+    else if (chosen == 4)
+        co_await _chooseLanguage();
 }
 
 QCoro::Task<void> HomeScreen::_openSettingsScreen()
@@ -488,6 +488,25 @@ QCoro::Task<void> HomeScreen::_showHidden()
     }
     if (stillShown(self))
         navigator()->showMessage(tr("Shown again: %1").arg(entry.ref.name));
+
+QCoro::Task<void> HomeScreen::_chooseLanguage()
+{
+    QPointer<HomeScreen> self(this);
+    Language *language = Language::instance();
+    QList<SheetEntry> entries;
+    for (const Language::Entry &entry : Language::languages()) {
+        const bool current = language->code() == QLatin1String(entry.code);
+        entries.append(
+            SheetEntry{current ? QStringLiteral("radio_button_checked") : QStringLiteral("radio_button_unchecked"),
+                       QString::fromUtf8(entry.nativeName), QString()});
+    }
+    const int chosen = co_await navigator()->showSheet(std::move(entries));
+    if (chosen < 0 || chosen >= Language::languages().size() || !stillShown(self))
+        co_return;
+    if (!language->choose(QLatin1String(Language::languages().at(chosen).code)))
+        //: The language was applied but could not be kept for the next start.
+        navigator()->showMessage(tr("The language could not be saved"));
+    rebuild();
 }
 
 QCoro::Task<void> HomeScreen::_logout()

@@ -38,10 +38,11 @@ class HomeScreen : public Screen, private RefreshQueue::Catalog {
 public:
     static constexpr const char *kRefreshFailed = RefreshQueue::kRefreshFailed;
     // The footer's expiry line once the provider has ended the account.
-    static constexpr const char *kExpiredOn = "Expired: %1";
-    static constexpr const char *kAccountEnded = "Subscription ended";
+    static constexpr const char *kExpiredOn = QT_TRANSLATE_NOOP("tiravond", "Expired: %1");
+    static constexpr const char *kAccountEnded = QT_TRANSLATE_NOOP("tiravond", "Subscription ended");
     // A guide refresh that found the disk full (the guide shown stays as it was).
-    static constexpr const char *kGuideNotSaved = "The programme guide could not be saved";
+    static constexpr const char *kGuideNotSaved =
+        QT_TRANSLATE_NOOP("tiravond", "The programme guide could not be saved");
 
     HomeScreen(Services services, QList<IptvItem> items, IptvProfile profile, QObject *parent = nullptr);
     // With the cached catalog: each section shows its state from its refresh marker and its
@@ -116,7 +117,6 @@ private:
     friend struct HomeScreenPrivate;
 
     // --- footer texts
-    static QString _two(int n);
     static QString _time(const QDateTime &time);
     static QString _date(const QDateTime &time);
 
@@ -134,6 +134,8 @@ private:
     QCoro::Task<void> _openSettingsScreen();
     // Asks once whether to sign out.
     QCoro::Task<void> _confirmLogout();
+    // The languages, the current one marked; the one chosen applies at once and is kept.
+    QCoro::Task<void> _chooseLanguage();
     QCoro::Task<void> _logout();
 
     // --- catalog

@@ -4,6 +4,7 @@
 #include "core/guide/guide.h"
 #include "core/provider_failure.h"
 #include "core/secure_profile_store.h"
+#include "core/ui_text.h"
 
 namespace tiravond {
 
@@ -75,7 +76,7 @@ QCoro::Task<void> LoginScreen::_login()
     const QString password = m_password; // as typed: blanks are a valid password
     if (username.isEmpty() || password.isEmpty()) {
         if (isShown())
-            navigator()->showMessage(QString::fromUtf8(kEnterCredentials));
+            navigator()->showMessage(uiText(kEnterCredentials));
         co_return;
     }
     setBusy(true);
@@ -153,9 +154,8 @@ QCoro::Task<void> LoginScreen::_login()
     if (kept)
         navigator()->replace(this, new HomeScreen(services, {}, *kept));
     else
-        navigator()->showMessage(failure == SignInFailure::Insecure || causeText.isEmpty()
-                                     ? QString::fromUtf8(messageFor(failure))
-                                     : causeText);
+        navigator()->showMessage(failure == SignInFailure::Insecure || causeText.isEmpty() ? uiText(messageFor(failure))
+                                                                                           : causeText);
     if (isShown())
         setBusy(false);
 }

@@ -17,14 +17,15 @@ class LoginScreen : public Screen {
     Q_PROPERTY(bool busy READ isBusy NOTIFY busyChanged)
     Q_PROPERTY(bool passwordHidden READ isPasswordHidden NOTIFY passwordHiddenChanged)
 public:
-    static constexpr const char *kEnterCredentials = "Enter username and password.";
-    static constexpr const char *kInvalidCredentials = "Invalid username or password";
-    static constexpr const char *kUnableToConnect = "Unable to connect to the server. Please try again.";
+    static constexpr const char *kEnterCredentials = QT_TRANSLATE_NOOP("tiravond", "Enter username and password.");
+    static constexpr const char *kInvalidCredentials = QT_TRANSLATE_NOOP("tiravond", "Invalid username or password");
+    static constexpr const char *kUnableToConnect =
+        QT_TRANSLATE_NOOP("tiravond", "Unable to connect to the server. Please try again.");
     // A certificate was refused: someone may pose as the service, and the account was never sent.
     static constexpr const char *kSecureConnectionFailed = failure_text::kSecureConnectionFailed;
     // Shown once at start when the saved sign-in's key was lost for good (see SplashScreen).
-    static constexpr const char *kSavedSignInLost =
-        "Your saved sign-in could not be unlocked on this computer. Please sign in again.";
+    static constexpr const char *kSavedSignInLost = QT_TRANSLATE_NOOP(
+        "tiravond", "Your saved sign-in could not be unlocked on this computer. Please sign in again.");
 
     explicit LoginScreen(Services services, QObject *parent = nullptr);
 

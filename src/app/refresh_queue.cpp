@@ -2,6 +2,7 @@
 
 #include "core/provider_failure.h"
 
+#include "core/ui_text.h"
 #include "shell/navigator.h"
 #include "core/secure_profile_store.h"
 
@@ -200,7 +201,7 @@ QCoro::Task<bool> RefreshQueue::performRefresh(MediaKind kind)
             co_return true;
         }
         if (stillShown(self))
-            navigator()->showMessage(QString::fromUtf8(kRefreshFailed));
+            navigator()->showMessage(uiText(kRefreshFailed));
         co_return !fresh->empty();
     } catch (const Failure &) {
         // Download or write failure: the fixed text, unless the cause is one we can name.
@@ -209,8 +210,8 @@ QCoro::Task<bool> RefreshQueue::performRefresh(MediaKind kind)
     if (stillShown(self)) {
         const QString named =
             failureMessage(signedInFailure(causeOf(failure), m_profile.expiresAt, services->now()),
-                           QString::fromUtf8(kSectionNotSaved) + QStringLiteral(": ") + QString::fromUtf8(kNotEnoughDiskSpace));
-        navigator()->showMessage(named.isEmpty() ? QString::fromUtf8(kRefreshFailed) : named);
+                           uiText(kSectionNotSaved) + QStringLiteral(": ") + uiText(kNotEnoughDiskSpace));
+        navigator()->showMessage(named.isEmpty() ? uiText(kRefreshFailed) : named);
     }
     co_return false;
 }

@@ -42,9 +42,9 @@ public:
         ~Catalog() = default;
     };
 
-    static constexpr const char *kRefreshFailed = "Unable to refresh. Please try again.";
+    static constexpr const char *kRefreshFailed = QT_TRANSLATE_NOOP("tiravond", "Unable to refresh. Please try again.");
     // A refresh whose section file could not be written (the section stays as it is stored).
-    static constexpr const char *kSectionNotSaved = "This section could not be saved";
+    static constexpr const char *kSectionNotSaved = QT_TRANSLATE_NOOP("tiravond", "This section could not be saved");
     static constexpr int kDownloadAttempts = 3;
     // The longest Retry-After of a busy provider that a retry waits for.
     static constexpr Millis kMostRetryAfterWait{10000};

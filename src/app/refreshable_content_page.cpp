@@ -31,11 +31,11 @@ QString RefreshableContentPage::title() const
 {
     switch (m_kind) {
     case MediaKind::live:
-        return QStringLiteral("Live TV");
+        return tr("Live TV");
     case MediaKind::movie:
-        return QStringLiteral("Movies");
+        return tr("Movies");
     case MediaKind::series:
-        return QStringLiteral("TV Series");
+        return tr("TV Series");
     }
     return {};
 }

@@ -4,6 +4,7 @@
 #include "app/login_screen.h"
 #include "core/secure_profile_store.h"
 #include "core/section_summary.h"
+#include "core/ui_text.h"
 
 namespace tiravond {
 
@@ -39,7 +40,7 @@ QCoro::Task<void> SplashScreen::_openSavedSession()
     if (services->store->lostSavedSignIn()) {
         // The key of the saved sign-in is gone for good and what it sealed was discarded:
         // said once, here, since signing in again is all the user can do.
-        _showLogin(QString::fromUtf8(LoginScreen::kSavedSignInLost));
+        _showLogin(uiText(LoginScreen::kSavedSignInLost));
         co_return;
     }
     if (!stored || !stored->isComplete()) {

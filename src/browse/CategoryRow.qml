@@ -7,6 +7,8 @@ import Tiravond.Style
 RemoteActivatable {
     id: row
     property string name
+    // The name as shown (the categories of our own translated).
+    property string label: name
     property int count: 0
     property bool selected: false
     property var selectAction
@@ -44,7 +46,7 @@ RemoteActivatable {
         anchors.right: countText.left
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
-        text: row.name
+        text: row.label
         elide: Text.ElideRight
         maximumLineCount: 1
         color: QuelmTheme.text

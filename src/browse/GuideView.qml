@@ -71,7 +71,8 @@ FocusScope {
             anchors.left: back.right
             anchors.leftMargin: 10
             anchors.verticalCenter: back.verticalCenter
-            text: "Guide · " + (view.vm ? view.vm.title : "")
+            //: The guide's title; %1 is the category shown.
+            text: qsTr("Guide · %1").arg(view.vm ? view.vm.title : "")
             color: QuelmTheme.navy
             font.pixelSize: 20
             font.bold: true
@@ -80,7 +81,8 @@ FocusScope {
             anchors.right: parent.right
             anchors.rightMargin: 20
             anchors.verticalCenter: back.verticalCenter
-            text: "Enter: play · Home: now · Page Up/Down: more channels"
+            //: Key hints; Enter, Home, Page Up and Page Down name keys.
+            text: qsTr("Enter: play · Home: now · Page Up/Down: more channels")
             color: QuelmTheme.grey
             font.pixelSize: 12
         }
@@ -307,7 +309,15 @@ FocusScope {
             color: QuelmTheme.liveBadge
             x: -width / 2
             y: 20
-            PlainText { id: nowLabel; anchors.centerIn: parent; text: "NOW"; color: "white"; font.pixelSize: 10; font.weight: Font.Black }
+            PlainText {
+                id: nowLabel
+                anchors.centerIn: parent
+                //: The marker on the guide's time axis at the present moment.
+                text: qsTr("NOW")
+                color: "white"
+                font.pixelSize: 10
+                font.weight: Font.Black
+            }
         }
     }
 }

@@ -53,7 +53,8 @@ SectionBrowser {
                 MaterialIcon { name: "live_tv"; size: 18; color: QuelmTheme.primary; anchors.verticalCenter: parent.verticalCenter }
                 PlainText {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "Guide (G)"
+                    //: The button that opens the programme guide; G is its key.
+                    text: qsTr("Guide (G)")
                     color: QuelmTheme.text
                     font.pixelSize: 13
                     font.bold: true

@@ -202,6 +202,7 @@ FocusScope {
                 required count
                 required selected
                 objectName: "categoryRow_" + name
+                label: browser.vm ? browser.vm.categoryLabel(name) : name
                 width: ListView.view.width
                 moving: browser.movingRow === index
                 // The move mode takes Up and Down; Select, Escape or Back ends it.
@@ -302,7 +303,7 @@ FocusScope {
             anchors.margins: 20
             anchors.rightMargin: 20 + (headerToolRow.width > 0 ? headerToolRow.width + 16 : 0)
                                  + (sortButton.visible ? sortButton.width + 16 : 0)
-            title: browser.vm ? browser.vm.selectedCategory : ""
+            title: browser.vm ? browser.vm.categoryLabel(browser.vm.selectedCategory) : ""
             summary: browser.vm ? browser.vm.headerSummary : ""
         }
 
@@ -538,7 +539,8 @@ FocusScope {
             PlainText {
                 objectName: "cardHintText"
                 anchors.verticalCenter: parent.verticalCenter
-                text: "Menu or hold Enter: more"
+                //: Key hint: the Menu key, or Enter held down, shows more actions for a card.
+                text: qsTr("Menu or hold Enter: more")
                 color: QuelmTheme.grey
                 font.pixelSize: 12
                 font.weight: Font.DemiBold

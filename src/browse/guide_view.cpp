@@ -361,7 +361,7 @@ void GuideScreen::activate()
         if (canCatchUp(channel, *programme, now)) {
             startGuarded(play(channel, *programme), this, reportOnScreen(this, "Playing a programme"));
         } else if (navigator()) {
-            navigator()->showMessage(QStringLiteral("This programme cannot be watched again"));
+            navigator()->showMessage(tr("This programme cannot be watched again"));
         }
         return;
     }

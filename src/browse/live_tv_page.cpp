@@ -6,6 +6,7 @@
 #include "core/personal_lists_p.h"
 #include "core/secure_profile_store.h"
 #include "player/desktop_player_page.h"
+#include "core/ui_text.h"
 
 namespace tiravond {
 
@@ -100,7 +101,7 @@ CardRules LiveTvPage::cardRules() const
     if (m_selectedCategory == kFavouritesCategory) {
         rules.removable = true;
         rules.actionIcon = QStringLiteral("favorite");
-        rules.actionLabel = kRemoveFavorite;
+        rules.actionLabel = uiText(kRemoveFavorite);
     }
     return rules;
 }

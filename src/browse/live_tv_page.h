@@ -2,6 +2,7 @@
 
 #include "browse/guide_lines.h"
 #include "browse/section_page.h"
+#include "core/ui_text.h"
 
 namespace tiravond {
 
@@ -16,15 +17,15 @@ class LiveTvPage : public SectionPage {
     Q_PROPERTY(tiravond::LiveGuide *guide READ guide CONSTANT)
     Q_PROPERTY(bool hasGuide READ hasGuide CONSTANT)
 public:
-    static inline const QString kSearchHint = QStringLiteral("Search categories");
-    static inline const QString kRemoveFavorite = QStringLiteral("Remove favorite");
+    static inline const QString kSearchHint = QStringLiteral(QT_TRANSLATE_NOOP("tiravond", "Search categories"));
+    static inline const QString kRemoveFavorite = QStringLiteral(QT_TRANSLATE_NOOP("tiravond", "Remove favorite"));
 
     LiveTvPage(Screen *host, CatalogPtr catalog, IptvProfile profile, BrowseServicesPtr services);
 
     QString categoryQuery() const override { return m_query; }
     QString itemQuery() const override { return m_query; }
-    QString categorySearchHint() const override { return kSearchHint; }
-    QString itemSearchHint() const override { return kSearchHint; }
+    QString categorySearchHint() const override { return uiText(kSearchHint); }
+    QString itemSearchHint() const override { return uiText(kSearchHint); }
     QUrl qmlView() const override { return QUrl(QStringLiteral("qrc:/Tiravond/Browse/LiveTvPage.qml")); }
     void setCategoryQuery(const QString &text) override;
     void setItemQuery(const QString &text) override { setCategoryQuery(text); }

@@ -8,6 +8,7 @@
 #include "core/downloads/download_manager_p.h"
 #include "core/personal_lists_p.h"
 #include "core/secure_profile_store.h"
+#include "core/ui_text.h"
 
 namespace tiravond {
 
@@ -76,15 +77,15 @@ CardRules PosterSectionPage::cardRules() const
     if (m_selectedCategory == kDownloadsCategory) {
         rules.removable = true;
         rules.actionIcon = QStringLiteral("delete");
-        rules.actionLabel = kDeleteDownload;
+        rules.actionLabel = uiText(kDeleteDownload);
     } else if (m_selectedCategory == kContinueWatchingCategory) {
         rules.removable = true;
         rules.actionIcon = QStringLiteral("delete");
-        rules.actionLabel = kRemoveContinueWatching;
+        rules.actionLabel = uiText(kRemoveContinueWatching);
     } else if (m_selectedCategory == kFavouritesCategory) {
         rules.removable = true;
         rules.actionIcon = QStringLiteral("favorite");
-        rules.actionLabel = kRemoveFavorite;
+        rules.actionLabel = uiText(kRemoveFavorite);
     }
     return rules;
 }
@@ -169,12 +170,14 @@ CatalogPage::CatalogPage(Screen *host, CatalogPtr catalog, QString title, IptvPr
 
 QString CatalogPage::categorySearchHint() const
 {
-    return QStringLiteral("Search ") + m_title + QStringLiteral(" categories");
+    //: The category search field's hint; %1 is the section, such as Movies.
+    return tr("Search %1 categories").arg(m_title);
 }
 
 QString CatalogPage::itemSearchHint() const
 {
-    return QStringLiteral("Search ") + m_title;
+    //: The item search field's hint; %1 is the section, such as Movies.
+    return tr("Search %1").arg(m_title);
 }
 
 QString CatalogPage::summaryFor(qsizetype shown) const

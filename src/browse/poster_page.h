@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browse/section_page.h"
+#include "core/ui_text.h"
 
 namespace tiravond {
 
@@ -12,9 +13,10 @@ class PosterSectionPage : public SectionPage {
     QML_ELEMENT
     QML_UNCREATABLE("Created by the section host")
 public:
-    static inline const QString kDeleteDownload = QStringLiteral("Delete download");
-    static inline const QString kRemoveContinueWatching = QStringLiteral("Remove from Continue Watching");
-    static inline const QString kRemoveFavorite = QStringLiteral("Remove favorite");
+    static inline const QString kDeleteDownload = QStringLiteral(QT_TRANSLATE_NOOP("tiravond", "Delete download"));
+    static inline const QString kRemoveContinueWatching =
+        QStringLiteral(QT_TRANSLATE_NOOP("tiravond", "Remove from Continue Watching"));
+    static inline const QString kRemoveFavorite = QStringLiteral(QT_TRANSLATE_NOOP("tiravond", "Remove favorite"));
 
     bool sortable() const override { return true; }
     QString categoryQuery() const override { return m_categoryQuery; }
@@ -97,13 +99,14 @@ class SeriesCatalogPage : public PosterSectionPage {
     QML_ELEMENT
     QML_UNCREATABLE("Created by the section host")
 public:
-    static inline const QString kCategorySearchHint = QStringLiteral("Search series categories");
-    static inline const QString kItemSearchHint = QStringLiteral("Search series");
+    static inline const QString kCategorySearchHint =
+        QStringLiteral(QT_TRANSLATE_NOOP("tiravond", "Search series categories"));
+    static inline const QString kItemSearchHint = QStringLiteral(QT_TRANSLATE_NOOP("tiravond", "Search series"));
 
     SeriesCatalogPage(Screen *host, CatalogPtr catalog, IptvProfile profile, BrowseServicesPtr services);
 
-    QString categorySearchHint() const override { return kCategorySearchHint; }
-    QString itemSearchHint() const override { return kItemSearchHint; }
+    QString categorySearchHint() const override { return uiText(kCategorySearchHint); }
+    QString itemSearchHint() const override { return uiText(kItemSearchHint); }
     QUrl qmlView() const override { return QUrl(QStringLiteral("qrc:/Tiravond/Browse/SeriesCatalogPage.qml")); }
 
     const GroupMap &seriesByGroup() const { return m_seriesByGroup; }

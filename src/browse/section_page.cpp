@@ -575,28 +575,25 @@ QList<CardAction> SectionPage::cardActionsFor(int row) const
         const bool favourite = std::any_of(m_favorites.cbegin(), m_favorites.cend(),
                                            [&item](const IptvItem &entry) { return entry.sameItemAs(item); });
         if (favourite)
-            actions.append(
-                {kRemoveFavouriteAction, QStringLiteral("Remove from favourites"), QStringLiteral("favorite")});
+            actions.append({kRemoveFavouriteAction, tr("Remove from favourites"), QStringLiteral("favorite")});
         else
-            actions.append(
-                {kAddFavouriteAction, QStringLiteral("Add to favourites"), QStringLiteral("favorite_border")});
+            actions.append({kAddFavouriteAction, tr("Add to favourites"), QStringLiteral("favorite_border")});
     }
     const bool personal = personalNames().contains(m_selectedCategory);
     if (m_kind == MediaKind::live && m_services->lineup && m_cards.shown().fromCatalog())
         actions.append({kHideChannelAction, tr("Hide channel"), QStringLiteral("visibility_off")});
     if (personal && m_selectedCategory == kContinueWatchingCategory)
-        actions.append(
-            {kRemoveRecentAction, QStringLiteral("Remove from continue watching"), QStringLiteral("history")});
+        actions.append({kRemoveRecentAction, tr("Remove from continue watching"), QStringLiteral("history")});
     if (const std::optional<ActiveDownload> download = m_cards.downloadAt(row)) {
         // A download that is pausing offers neither: its run ends at the next chunk.
         if (download->running && !download->paused)
-            actions.append({kPauseDownloadAction, QStringLiteral("Pause download"), QStringLiteral("pause")});
+            actions.append({kPauseDownloadAction, tr("Pause download"), QStringLiteral("pause")});
         else if (!download->running)
-            actions.append({kResumeDownloadAction, QStringLiteral("Resume download"), QStringLiteral("file_download")});
+            actions.append({kResumeDownloadAction, tr("Resume download"), QStringLiteral("file_download")});
         if (download->paused || download->error)
-            actions.append({kDeleteDownloadAction, QStringLiteral("Delete download"), QStringLiteral("delete")});
+            actions.append({kDeleteDownloadAction, tr("Delete download"), QStringLiteral("delete")});
     } else if (personal && m_selectedCategory == kDownloadsCategory) {
-        actions.append({kDeleteDownloadAction, QStringLiteral("Delete download"), QStringLiteral("delete")});
+        actions.append({kDeleteDownloadAction, tr("Delete download"), QStringLiteral("delete")});
     } else if (showsDownloads() && m_services->downloads && item.streamUrl && item.kind != MediaKind::live
                && !QUrl(*item.streamUrl).isLocalFile()) {
         // A title already saved says so and plays its copy; another can be downloaded here.

@@ -100,6 +100,8 @@ public:
 
     // --- for the view
     Q_INVOKABLE void selectCategory(const QString &name) { _selectCategory(name); }
+    // A category's name as shown (ours translated).
+    Q_INVOKABLE QString categoryLabel(const QString &name) const { return tiravond::categoryLabel(name); }
     Q_INVOKABLE virtual void setCategoryQuery(const QString &text) = 0;
     Q_INVOKABLE virtual void setItemQuery(const QString &text) = 0;
     // The card of a row was activated; nothing happens when it cannot be opened.

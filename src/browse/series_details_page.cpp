@@ -7,6 +7,7 @@
 #include "core/iptv_repository.h"
 #include "core/secure_profile_store.h"
 #include "player/desktop_player_page.h"
+#include "core/ui_text.h"
 
 #include <QUrl>
 #include <QVariantMap>
@@ -136,9 +137,9 @@ QString SeriesDetailsPage::message() const
 {
     switch (m_state) {
     case State::Failed:
-        return kFailedText;
+        return uiText(kFailedText);
     case State::Empty:
-        return kEmptyText;
+        return uiText(kEmptyText);
     default:
         return {};
     }
@@ -146,8 +147,8 @@ QString SeriesDetailsPage::message() const
 
 QString SeriesDetailsPage::episodeLine(const SeriesEpisode &episode)
 {
-    return QStringLiteral("Season ") + episode.season.value_or(QStringLiteral("-")) + QStringLiteral("  \u2022  Episode ")
-        + episode.episodeNumber;
+    //: An episode's line: its season number, then its episode number.
+    return tr("Season %1  \u2022  Episode %2").arg(episode.season.value_or(QStringLiteral("-")), episode.episodeNumber);
 }
 
 QString SeriesDetailsPage::cover() const

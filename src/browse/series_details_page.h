@@ -47,8 +47,9 @@ public:
     enum class State { Loading, Failed, Empty, Ready };
     Q_ENUM(State)
 
-    static inline const QString kFailedText = QStringLiteral("Unable to load episodes.");
-    static inline const QString kEmptyText = QStringLiteral("No episodes supplied by provider.");
+    static inline const QString kFailedText = QStringLiteral(QT_TRANSLATE_NOOP("tiravond", "Unable to load episodes."));
+    static inline const QString kEmptyText =
+        QStringLiteral(QT_TRANSLATE_NOOP("tiravond", "No episodes supplied by provider."));
 
     SeriesDetailsPage(IptvItem series, IptvProfile profile, BrowseServicesPtr services, QObject *parent = nullptr);
     ~SeriesDetailsPage() override;

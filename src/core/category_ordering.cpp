@@ -1,10 +1,21 @@
 #include "core/category_ordering_p.h"
+#include "core/ui_text.h"
 
 #include <algorithm>
 #include <limits>
 #include <numeric>
 
 namespace tiravond {
+
+QString categoryLabel(const QString &name)
+{
+    for (const QString *own :
+         {&kAllCategory, &kUncategorized, &kContinueWatchingCategory, &kFavouritesCategory, &kDownloadsCategory}) {
+        if (name == *own)
+            return uiText(name);
+    }
+    return name;
+}
 
 GroupMap::GroupMap(CatalogPtr catalog) : m_catalog(std::move(catalog))
 {

@@ -13,11 +13,16 @@
 
 namespace tiravond {
 
-inline const QString kAllCategory = QStringLiteral("ALL");
-inline const QString kUncategorized = QStringLiteral("UNCATEGORIZED");
-inline const QString kContinueWatchingCategory = QStringLiteral("CONTINUE WATCHING");
-inline const QString kFavouritesCategory = QStringLiteral("FAVOURITES");
-inline const QString kDownloadsCategory = QStringLiteral("DOWNLOADS");
+// The names of the categories of our own are keys (a provider's category may share one); they
+// are shown through categoryLabel.
+inline const QString kAllCategory = QStringLiteral(QT_TRANSLATE_NOOP("tiravond", "ALL"));
+inline const QString kUncategorized = QStringLiteral(QT_TRANSLATE_NOOP("tiravond", "UNCATEGORIZED"));
+inline const QString kContinueWatchingCategory = QStringLiteral(QT_TRANSLATE_NOOP("tiravond", "CONTINUE WATCHING"));
+inline const QString kFavouritesCategory = QStringLiteral(QT_TRANSLATE_NOOP("tiravond", "FAVOURITES"));
+inline const QString kDownloadsCategory = QStringLiteral(QT_TRANSLATE_NOOP("tiravond", "DOWNLOADS"));
+
+// A category's name as shown: ours in the language applied, a provider's as it is.
+QString categoryLabel(const QString &name);
 
 // Category name -> rows of one section's catalog, in order of first occurrence; "ALL" is
 // always the first key. A category's rows are one shared vector: handing them out copies

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ui_text.h"
+
 #include <QString>
 
 #include <exception>
@@ -100,14 +102,14 @@ public:
 
 // The words every message about a full disk contains, so the user reads one wording wherever
 // a write ran out of room (downloads, catalog files).
-inline constexpr const char kNotEnoughDiskSpace[] = "not enough disk space";
+inline constexpr const char kNotEnoughDiskSpace[] = QT_TRANSLATE_NOOP("tiravond", "not enough disk space");
 
 // A write that found no room on the disk, or a job that would not fit in the free space. The
 // message is "<what stopped>: not enough disk space"; nothing is retried on it.
 class DiskFullError : public Failure {
 public:
     explicit DiskFullError(const QString &stopped)
-        : Failure(stopped + QStringLiteral(": ") + QString::fromLatin1(kNotEnoughDiskSpace))
+        : Failure(stopped + QStringLiteral(": ") + uiText(kNotEnoughDiskSpace))
     {
     }
 };

@@ -2,6 +2,7 @@
 
 #include "core/iptv_repository.h"
 #include "core/json_util.h"
+#include "core/ui_text.h"
 
 #include <QLocale>
 #include <QNetworkReply>
@@ -172,7 +173,7 @@ ProviderFailure signedInFailure(ProviderFailure failure, const std::optional<QDa
 
 QString expiryDateText(const QDateTime &time)
 {
-    return time.date().toString(QStringLiteral("yyyy-MM-dd"));
+    return dayText(time.date());
 }
 
 QString failureMessage(const ProviderFailure &failure, const QString &diskFullText)
@@ -185,26 +186,32 @@ QString failureMessage(const ProviderFailure &failure, const QString &diskFullTe
         return {};
     case FailureCause::AccountExpired:
         if (failure.expiry && failure.expiry->isValid())
-            return QString::fromUtf8(kAccountExpiredOn).arg(expiryDateText(*failure.expiry));
-        return QString::fromUtf8(kAccountExpired);
+            return uiText(kAccountExpiredOn).arg(expiryDateText(*failure.expiry));
+        return uiText(kAccountExpired);
     case FailureCause::AccountDisabled:
-        return QString::fromUtf8(kAccountDisabled);
+        return uiText(kAccountDisabled);
     case FailureCause::TooManyConnections:
-        return QString::fromUtf8(kTooManyConnections);
+        return uiText(kTooManyConnections);
     case FailureCause::Blocked:
-        return QString::fromUtf8(kBlocked);
+        return uiText(kBlocked);
     case FailureCause::ProviderBusy: {
         if (!failure.retryAfterSeconds || *failure.retryAfterSeconds <= 0 || *failure.retryAfterSeconds > 24 * 3600)
-            return QString::fromUtf8(kProviderBusy);
+            return uiText(kProviderBusy);
         const qint64 seconds = *failure.retryAfterSeconds;
-        const QString wait = seconds < 120 ? QStringLiteral("%1 seconds").arg(seconds)
-                                           : QStringLiteral("%1 minutes").arg((seconds + 59) / 60);
-        return QString::fromUtf8(kProviderBusyFor).arg(wait);
+        const int minutes = int((seconds + 59) / 60);
+        QString wait;
+        if (seconds < 120)
+            //: How long to wait, in "The provider is busy. Please try again in %1."
+            wait = QCoreApplication::translate("tiravond", "%Ln seconds", "", int(seconds));
+        else
+            //: How long to wait, in "The provider is busy. Please try again in %1."
+            wait = QCoreApplication::translate("tiravond", "%Ln minutes", "", minutes);
+        return uiText(kProviderBusyFor).arg(wait);
     }
     case FailureCause::NoNetwork:
-        return QString::fromUtf8(kNoNetwork);
+        return uiText(kNoNetwork);
     case FailureCause::SecureConnection:
-        return QString::fromUtf8(kSecureConnectionFailed);
+        return uiText(kSecureConnectionFailed);
     case FailureCause::DiskFull:
         return diskFullText;
     }

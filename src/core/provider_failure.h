@@ -85,17 +85,22 @@ private:
 // together. Where the screen has its own text for a cause (a wrong password at sign-in), that
 // text stays.
 namespace failure_text {
-inline constexpr const char *kAccountExpired = "Your subscription has expired";
-inline constexpr const char *kAccountExpiredOn = "Your subscription expired on %1";
-inline constexpr const char *kAccountDisabled = "This account has been disabled by the provider";
+inline constexpr const char *kAccountExpired = QT_TRANSLATE_NOOP("tiravond", "Your subscription has expired");
+inline constexpr const char *kAccountExpiredOn = QT_TRANSLATE_NOOP("tiravond", "Your subscription expired on %1");
+inline constexpr const char *kAccountDisabled =
+    QT_TRANSLATE_NOOP("tiravond", "This account has been disabled by the provider");
 inline constexpr const char *kTooManyConnections =
-    "Too many devices are using this account right now. Stop one and try again.";
-inline constexpr const char *kBlocked =
-    "The provider refused this connection (its firewall, or a block on your country or network)";
-inline constexpr const char *kProviderBusy = "The provider is busy. Please try again later.";
-inline constexpr const char *kProviderBusyFor = "The provider is busy. Please try again in %1.";
-inline constexpr const char *kNoNetwork = "No network connection. Check your connection and try again.";
-inline constexpr const char *kSecureConnectionFailed = "Secure connection to the service failed";
+    QT_TRANSLATE_NOOP("tiravond", "Too many devices are using this account right now. Stop one and try again.");
+inline constexpr const char *kBlocked = QT_TRANSLATE_NOOP(
+    "tiravond", "The provider refused this connection (its firewall, or a block on your country or network)");
+inline constexpr const char *kProviderBusy =
+    QT_TRANSLATE_NOOP("tiravond", "The provider is busy. Please try again later.");
+inline constexpr const char *kProviderBusyFor =
+    QT_TRANSLATE_NOOP("tiravond", "The provider is busy. Please try again in %1.");
+inline constexpr const char *kNoNetwork =
+    QT_TRANSLATE_NOOP("tiravond", "No network connection. Check your connection and try again.");
+inline constexpr const char *kSecureConnectionFailed =
+    QT_TRANSLATE_NOOP("tiravond", "Secure connection to the service failed");
 } // namespace failure_text
 
 // The text of our own for a cause, or an empty text where the screen's own text applies

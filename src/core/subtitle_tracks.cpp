@@ -2,6 +2,7 @@
 
 #include "core/json_util.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -38,7 +39,8 @@ public:
             return;
         QString name = label.trimmed();
         if (name.isEmpty())
-            name = QStringLiteral("Subtitle %1").arg(m_tracks.size() + 1);
+            //: A subtitle track without a name or language; %1 is its number.
+            name = QCoreApplication::translate("tiravond", "Subtitle %1").arg(m_tracks.size() + 1);
         m_tracks.append(SubtitleTrack{name, url});
     }
 

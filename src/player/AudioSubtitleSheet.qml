@@ -157,21 +157,21 @@ Drawer {
             width: flick.width
 
             PlainText {
-                text: "Audio & Subtitles"
+                text: qsTr("Audio & Subtitles")
                 color: "white"
                 font.pixelSize: 18
                 font.weight: Font.ExtraBold
                 leftPadding: 24
                 bottomPadding: 6
             }
-            Heading { text: "Audio" }
+            Heading { text: qsTr("Audio") }
             Repeater {
                 id: audio
                 objectName: "audioRows"
                 model: sheet.vm ? sheet.vm.audioRows : []
                 delegate: ChoiceRow { action: () => sheet.vm.chooseAudio(index) }
             }
-            Heading { text: "Subtitles" }
+            Heading { text: qsTr("Subtitles") }
             Repeater {
                 id: subtitles
                 objectName: "subtitleRows"

@@ -20,7 +20,7 @@ Column {
             id: live
             objectName: "catchUpLive"
             symbol: "live_tv"
-            label: "LIVE"
+            label: qsTr("LIVE")
             action: () => bar.guide.returnToLive()
         }
         PlainText {

@@ -188,7 +188,7 @@ Item {
         anchors.topMargin: 16
         visible: page.vm !== null && page.vm.failed && !page.vm.closedView
         symbol: "refresh"
-        label: "Retry"
+        label: qsTr("Retry")
         action: () => page.vm.session.retry()
     }
 
@@ -233,7 +233,7 @@ Item {
         anchors.margins: 16
         visible: page.vm !== null && !page.barOnly && (page.live || page.vm.loading || page.vm.failed)
         symbol: "arrow_back"
-        tooltip: "Back"
+        tooltip: qsTr("Back")
         action: () => page.vm.back()
     }
 

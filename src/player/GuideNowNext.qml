@@ -17,7 +17,7 @@ Item {
         objectName: "liveSubtitle"
         visible: !line.present
         anchors.verticalCenter: parent.verticalCenter
-        text: line.guide && line.guide.nextText !== "" ? "Next " + line.guide.nextText : "Live channel"
+        text: line.guide && line.guide.nextText !== "" ? qsTr("Next %1").arg(line.guide.nextText) : qsTr("Live channel")
         color: "#D0D0D0"
         font.pixelSize: 13
     }
@@ -66,7 +66,7 @@ Item {
             objectName: "playerNextText"
             visible: text !== ""
             width: parent.width
-            text: line.guide && line.guide.nextText !== "" ? "Next " + line.guide.nextText : ""
+            text: line.guide && line.guide.nextText !== "" ? qsTr("Next %1").arg(line.guide.nextText) : ""
             color: "#D0D0D0"
             font.pixelSize: 12
             elide: Text.ElideRight

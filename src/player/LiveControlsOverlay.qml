@@ -64,7 +64,7 @@ Item {
             id: topAspect
             objectName: "liveTopScreenSize"
             symbol: "aspect_ratio"
-            tooltip: "Screen size"
+            tooltip: qsTr("Screen size")
             action: () => overlay.vm.cycleAspect()
         }
         PlayerRoundButton {
@@ -83,7 +83,7 @@ Item {
         anchors.centerIn: parent
         diameter: 84
         symbol: overlay.vm && overlay.vm.playing ? "pause" : "play_arrow"
-        tooltip: overlay.vm && overlay.vm.playing ? "Pause" : "Play"
+        tooltip: overlay.vm && overlay.vm.playing ? qsTr("Pause") : qsTr("Play")
         action: () => overlay.vm.setPlayback(!overlay.vm.playing)
     }
 
@@ -125,7 +125,7 @@ Item {
                     objectName: "livePanelPlayPause"
                     diameter: 40
                     symbol: overlay.vm && overlay.vm.playing ? "pause" : "play_arrow"
-                    tooltip: overlay.vm && overlay.vm.playing ? "Pause" : "Play"
+                    tooltip: overlay.vm && overlay.vm.playing ? qsTr("Pause") : qsTr("Play")
                     action: () => overlay.vm.setPlayback(!overlay.vm.playing)
                 }
                 // Catch-up: its seek bar over the programme and "LIVE" to return.
@@ -149,7 +149,7 @@ Item {
                         PlainText {
                             id: liveLabel
                             anchors.centerIn: parent
-                            text: "LIVE"
+                            text: qsTr("LIVE")
                             color: "white"
                             font.pixelSize: 12
                             font.weight: Font.Black
@@ -177,7 +177,7 @@ Item {
                         objectName: "liveMute"
                         diameter: 40
                         symbol: overlay.vm && overlay.vm.muted ? "volume_off" : "volume_up"
-                        tooltip: overlay.vm && overlay.vm.muted ? "Unmute" : "Mute"
+                        tooltip: overlay.vm && overlay.vm.muted ? qsTr("Unmute") : qsTr("Mute")
                         action: () => overlay.vm.toggleMute()
                     }
                     PlayerVolumeSlider {
@@ -200,14 +200,14 @@ Item {
                         objectName: "liveSchedule"
                         visible: overlay.guide !== null && overlay.guide.available
                         symbol: "list"
-                        label: "Schedule (G)"
+                        label: qsTr("Schedule (G)")
                         action: () => overlay.guide.openSchedule()
                     }
                     PlayerTextButton {
                         id: tracks
                         objectName: "liveAudioSubtitles"
                         symbol: "subtitles"
-                        label: "Audio & Subtitles"
+                        label: qsTr("Audio & Subtitles")
                         action: () => overlay.vm.showAudioSubtitleOptions()
                     }
                     PlayerTextButton {

@@ -252,7 +252,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     diameter: 46
                     symbol: "arrow_back"
-                    tooltip: "Back"
+                    tooltip: qsTr("Back")
                     action: () => root.bar.back()
                 }
                 PlainText {
@@ -279,7 +279,7 @@ Item {
                         objectName: "barDownload"
                         diameter: 46
                         symbol: root.vm && root.vm.downloadStarting ? "downloading" : "file_download"
-                        tooltip: "Download"
+                        tooltip: qsTr("Download")
                         action: () => { if (!root.vm.downloadStarting) root.vm.download() }
                     }
                     PlayerRoundButton {
@@ -287,7 +287,7 @@ Item {
                         objectName: "barAudioSubtitles"
                         diameter: 46
                         symbol: "subtitles"
-                        tooltip: "Audio & Subtitles"
+                        tooltip: qsTr("Audio & Subtitles")
                         action: () => root.vm.showAudioSubtitleOptions()
                     }
                     PlayerRoundButton {
@@ -295,7 +295,7 @@ Item {
                         objectName: "barScreenSize"
                         diameter: 46
                         symbol: "aspect_ratio"
-                        tooltip: "Screen size"
+                        tooltip: qsTr("Screen size")
                         action: () => root.vm.cycleAspect()
                     }
                 }
@@ -331,7 +331,7 @@ Item {
                         id: playPause
                         objectName: "barPlayPause"
                         symbol: root.engine && root.engine.playing ? "pause" : "play_arrow"
-                        tooltip: root.engine && root.engine.playing ? "Pause" : "Play"
+                        tooltip: root.engine && root.engine.playing ? qsTr("Pause") : qsTr("Play")
                         action: () => root.bar.togglePlayPause()
                     }
 
@@ -350,7 +350,7 @@ Item {
                                 id: volumeButton
                                 objectName: "barVolume"
                                 symbol: root.bar ? root.bar.volumeIcon : "volume_up"
-                                tooltip: "Volume"
+                                tooltip: qsTr("Volume")
                                 action: () => root.bar.volumeButtonClicked()
                             }
                             PlayerVolumeSlider {
@@ -382,7 +382,7 @@ Item {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: root.bar && root.bar.fullScreen ? "fullscreen_exit" : "fullscreen"
-                    tooltip: root.bar && root.bar.fullScreen ? "Exit full screen" : "Full screen"
+                    tooltip: root.bar && root.bar.fullScreen ? qsTr("Exit full screen") : qsTr("Full screen")
                     action: () => root.bar.toggleFullScreen()
                 }
             }

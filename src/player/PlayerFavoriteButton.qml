@@ -8,6 +8,6 @@ PlayerRoundButton {
 
     symbol: vm && vm.favorite ? "favorite" : "favorite_border"
     symbolColor: vm && vm.favorite ? QuelmTheme.videoAccent : "white"
-    tooltip: vm && vm.favorite ? "Remove favorite" : "Add favorite"
+    tooltip: vm && vm.favorite ? qsTr("Remove favorite") : qsTr("Add favorite")
     action: () => vm.toggleFavorite()
 }

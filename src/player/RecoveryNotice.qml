@@ -31,7 +31,8 @@ Rectangle {
             objectName: "recoveryAttempt"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: root.session !== null && root.session.reconnectAttempt > 0
-            text: root.session ? "Attempt " + root.session.reconnectAttempt : ""
+            //: The reconnection attempt under way; %1 is its number.
+            text: root.session ? qsTr("Attempt %1").arg(root.session.reconnectAttempt) : ""
             color: Qt.rgba(1, 1, 1, 0.75)
             font.pixelSize: 14
         }

@@ -50,7 +50,7 @@ Drawer {
         id: heading
         x: 24
         y: 18
-        text: "Schedule"
+        text: qsTr("Schedule")
         color: "white"
         font.pixelSize: 18
         font.weight: Font.ExtraBold
@@ -59,7 +59,7 @@ Drawer {
         anchors.right: parent.right
         anchors.rightMargin: 24
         anchors.verticalCenter: heading.verticalCenter
-        text: sheet.guide && sheet.guide.scheduleLoading ? "Loading…" : "Enter: watch · Esc: close"
+        text: sheet.guide && sheet.guide.scheduleLoading ? qsTr("Loading…") : qsTr("Enter: watch · Esc: close")
         color: Qt.rgba(1, 1, 1, 0.6)
         font.pixelSize: 12
     }
@@ -170,7 +170,7 @@ Drawer {
                     }
                     PlainText {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: row.modelData.onNow ? "LIVE" : (row.modelData.playing ? "Playing" : "Watch")
+                        text: row.modelData.onNow ? qsTr("LIVE") : (row.modelData.playing ? qsTr("Playing") : qsTr("Watch"))
                         color: "white"
                         font.pixelSize: 11
                         font.weight: Font.Black

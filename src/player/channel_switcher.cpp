@@ -107,7 +107,8 @@ void ChannelSwitcher::commitNumber()
     // Shown as typed, without leading zeros: "No channel 7" for 007.
     bool numeric = false;
     const qlonglong value = digits.toLongLong(&numeric);
-    m_hooks.flashMessage(QStringLiteral("No channel ") + (numeric ? QString::number(value) : digits));
+    //: A channel number typed on the remote that no channel has.
+    m_hooks.flashMessage(tr("No channel %1").arg(numeric ? QString::number(value) : digits));
 }
 
 void ChannelSwitcher::lastChannel()

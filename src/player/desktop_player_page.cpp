@@ -84,7 +84,7 @@ DesktopPlayerPage::DesktopPlayerPage(IptvItem item, IptvProfile profile, PlayerS
     connect(m_session, &PlaybackSession::changed, this, &DesktopPlayerPage::stateChanged);
     connect(m_session, &PlaybackSession::underway, m_chrome, &PlayerChrome::scheduleControlsHide);
     connect(m_session, &PlaybackSession::resumed, this,
-            [this](Millis position) { m_chrome->flashMessage(QStringLiteral("Resumed from ") + _fmt(position)); });
+            [this](Millis position) { m_chrome->flashMessage(tr("Resumed from %1").arg(_fmt(position))); });
     connect(m_chrome, &PlayerChrome::changed, this, &DesktopPlayerPage::stateChanged);
     connect(m_sheet, &TrackSheet::changed, this, &DesktopPlayerPage::sheetChanged);
     connect(this, &Screen::shownChanged, this, [this] {
@@ -453,7 +453,7 @@ QCoro::Task<void> DesktopPlayerPage::_toggleFavorite()
         co_return;
     }
     m_isFavorite = favorite;
-    m_chrome->showMessage(favorite ? QStringLiteral("Added to favorites") : QStringLiteral("Removed from favorites"));
+    m_chrome->showMessage(favorite ? tr("Added to favorites") : tr("Removed from favorites"));
     if (m_services->notifyPersonalLibraryChanged)
         m_services->notifyPersonalLibraryChanged();
     m_chrome->hideMessageSoon();
@@ -465,7 +465,7 @@ void DesktopPlayerPage::_downloadCurrentItem()
     if (isLive() || m_downloadStarting)
         return;
     m_downloadStarting = true;
-    m_chrome->showMessage(QStringLiteral("Download started — check Downloads"));
+    m_chrome->showMessage(tr("Download started — check Downloads"));
     m_chrome->hideControlsAfter(m_services->timings.downloadControlsHide);
     m_services->startDownload(m_item);
     QTimer::singleShot(m_services->timings.downloadCooldown, this, [this] {

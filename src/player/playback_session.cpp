@@ -4,6 +4,7 @@
 #include "player/playback_address_p.h"
 
 #include "core/guarded_task.h"
+#include "core/ui_text.h"
 
 #include <QCoroTimer>
 #include <QPointer>
@@ -88,8 +89,8 @@ QString PlaybackSession::recoveryText() const
     if (m_recovery == Recovery::none)
         return {};
     if (m_connectionLimit)
-        return kConnectionLimitText;
-    return m_recovery == Recovery::reconnecting ? kReconnectingText : QString();
+        return uiText(kConnectionLimitText);
+    return m_recovery == Recovery::reconnecting ? uiText(kReconnectingText) : QString();
 }
 
 PlaybackSession::~PlaybackSession() = default;

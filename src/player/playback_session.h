@@ -65,8 +65,9 @@ public:
     int candidateIndex() const { return m_candidateIndex; }
     bool progressTimerActive() const { return m_progressTimer.isActive(); }
 
-    static inline const QString kReconnectingText = QStringLiteral("Reconnecting...");
-    static inline const QString kConnectionLimitText = QStringLiteral("Too many connections on this account. Trying again...");
+    static inline const QString kReconnectingText = QStringLiteral(QT_TRANSLATE_NOOP("tiravond", "Reconnecting..."));
+    static inline const QString kConnectionLimitText =
+        QStringLiteral(QT_TRANSLATE_NOOP("tiravond", "Too many connections on this account. Trying again..."));
     // A dropped stream is being reopened.
     bool reconnecting() const { return m_recovery == Recovery::reconnecting; }
     // The reopen attempts made since the stream dropped (or since the open's first failure).

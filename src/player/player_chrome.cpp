@@ -211,7 +211,7 @@ QCoro::Task<void> PlayerChrome::toggleMute()
     }
     if (!self)
         co_return;
-    showMessage(m_volume->muted() ? QStringLiteral("Muted") : QStringLiteral("Volume on"));
+    showMessage(m_volume->muted() ? tr("Muted") : tr("Volume on"));
     hideMessageSoon();
     keepControlsVisible();
 }

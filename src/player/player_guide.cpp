@@ -3,6 +3,7 @@
 #include "player/engine.h"
 
 #include "core/guarded_task.h"
+#include "core/ui_text.h"
 
 #include <QDate>
 #include <QLocale>
@@ -225,7 +226,7 @@ bool PlayerGuide::playCatchUp(const Programme &programme)
     if (programme.stop > now || !canCatchUp(m_channel, programme, now)
         || tiravond::catchUpAddress(m_profile, m_channel, programme).isEmpty()) {
         if (m_hooks.message)
-            m_hooks.message(QStringLiteral("This programme cannot be watched again"));
+            m_hooks.message(tr("This programme cannot be watched again"));
         return false;
     }
     m_catchUp = programme;
@@ -283,7 +284,7 @@ void PlayerGuide::streamFailed()
     }
     // A resumption the customer did not ask for goes back to live without a word.
     if (m_hooks.message && !m_resumedFromDrop)
-        m_hooks.message(QString::fromUtf8(kNotAvailable));
+        m_hooks.message(uiText(kNotAvailable));
     returnToLive();
 }
 

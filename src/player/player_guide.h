@@ -114,7 +114,7 @@ public:
     void streamFailed();
 
     // Said when neither catch-up address form plays.
-    static constexpr const char *kNotAvailable = "This programme is not available";
+    static constexpr const char *kNotAvailable = QT_TRANSLATE_NOOP("tiravond", "This programme is not available");
 
 signals:
     void lineChanged();

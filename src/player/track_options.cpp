@@ -1,20 +1,24 @@
 #include "player/track_options_p.h"
 
+#include <QCoreApplication>
+
 namespace tiravond {
 
 namespace {
 
-QString label(const TrackOption &option, const QString &fallbackPrefix)
+QString label(const TrackOption &option, const char *fallback)
 {
     if (option.id == kAutoTrack)
-        return QStringLiteral("Auto");
+        //: The audio or subtitle choice that lets the stream decide.
+        return QCoreApplication::translate("tiravond", "Auto");
     if (option.id == kNoTrack)
-        return QStringLiteral("Off");
+        //: The subtitle or audio choice that turns the track off.
+        return QCoreApplication::translate("tiravond", "Off");
     if (const QString title = option.title.value_or(QString()).trimmed(); !title.isEmpty())
         return title;
     if (const QString language = option.language.value_or(QString()).trimmed(); !language.isEmpty())
         return language.toUpper();
-    return fallbackPrefix + option.id;
+    return QCoreApplication::translate("tiravond", fallback).arg(option.id);
 }
 
 QList<TrackOption> engineOptions(const QList<EngineTrack> &tracks)
@@ -34,12 +38,14 @@ TrackOption _autoOption()
 
 QString _desktopAudioLabel(const TrackOption &option)
 {
-    return label(option, QStringLiteral("Track "));
+    //: An audio track without a name or language; %1 is its number.
+    return label(option, QT_TRANSLATE_NOOP("tiravond", "Track %1"));
 }
 
 QString _desktopSubtitleLabel(const TrackOption &option)
 {
-    return label(option, QStringLiteral("Subtitle "));
+    //: A subtitle track without a name or language; %1 is its number.
+    return label(option, QT_TRANSLATE_NOOP("tiravond", "Subtitle %1"));
 }
 
 QList<TrackOption> audioOptions(const QList<EngineTrack> &tracks)

@@ -126,7 +126,7 @@ QCoro::Task<void> TrackSheet::selectAudio(TrackOption option)
         m_audioSelection = option;
         m_hooks.announce(QStringLiteral("Audio: ") + _desktopAudioLabel(option));
     } else {
-        m_hooks.announce(QStringLiteral("Audio track unavailable"));
+        m_hooks.announce(tr("Audio track unavailable"));
     }
 }
 
@@ -173,7 +173,7 @@ QCoro::Task<void> TrackSheet::selectSubtitle(TrackOption option)
         m_subtitleSelection = option;
         m_hooks.announce(QStringLiteral("Subtitles: ") + _desktopSubtitleLabel(option));
     } else {
-        m_hooks.announce(QStringLiteral("Subtitle unavailable"));
+        m_hooks.announce(tr("Subtitle unavailable"));
     }
 }
 

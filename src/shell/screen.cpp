@@ -1,3 +1,4 @@
+#include "core/ui_text.h"
 #include "shell/navigator.h"
 
 #include <utility>
@@ -21,7 +22,7 @@ TaskErrorHandler reportOnScreen(Screen *screen, const char *operation)
     return [screen = QPointer<Screen>(screen), warn = warnOnError(operation)](const std::exception &error) {
         warn(error);
         if (stillShown(screen))
-            screen->navigator()->showMessage(QString::fromUtf8(kActionFailed));
+            screen->navigator()->showMessage(uiText(kActionFailed));
     };
 }
 

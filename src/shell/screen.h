@@ -62,7 +62,7 @@ bool stillShown(const QPointer<S> &self)
 }
 
 // The message bar's text when an action failed in a way its screen has no text for.
-inline constexpr const char *kActionFailed = "Something went wrong. Please try again.";
+inline constexpr const char *kActionFailed = QT_TRANSLATE_NOOP("tiravond", "Something went wrong. Please try again.");
 
 // For startGuarded from a screen's invokables and slots: what escapes is warned about, naming
 // the operation, and while the screen is shown the message bar says the action failed, so that

@@ -1,5 +1,6 @@
 #include "core/downloads/download_manager.h"
 #include "core/downloads/download_transfer_p.h"
+#include "core/ui_text.h"
 
 #include "core/guarded_task.h"
 #include "core/personal_lists_p.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
@@ -80,7 +82,9 @@ QString DownloadManager::_key(const IptvItem &item)
 QString DownloadManager::_percentText(double progress)
 {
     // std::round rounds halves away from zero.
-    return QString::number(static_cast<qint64>(std::round(progress * 100))) + QLatin1Char('%');
+    // In the language's digits and percent sign.
+    const QLocale locale = uiLocale();
+    return locale.toString(static_cast<qint64>(std::round(progress * 100))) + locale.percent();
 }
 
 DownloadManager::TaskPtr DownloadManager::find(const QString &key) const
@@ -129,7 +133,7 @@ QCoro::Task<void> DownloadManager::start(IptvItem item)
     if (!task) {
         task = std::make_shared<ActiveDownload>();
         task->item = item;
-        task->status = QString::fromLatin1(kStatusWaiting);
+        task->status = uiText(kStatusWaiting);
         m_tasks.emplace_back(key, task);
     }
     // A finished download whose file has gone (removed from the downloads list, or by hand)
@@ -138,7 +142,7 @@ QCoro::Task<void> DownloadManager::start(IptvItem item)
         const IptvItem original = task->item;
         *task = ActiveDownload{};
         task->item = original;
-        task->status = QString::fromLatin1(kStatusWaiting);
+        task->status = uiText(kStatusWaiting);
     }
     if (task->running || task->offlineItem) {
         emit changed();
@@ -154,7 +158,7 @@ QCoro::Task<void> DownloadManager::start(IptvItem item)
     task->deleted = false;
     task->error = nullptr;
     task->running = true;
-    task->status = QString::fromLatin1(task->progress > 0 ? kStatusResuming : kStatusStarting);
+    task->status = uiText(task->progress > 0 ? kStatusResuming : kStatusStarting);
     emit changed();
     _notifyPersonalLibraryChanged();
     keepUnfinished();
@@ -162,7 +166,7 @@ QCoro::Task<void> DownloadManager::start(IptvItem item)
     QPointer<DownloadManager> self(this);
     auto onProgress = [self, task](double fraction) {
         task->progress = std::clamp(fraction, 0.0, 1.0);
-        task->status = QString::fromLatin1(kStatusDownloading) + _percentText(task->progress);
+        task->status = uiText(kStatusDownloading) + _percentText(task->progress);
         if (self) {
             self->_notifyProgress();
             const Millis now = self->m_settings.clock();
@@ -181,7 +185,7 @@ QCoro::Task<void> DownloadManager::start(IptvItem item)
     std::optional<IptvItem> offline;
     std::exception_ptr failure;
     bool pausedRun = false;
-    QString failureText = QString::fromLatin1(kStatusFailed);
+    QString failureText = uiText(kStatusFailed);
     try {
         if (m_settings.runTransfer)
             offline = co_await m_settings.runTransfer(task->item, onProgress, shouldContinue, m_store,
@@ -210,9 +214,9 @@ QCoro::Task<void> DownloadManager::start(IptvItem item)
     if (offline) {
         task->offlineItem = offline;
         task->progress = 1;
-        task->status = QString::fromLatin1(kStatusSaved);
+        task->status = uiText(kStatusSaved);
     } else if (pausedRun) {
-        task->status = QString::fromLatin1(kStatusPaused) + _percentText(task->progress);
+        task->status = uiText(kStatusPaused) + _percentText(task->progress);
     } else {
         task->error = failure;
         task->status = failureText;
@@ -262,7 +266,7 @@ void DownloadManager::pauseOrResume(IptvItem item)
     }
     if (task->running && !task->paused) {
         task->paused = true;
-        task->status = QString::fromLatin1(kStatusPausing);
+        task->status = uiText(kStatusPausing);
         emit changed();
         return;
     }
@@ -280,7 +284,7 @@ QCoro::Task<void> DownloadManager::pauseAll()
         paused.push_back(task);
         if (!task->paused) {
             task->paused = true;
-            task->status = QString::fromLatin1(kStatusPausing);
+            task->status = uiText(kStatusPausing);
         }
     }
     if (paused.empty())
@@ -362,7 +366,7 @@ QCoro::Task<void> DownloadManager::restore()
         task->item = download.item;
         task->progress = download.progress;
         task->paused = true;
-        task->status = QString::fromLatin1(kStatusPaused) + _percentText(task->progress);
+        task->status = uiText(kStatusPaused) + _percentText(task->progress);
         m_tasks.emplace_back(key, task);
         added = true;
     }
@@ -410,7 +414,7 @@ QCoro::Task<void> DownloadManager::deleteDownload(IptvItem item)
     if (const TaskPtr task = find(key)) {
         task->deleted = true;
         task->paused = true;
-        task->status = QString::fromLatin1(kStatusDeleting);
+        task->status = uiText(kStatusDeleting);
         if (task->running)
             ++m_draining[key];
         forget(key, task);

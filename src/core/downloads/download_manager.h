@@ -89,15 +89,15 @@ public:
     // (Named so because `delete` is reserved.)
     QCoro::Task<void> deleteDownload(IptvItem item);
 
-    static constexpr const char *kStatusWaiting = "Waiting to download";
-    static constexpr const char *kStatusStarting = "Starting download";
-    static constexpr const char *kStatusResuming = "Resuming download";
-    static constexpr const char *kStatusDownloading = "Downloading ";
-    static constexpr const char *kStatusPausing = "Pausing...";
-    static constexpr const char *kStatusPaused = "Paused ";
-    static constexpr const char *kStatusSaved = "Saved for offline";
-    static constexpr const char *kStatusFailed = "Unable to download";
-    static constexpr const char *kStatusDeleting = "Deleting...";
+    static constexpr const char *kStatusWaiting = QT_TRANSLATE_NOOP("tiravond", "Waiting to download");
+    static constexpr const char *kStatusStarting = QT_TRANSLATE_NOOP("tiravond", "Starting download");
+    static constexpr const char *kStatusResuming = QT_TRANSLATE_NOOP("tiravond", "Resuming download");
+    static constexpr const char *kStatusDownloading = QT_TRANSLATE_NOOP("tiravond", "Downloading ");
+    static constexpr const char *kStatusPausing = QT_TRANSLATE_NOOP("tiravond", "Pausing...");
+    static constexpr const char *kStatusPaused = QT_TRANSLATE_NOOP("tiravond", "Paused ");
+    static constexpr const char *kStatusSaved = QT_TRANSLATE_NOOP("tiravond", "Saved for offline");
+    static constexpr const char *kStatusFailed = QT_TRANSLATE_NOOP("tiravond", "Unable to download");
+    static constexpr const char *kStatusDeleting = QT_TRANSLATE_NOOP("tiravond", "Deleting...");
 
 signals:
     // Every state change, and progress at most once per progress period.
