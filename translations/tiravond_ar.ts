@@ -50,6 +50,17 @@
     </message>
 </context>
 <context>
+    <name>DesktopPlayerPage</name>
+    <message>
+        <source>Retry</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>GuideNowNext</name>
     <message>
         <source>Next %1</source>
@@ -289,6 +300,18 @@ TV experience</source>
     </message>
     <message>
         <source>Watch</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SectionBrowser</name>
+    <message>
+        <source>Sort</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Menu or hold Enter: more</source>
+        <extracomment>Key hint: the Menu key, or Enter held down, shows more actions for a card.</extracomment>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -97,6 +97,7 @@ QtObject {
         "chevron_left": "\ue5cb",
         "chevron_right": "\ue5cc",
         "folder": "\ue2c7",
-        "tune": "\ue429"
+        "tune": "\ue429",
+        "language": "\ue894"
     })
 }
