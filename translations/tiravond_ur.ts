@@ -536,6 +536,10 @@ TV experience</source>
         <source>Something went wrong. Please try again.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Unable to play this stream.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>tiravond::CatalogPage</name>

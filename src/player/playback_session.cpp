@@ -291,7 +291,7 @@ QString PlaybackSession::failureText() const
 {
     const QString said = failureMessage(m_failure);
     if (said.isEmpty())
-        return QString::fromLatin1(kUnableToPlay);
+        return uiText(kUnableToPlay);
     // A filter on the player's User-Agent is among the commonest reasons for a refusal.
     if (m_failure.cause == FailureCause::Blocked)
         return said + QLatin1Char('\n') + tr("Another User-Agent, chosen in the settings, may be let in.");

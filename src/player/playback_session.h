@@ -55,7 +55,7 @@ public:
     // What the failure view says: the cause of the failed requests in our own words, or
     // kUnableToPlay when none of them named one.
     QString failureText() const;
-    static constexpr const char *kUnableToPlay = "Unable to play this stream.";
+    static constexpr const char *kUnableToPlay = QT_TRANSLATE_NOOP("tiravond", "Unable to play this stream.");
     bool playing() const { return m_playing; }
     bool buffering() const { return m_buffering; }
     bool wantsPlayback() const { return m_wantsPlayback; }
