@@ -5,70 +5,70 @@
     <name>AudioSubtitleSheet</name>
     <message>
         <source>Audio &amp; Subtitles</source>
-        <translation type="unfinished"></translation>
+        <translation>الصوت والترجمة</translation>
     </message>
     <message>
         <source>Audio</source>
-        <translation type="unfinished"></translation>
+        <translation>الصوت</translation>
     </message>
     <message>
         <source>Subtitles</source>
-        <translation type="unfinished"></translation>
+        <translation>الترجمة</translation>
     </message>
 </context>
 <context>
     <name>CatchUpBar</name>
     <message>
         <source>LIVE</source>
-        <translation type="unfinished"></translation>
+        <translation>مباشر</translation>
     </message>
 </context>
 <context>
     <name>CloseGuard</name>
     <message>
         <source>Close: 1 download will pause</source>
-        <translation type="unfinished"></translation>
+        <translation>إغلاق: سيتوقف تنزيل واحد مؤقتًا</translation>
     </message>
     <message>
         <source>Close: %1 downloads will pause</source>
-        <translation type="unfinished"></translation>
+        <translation>إغلاق: ستتوقف %1 تنزيلات مؤقتًا</translation>
     </message>
     <message>
         <source>They come back paused in DOWNLOADS and resume from where they stopped</source>
-        <translation type="unfinished"></translation>
+        <translation>ستجدها متوقفة في &quot;التنزيلات&quot; وتُستأنف من حيث توقفت</translation>
     </message>
     <message>
         <source>Keep downloading</source>
-        <translation type="unfinished"></translation>
+        <translation>متابعة التنزيل</translation>
     </message>
 </context>
 <context>
     <name>ContactInfo</name>
     <message>
         <source>For order WhatsApp: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>للطلب عبر واتساب: %1</translation>
     </message>
 </context>
 <context>
     <name>DesktopPlayerPage</name>
     <message>
         <source>Retry</source>
-        <translation type="unfinished"></translation>
+        <translation>إعادة المحاولة</translation>
     </message>
     <message>
         <source>Back</source>
-        <translation type="unfinished"></translation>
+        <translation>رجوع</translation>
     </message>
 </context>
 <context>
     <name>GuideNowNext</name>
     <message>
         <source>Next %1</source>
-        <translation type="unfinished"></translation>
+        <translation>التالي %1</translation>
     </message>
     <message>
         <source>Live channel</source>
-        <translation type="unfinished"></translation>
+        <translation>قناة مباشرة</translation>
     </message>
 </context>
 <context>
@@ -76,83 +76,92 @@
     <message>
         <source>Guide · %1</source>
         <extracomment>The guide&apos;s title; %1 is the category shown.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>الدليل · %1</translation>
     </message>
     <message>
         <source>Enter: play · Home: now · Page Up/Down: more channels</source>
         <extracomment>Key hints; Enter, Home, Page Up and Page Down name keys.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Enter: تشغيل · Home: الآن · Page Up/Down: المزيد من القنوات</translation>
     </message>
     <message>
         <source>NOW</source>
         <extracomment>The marker on the guide&apos;s time axis at the present moment.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>الآن</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>رجوع</translation>
     </message>
 </context>
 <context>
     <name>HomeScreen</name>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>الإعدادات</translation>
     </message>
     <message>
         <source>Choose what to watch</source>
-        <translation type="unfinished"></translation>
+        <translation>اختر ما تشاهده</translation>
     </message>
 </context>
 <context>
     <name>HomeSectionCard</name>
     <message>
         <source>Tap to load</source>
-        <translation type="unfinished"></translation>
+        <translation>اضغط للتحميل</translation>
     </message>
     <message>
         <source>Refresh %1</source>
         <extracomment>The tooltip of a home card&apos;s refresh button; %1 is the section, such as LIVE TV.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>تحديث %1</translation>
+    </message>
+    <message>
+        <source>refreshing %1 %</source>
+        <extracomment>A home card&apos;s state for screen readers while its section downloads; %1 is the percentage.</extracomment>
+        <translation>جارٍ التحديث %1 %</translation>
     </message>
 </context>
 <context>
     <name>LiveControlsOverlay</name>
     <message>
         <source>Screen size</source>
-        <translation type="unfinished"></translation>
+        <translation>حجم الشاشة</translation>
     </message>
     <message>
         <source>Pause</source>
-        <translation type="unfinished"></translation>
+        <translation>إيقاف مؤقت</translation>
     </message>
     <message>
         <source>Play</source>
-        <translation type="unfinished"></translation>
+        <translation>تشغيل</translation>
     </message>
     <message>
         <source>LIVE</source>
-        <translation type="unfinished"></translation>
+        <translation>مباشر</translation>
     </message>
     <message>
         <source>Unmute</source>
-        <translation type="unfinished"></translation>
+        <translation>إلغاء كتم الصوت</translation>
     </message>
     <message>
         <source>Mute</source>
-        <translation type="unfinished"></translation>
+        <translation>كتم الصوت</translation>
     </message>
     <message>
         <source>Schedule (G)</source>
-        <translation type="unfinished"></translation>
+        <translation>الجدول (G)</translation>
     </message>
     <message>
         <source>Audio &amp; Subtitles</source>
-        <translation type="unfinished"></translation>
+        <translation>الصوت والترجمة</translation>
     </message>
     <message>
         <source>Exit full screen</source>
-        <translation type="unfinished"></translation>
+        <translation>الخروج من ملء الشاشة</translation>
     </message>
     <message>
         <source>Full screen</source>
-        <translation type="unfinished"></translation>
+        <translation>ملء الشاشة</translation>
     </message>
 </context>
 <context>
@@ -160,7 +169,12 @@
     <message>
         <source>Guide (G)</source>
         <extracomment>The button that opens the programme guide; G is its key.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>الدليل (G)</translation>
+    </message>
+    <message>
+        <source>Programme guide</source>
+        <extracomment>The programme guide button for screen readers.</extracomment>
+        <translation>دليل البرامج</translation>
     </message>
 </context>
 <context>
@@ -168,89 +182,90 @@
     <message>
         <source>Welcome to your
 TV experience</source>
-        <translation type="unfinished"></translation>
+        <translation>مرحبًا بك في
+تجربة التلفاز</translation>
     </message>
     <message>
         <source>Sign in to access your entertainment.</source>
-        <translation type="unfinished"></translation>
+        <translation>سجّل الدخول للوصول إلى ترفيهك.</translation>
     </message>
     <message>
         <source>Sign in</source>
-        <translation type="unfinished"></translation>
+        <translation>تسجيل الدخول</translation>
     </message>
     <message>
         <source>Username</source>
-        <translation type="unfinished"></translation>
+        <translation>اسم المستخدم</translation>
     </message>
     <message>
         <source>Password</source>
-        <translation type="unfinished"></translation>
+        <translation>كلمة المرور</translation>
     </message>
     <message>
         <source>Show password</source>
-        <translation type="unfinished"></translation>
+        <translation>إظهار كلمة المرور</translation>
     </message>
     <message>
         <source>Hide password</source>
-        <translation type="unfinished"></translation>
+        <translation>إخفاء كلمة المرور</translation>
     </message>
     <message>
         <source>LOGIN</source>
-        <translation type="unfinished"></translation>
+        <translation>دخول</translation>
     </message>
     <message>
         <source>Credentials are stored securely on this device.</source>
-        <translation type="unfinished"></translation>
+        <translation>تُحفظ بيانات الدخول بأمان على هذا الجهاز.</translation>
     </message>
 </context>
 <context>
     <name>MovieSeriesVideo</name>
     <message>
         <source>Back</source>
-        <translation type="unfinished"></translation>
+        <translation>رجوع</translation>
     </message>
     <message>
         <source>Download</source>
-        <translation type="unfinished"></translation>
+        <translation>تنزيل</translation>
     </message>
     <message>
         <source>Audio &amp; Subtitles</source>
-        <translation type="unfinished"></translation>
+        <translation>الصوت والترجمة</translation>
     </message>
     <message>
         <source>Screen size</source>
-        <translation type="unfinished"></translation>
+        <translation>حجم الشاشة</translation>
     </message>
     <message>
         <source>Pause</source>
-        <translation type="unfinished"></translation>
+        <translation>إيقاف مؤقت</translation>
     </message>
     <message>
         <source>Play</source>
-        <translation type="unfinished"></translation>
+        <translation>تشغيل</translation>
     </message>
     <message>
         <source>Volume</source>
-        <translation type="unfinished"></translation>
+        <translation>مستوى الصوت</translation>
     </message>
     <message>
         <source>Exit full screen</source>
-        <translation type="unfinished"></translation>
+        <translation>الخروج من ملء الشاشة</translation>
     </message>
     <message>
         <source>Full screen</source>
-        <translation type="unfinished"></translation>
+        <translation>ملء الشاشة</translation>
     </message>
 </context>
 <context>
     <name>PlayerFavoriteButton</name>
     <message>
         <source>Remove favorite</source>
-        <translation type="unfinished"></translation>
+        <translation>إزالة من المفضلة</translation>
     </message>
     <message>
         <source>Add favorite</source>
-        <translation type="unfinished"></translation>
+        <translation>إضافة إلى المفضلة</translation>
     </message>
 </context>
 <context>
@@ -258,7 +273,7 @@ TV experience</source>
     <message>
         <source>Attempt %1</source>
         <extracomment>The reconnection attempt under way; %1 is its number.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>المحاولة %1</translation>
     </message>
 </context>
 <context>
@@ -266,291 +281,321 @@ TV experience</source>
     <message numerus="yes">
         <source>%Ln items</source>
         <extracomment>The count of a section&apos;s items in its title bar.</extracomment>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%Ln عنصر</numerusform>
+            <numerusform>عنصر واحد</numerusform>
+            <numerusform>عنصران</numerusform>
+            <numerusform>%Ln عناصر</numerusform>
+            <numerusform>%Ln عنصرًا</numerusform>
+            <numerusform>%Ln عنصر</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>رجوع</translation>
     </message>
 </context>
 <context>
     <name>ScheduleSheet</name>
     <message>
         <source>Schedule</source>
-        <translation type="unfinished"></translation>
+        <translation>الجدول</translation>
     </message>
     <message>
         <source>Loading…</source>
-        <translation type="unfinished"></translation>
+        <translation>جارٍ التحميل…</translation>
     </message>
     <message>
         <source>Enter: watch · Esc: close</source>
-        <translation type="unfinished"></translation>
+        <translation>Enter: مشاهدة · Esc: إغلاق</translation>
     </message>
     <message>
         <source>LIVE</source>
-        <translation type="unfinished"></translation>
+        <translation>مباشر</translation>
     </message>
     <message>
         <source>Playing</source>
-        <translation type="unfinished"></translation>
+        <translation>قيد التشغيل</translation>
     </message>
     <message>
         <source>Watch</source>
-        <translation type="unfinished"></translation>
+        <translation>مشاهدة</translation>
     </message>
 </context>
 <context>
     <name>SectionBrowser</name>
     <message>
         <source>Sort</source>
-        <translation type="unfinished"></translation>
+        <translation>الترتيب</translation>
     </message>
     <message>
         <source>Menu or hold Enter: more</source>
         <extracomment>Key hint: the Menu key, or Enter held down, shows more actions for a card.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Menu أو الضغط المطوّل على Enter: المزيد</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>رجوع</translation>
+    </message>
+    <message>
+        <source>Categories</source>
+        <extracomment>The list of a section&apos;s categories, for screen readers.</extracomment>
+        <translation>الفئات</translation>
+    </message>
+    <message>
+        <source>favourite</source>
+        <extracomment>A card&apos;s state for screen readers: the item is among the favourites.</extracomment>
+        <translation>مفضّل</translation>
+    </message>
+</context>
+<context>
+    <name>SeriesDetailsPage</name>
+    <message>
+        <source>Back</source>
+        <translation>رجوع</translation>
+    </message>
+    <message>
+        <source>Episodes</source>
+        <extracomment>The list of a series&apos; episodes, for screen readers.</extracomment>
+        <translation>الحلقات</translation>
     </message>
 </context>
 <context>
     <name>TextPrompt</name>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>موافق</translation>
     </message>
 </context>
 <context>
     <name>tiravond</name>
     <message>
         <source>Expired: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>انتهى في: %1</translation>
     </message>
     <message>
         <source>Subscription ended</source>
-        <translation type="unfinished"></translation>
+        <translation>انتهى الاشتراك</translation>
     </message>
     <message>
         <source>The programme guide could not be saved</source>
-        <translation type="unfinished"></translation>
+        <translation>تعذّر حفظ دليل البرامج</translation>
     </message>
     <message>
         <source>Enter username and password.</source>
-        <translation type="unfinished"></translation>
+        <translation>أدخل اسم المستخدم وكلمة المرور.</translation>
     </message>
     <message>
         <source>Invalid username or password</source>
-        <translation type="unfinished"></translation>
+        <translation>اسم المستخدم أو كلمة المرور غير صحيحة</translation>
     </message>
     <message>
         <source>Unable to connect to the server. Please try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>تعذّر الاتصال بالخادم. يُرجى المحاولة مرة أخرى.</translation>
     </message>
     <message>
         <source>Your saved sign-in could not be unlocked on this computer. Please sign in again.</source>
-        <translation type="unfinished"></translation>
+        <translation>تعذّر فتح بيانات الدخول المحفوظة على هذا الحاسوب. يُرجى تسجيل الدخول مرة أخرى.</translation>
     </message>
     <message>
         <source>Unable to refresh. Please try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>تعذّر التحديث. يُرجى المحاولة مرة أخرى.</translation>
     </message>
     <message>
         <source>This section could not be saved</source>
-        <translation type="unfinished"></translation>
+        <translation>تعذّر حفظ هذا القسم</translation>
     </message>
     <message>
         <source>Search categories</source>
-        <translation type="unfinished"></translation>
+        <translation>البحث في الفئات</translation>
     </message>
     <message>
         <source>Remove favorite</source>
-        <translation type="unfinished"></translation>
+        <translation>إزالة من المفضلة</translation>
     </message>
     <message>
         <source>Delete download</source>
-        <translation type="unfinished"></translation>
+        <translation>حذف التنزيل</translation>
     </message>
     <message>
         <source>Remove from Continue Watching</source>
-        <translation type="unfinished"></translation>
+        <translation>إزالة من &quot;متابعة المشاهدة&quot;</translation>
     </message>
     <message>
         <source>Search series categories</source>
-        <translation type="unfinished"></translation>
+        <translation>البحث في فئات المسلسلات</translation>
     </message>
     <message>
         <source>Search series</source>
-        <translation type="unfinished"></translation>
+        <translation>البحث في المسلسلات</translation>
     </message>
     <message>
         <source>Unable to load episodes.</source>
-        <translation type="unfinished"></translation>
+        <translation>تعذّر تحميل الحلقات.</translation>
     </message>
     <message>
         <source>No episodes supplied by provider.</source>
-        <translation type="unfinished"></translation>
+        <translation>لم يوفّر المزوّد أي حلقات.</translation>
     </message>
     <message>
         <source>ALL</source>
-        <translation type="unfinished"></translation>
+        <translation>الكل</translation>
     </message>
     <message>
         <source>UNCATEGORIZED</source>
-        <translation type="unfinished"></translation>
+        <translation>بدون فئة</translation>
     </message>
     <message>
         <source>CONTINUE WATCHING</source>
-        <translation type="unfinished"></translation>
+        <translation>متابعة المشاهدة</translation>
     </message>
     <message>
         <source>FAVOURITES</source>
-        <translation type="unfinished"></translation>
+        <translation>المفضلة</translation>
     </message>
     <message>
         <source>DOWNLOADS</source>
-        <translation type="unfinished"></translation>
+        <translation>التنزيلات</translation>
     </message>
     <message>
         <source>Waiting to download</source>
-        <translation type="unfinished"></translation>
+        <translation>في انتظار التنزيل</translation>
     </message>
     <message>
         <source>Starting download</source>
-        <translation type="unfinished"></translation>
+        <translation>جارٍ بدء التنزيل</translation>
     </message>
     <message>
         <source>Resuming download</source>
-        <translation type="unfinished"></translation>
+        <translation>جارٍ استئناف التنزيل</translation>
     </message>
     <message>
         <source>Downloading </source>
-        <translation type="unfinished"></translation>
+        <translation>جارٍ التنزيل </translation>
     </message>
     <message>
         <source>Pausing...</source>
-        <translation type="unfinished"></translation>
+        <translation>جارٍ الإيقاف المؤقت...</translation>
     </message>
     <message>
         <source>Paused </source>
-        <translation type="unfinished"></translation>
+        <translation>متوقف مؤقتًا </translation>
     </message>
     <message>
         <source>Saved for offline</source>
-        <translation type="unfinished"></translation>
+        <translation>محفوظ للمشاهدة دون اتصال</translation>
     </message>
     <message>
         <source>Unable to download</source>
-        <translation type="unfinished"></translation>
+        <translation>تعذّر التنزيل</translation>
     </message>
     <message>
         <source>Deleting...</source>
-        <translation type="unfinished"></translation>
+        <translation>جارٍ الحذف...</translation>
     </message>
     <message>
         <source>not enough disk space</source>
-        <translation type="unfinished"></translation>
+        <translation>لا توجد مساحة كافية على القرص</translation>
     </message>
     <message numerus="yes">
         <source>%Ln seconds</source>
         <extracomment>How long to wait, in &quot;The provider is busy. Please try again in %1.&quot;</extracomment>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%Ln ثانية</numerusform>
+            <numerusform>ثانية واحدة</numerusform>
+            <numerusform>ثانيتين</numerusform>
+            <numerusform>%Ln ثوانٍ</numerusform>
+            <numerusform>%Ln ثانية</numerusform>
+            <numerusform>%Ln ثانية</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%Ln minutes</source>
         <extracomment>How long to wait, in &quot;The provider is busy. Please try again in %1.&quot;</extracomment>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%Ln دقيقة</numerusform>
+            <numerusform>دقيقة واحدة</numerusform>
+            <numerusform>دقيقتين</numerusform>
+            <numerusform>%Ln دقائق</numerusform>
+            <numerusform>%Ln دقيقة</numerusform>
+            <numerusform>%Ln دقيقة</numerusform>
         </translation>
     </message>
     <message>
         <source>Your subscription has expired</source>
-        <translation type="unfinished"></translation>
+        <translation>انتهى اشتراكك</translation>
     </message>
     <message>
         <source>Your subscription expired on %1</source>
-        <translation type="unfinished"></translation>
+        <translation>انتهى اشتراكك في %1</translation>
     </message>
     <message>
         <source>This account has been disabled by the provider</source>
-        <translation type="unfinished"></translation>
+        <translation>عطّل المزوّد هذا الحساب</translation>
     </message>
     <message>
         <source>Too many devices are using this account right now. Stop one and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>يستخدم هذا الحساب عدد كبير من الأجهزة الآن. أوقف أحدها وحاول مرة أخرى.</translation>
     </message>
     <message>
         <source>The provider refused this connection (its firewall, or a block on your country or network)</source>
-        <translation type="unfinished"></translation>
+        <translation>رفض المزوّد هذا الاتصال (جدار الحماية لديه، أو حظر على بلدك أو شبكتك)</translation>
     </message>
     <message>
         <source>The provider is busy. Please try again later.</source>
-        <translation type="unfinished"></translation>
+        <translation>المزوّد مشغول. يُرجى المحاولة لاحقًا.</translation>
     </message>
     <message>
         <source>The provider is busy. Please try again in %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>المزوّد مشغول. يُرجى المحاولة بعد %1.</translation>
     </message>
     <message>
         <source>No network connection. Check your connection and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>لا يوجد اتصال بالشبكة. تحقّق من اتصالك وحاول مرة أخرى.</translation>
     </message>
     <message>
         <source>Secure connection to the service failed</source>
-        <translation type="unfinished"></translation>
+        <translation>فشل الاتصال الآمن بالخدمة</translation>
     </message>
     <message>
         <source>Reconnecting...</source>
-        <translation type="unfinished"></translation>
+        <translation>جارٍ إعادة الاتصال...</translation>
     </message>
     <message>
         <source>Too many connections on this account. Trying again...</source>
-        <translation type="unfinished"></translation>
+        <translation>اتصالات كثيرة على هذا الحساب. جارٍ المحاولة مرة أخرى...</translation>
     </message>
     <message>
         <source>This programme is not available</source>
-        <translation type="unfinished"></translation>
+        <translation>هذا البرنامج غير متاح</translation>
     </message>
     <message>
         <source>Auto</source>
         <extracomment>The audio or subtitle choice that lets the stream decide.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>تلقائي</translation>
     </message>
     <message>
         <source>Off</source>
         <extracomment>The subtitle or audio choice that turns the track off.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>إيقاف</translation>
     </message>
     <message>
         <source>Track %1</source>
         <extracomment>An audio track without a name or language; %1 is its number.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>المسار %1</translation>
     </message>
     <message>
         <source>Subtitle %1</source>
         <extracomment>A subtitle track without a name or language; %1 is its number.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>الترجمة %1</translation>
     </message>
     <message>
         <source>Something went wrong. Please try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>حدث خطأ ما. يُرجى المحاولة مرة أخرى.</translation>
     </message>
     <message>
         <source>Unable to play this stream.</source>
-        <translation type="unfinished"></translation>
+        <translation>تعذّر تشغيل هذا البث.</translation>
     </message>
 </context>
 <context>
@@ -558,12 +603,12 @@ TV experience</source>
     <message>
         <source>Search %1 categories</source>
         <extracomment>The category search field&apos;s hint; %1 is the section, such as Movies.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>البحث في فئات %1</translation>
     </message>
     <message>
         <source>Search %1</source>
         <extracomment>The item search field&apos;s hint; %1 is the section, such as Movies.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>البحث في %1</translation>
     </message>
 </context>
 <context>
@@ -571,212 +616,212 @@ TV experience</source>
     <message>
         <source>No channel %1</source>
         <extracomment>A channel number typed on the remote that no channel has.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>لا توجد قناة %1</translation>
     </message>
 </context>
 <context>
     <name>tiravond::DesktopPlayerPage</name>
     <message>
         <source>Resumed from %1</source>
-        <translation type="unfinished"></translation>
+        <translation>استُؤنف من %1</translation>
     </message>
     <message>
         <source>Added to favorites</source>
-        <translation type="unfinished"></translation>
+        <translation>أُضيف إلى المفضلة</translation>
     </message>
     <message>
         <source>Removed from favorites</source>
-        <translation type="unfinished"></translation>
+        <translation>أُزيل من المفضلة</translation>
     </message>
     <message>
         <source>Download started — check Downloads</source>
-        <translation type="unfinished"></translation>
+        <translation>بدأ التنزيل — راجع التنزيلات</translation>
     </message>
 </context>
 <context>
     <name>tiravond::GuideScreen</name>
     <message>
         <source>This programme cannot be watched again</source>
-        <translation type="unfinished"></translation>
+        <translation>لا يمكن مشاهدة هذا البرنامج مرة أخرى</translation>
     </message>
 </context>
 <context>
     <name>tiravond::HomeScreen</name>
     <message>
         <source>LIVE TV</source>
-        <translation type="unfinished"></translation>
+        <translation>البث المباشر</translation>
     </message>
     <message>
         <source>MOVIES</source>
-        <translation type="unfinished"></translation>
+        <translation>الأفلام</translation>
     </message>
     <message>
         <source>TV SERIES</source>
-        <translation type="unfinished"></translation>
+        <translation>المسلسلات</translation>
     </message>
     <message>
         <source>User: %1</source>
         <extracomment>The home screen&apos;s footer: the signed-in account&apos;s user name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>المستخدم: %1</translation>
     </message>
     <message>
         <source>Time: %1</source>
         <extracomment>The home screen&apos;s footer clock.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>الوقت: %1</translation>
     </message>
     <message>
         <source>Expiry unavailable</source>
-        <translation type="unfinished"></translation>
+        <translation>تاريخ الانتهاء غير متاح</translation>
     </message>
     <message>
         <source>Expires: %1</source>
         <extracomment>The home screen&apos;s footer: the day the subscription ends.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>ينتهي في: %1</translation>
     </message>
     <message>
         <source>Logout</source>
-        <translation type="unfinished"></translation>
+        <translation>تسجيل الخروج</translation>
     </message>
     <message>
         <source>Return to sign in</source>
-        <translation type="unfinished"></translation>
+        <translation>العودة إلى تسجيل الدخول</translation>
     </message>
     <message>
         <source>Language</source>
         <extracomment>The settings entry that chooses the language of the menus; its line names the current one.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>اللغة</translation>
     </message>
     <message>
         <source>Browser</source>
-        <translation type="unfinished"></translation>
+        <translation>المتصفح</translation>
     </message>
     <message>
         <source>Standard</source>
-        <translation type="unfinished"></translation>
+        <translation>قياسي</translation>
     </message>
     <message>
         <source>User-Agent for streams and downloads</source>
-        <translation type="unfinished"></translation>
+        <translation>‏User-Agent للبث والتنزيلات</translation>
     </message>
     <message>
         <source>Type the text your provider asks for</source>
-        <translation type="unfinished"></translation>
+        <translation>اكتب النص الذي يطلبه مزوّدك</translation>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>مخصص</translation>
     </message>
     <message>
         <source>Custom User-Agent</source>
-        <translation type="unfinished"></translation>
+        <translation>‏User-Agent مخصص</translation>
     </message>
     <message>
         <source>A User-Agent is one line of English letters, digits and punctuation, up to %1 characters.</source>
-        <translation type="unfinished"></translation>
+        <translation>‏User-Agent سطر واحد من الحروف الإنجليزية والأرقام وعلامات الترقيم، حتى %1 حرفًا.</translation>
     </message>
     <message>
         <source>Streams and downloads now use: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>يستخدم البث والتنزيلات الآن: %1</translation>
     </message>
     <message>
         <source>The language could not be saved</source>
         <extracomment>The language was applied but could not be kept for the next start.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>تعذّر حفظ اللغة</translation>
     </message>
 </context>
 <context>
     <name>tiravond::PlaybackSession</name>
     <message>
         <source>Another User-Agent, chosen in the settings, may be let in.</source>
-        <translation type="unfinished"></translation>
+        <translation>قد يُقبل ‏User-Agent آخر تختاره من الإعدادات.</translation>
     </message>
 </context>
 <context>
     <name>tiravond::PlayerChrome</name>
     <message>
         <source>Muted</source>
-        <translation type="unfinished"></translation>
+        <translation>الصوت مكتوم</translation>
     </message>
     <message>
         <source>Volume on</source>
-        <translation type="unfinished"></translation>
+        <translation>الصوت مفعّل</translation>
     </message>
 </context>
 <context>
     <name>tiravond::PlayerGuide</name>
     <message>
         <source>This programme cannot be watched again</source>
-        <translation type="unfinished"></translation>
+        <translation>لا يمكن مشاهدة هذا البرنامج مرة أخرى</translation>
     </message>
 </context>
 <context>
     <name>tiravond::RefreshableContentPage</name>
     <message>
         <source>Live TV</source>
-        <translation type="unfinished"></translation>
+        <translation>البث المباشر</translation>
     </message>
     <message>
         <source>Movies</source>
-        <translation type="unfinished"></translation>
+        <translation>الأفلام</translation>
     </message>
     <message>
         <source>TV Series</source>
-        <translation type="unfinished"></translation>
+        <translation>المسلسلات</translation>
     </message>
 </context>
 <context>
     <name>tiravond::SectionPage</name>
     <message>
         <source>Remove from favourites</source>
-        <translation type="unfinished"></translation>
+        <translation>إزالة من المفضلة</translation>
     </message>
     <message>
         <source>Add to favourites</source>
-        <translation type="unfinished"></translation>
+        <translation>إضافة إلى المفضلة</translation>
     </message>
     <message>
         <source>Remove from continue watching</source>
-        <translation type="unfinished"></translation>
+        <translation>إزالة من &quot;متابعة المشاهدة&quot;</translation>
     </message>
     <message>
         <source>Pause download</source>
-        <translation type="unfinished"></translation>
+        <translation>إيقاف التنزيل مؤقتًا</translation>
     </message>
     <message>
         <source>Resume download</source>
-        <translation type="unfinished"></translation>
+        <translation>استئناف التنزيل</translation>
     </message>
     <message>
         <source>Delete download</source>
-        <translation type="unfinished"></translation>
+        <translation>حذف التنزيل</translation>
     </message>
     <message>
         <source>Provider order</source>
-        <translation type="unfinished"></translation>
+        <translation>ترتيب المزوّد</translation>
     </message>
     <message>
         <source>Newest added</source>
-        <translation type="unfinished"></translation>
+        <translation>الأحدث إضافة</translation>
     </message>
     <message>
         <source>A-Z</source>
-        <translation type="unfinished"></translation>
+        <translation>أ-ي</translation>
     </message>
     <message>
         <source>Year</source>
-        <translation type="unfinished"></translation>
+        <translation>السنة</translation>
     </message>
     <message>
         <source>Rating</source>
-        <translation type="unfinished"></translation>
+        <translation>التقييم</translation>
     </message>
     <message>
         <source>Sorting...</source>
-        <translation type="unfinished"></translation>
+        <translation>جارٍ الترتيب...</translation>
     </message>
     <message>
         <source>Sort</source>
-        <translation type="unfinished"></translation>
+        <translation>الترتيب</translation>
     </message>
 </context>
 <context>
@@ -784,18 +829,18 @@ TV experience</source>
     <message>
         <source>Season %1  •  Episode %2</source>
         <extracomment>An episode&apos;s line: its season number, then its episode number.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>الموسم %1  •  الحلقة %2</translation>
     </message>
 </context>
 <context>
     <name>tiravond::TrackSheet</name>
     <message>
         <source>Audio track unavailable</source>
-        <translation type="unfinished"></translation>
+        <translation>المسار الصوتي غير متاح</translation>
     </message>
     <message>
         <source>Subtitle unavailable</source>
-        <translation type="unfinished"></translation>
+        <translation>الترجمة غير متاحة</translation>
     </message>
 </context>
 </TS>

@@ -5,70 +5,70 @@
     <name>AudioSubtitleSheet</name>
     <message>
         <source>Audio &amp; Subtitles</source>
-        <translation type="unfinished"></translation>
+        <translation>ऑडियो और सबटाइटल</translation>
     </message>
     <message>
         <source>Audio</source>
-        <translation type="unfinished"></translation>
+        <translation>ऑडियो</translation>
     </message>
     <message>
         <source>Subtitles</source>
-        <translation type="unfinished"></translation>
+        <translation>सबटाइटल</translation>
     </message>
 </context>
 <context>
     <name>CatchUpBar</name>
     <message>
         <source>LIVE</source>
-        <translation type="unfinished"></translation>
+        <translation>लाइव</translation>
     </message>
 </context>
 <context>
     <name>CloseGuard</name>
     <message>
         <source>Close: 1 download will pause</source>
-        <translation type="unfinished"></translation>
+        <translation>बंद करें: 1 डाउनलोड रुक जाएगा</translation>
     </message>
     <message>
         <source>Close: %1 downloads will pause</source>
-        <translation type="unfinished"></translation>
+        <translation>बंद करें: %1 डाउनलोड रुक जाएँगे</translation>
     </message>
     <message>
         <source>They come back paused in DOWNLOADS and resume from where they stopped</source>
-        <translation type="unfinished"></translation>
+        <translation>ये &quot;डाउनलोड&quot; में रुके हुए मिलेंगे और वहीं से फिर शुरू होंगे जहाँ रुके थे</translation>
     </message>
     <message>
         <source>Keep downloading</source>
-        <translation type="unfinished"></translation>
+        <translation>डाउनलोड जारी रखें</translation>
     </message>
 </context>
 <context>
     <name>ContactInfo</name>
     <message>
         <source>For order WhatsApp: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>ऑर्डर के लिए WhatsApp: %1</translation>
     </message>
 </context>
 <context>
     <name>DesktopPlayerPage</name>
     <message>
         <source>Retry</source>
-        <translation type="unfinished"></translation>
+        <translation>फिर से कोशिश करें</translation>
     </message>
     <message>
         <source>Back</source>
-        <translation type="unfinished"></translation>
+        <translation>वापस</translation>
     </message>
 </context>
 <context>
     <name>GuideNowNext</name>
     <message>
         <source>Next %1</source>
-        <translation type="unfinished"></translation>
+        <translation>अगला %1</translation>
     </message>
     <message>
         <source>Live channel</source>
-        <translation type="unfinished"></translation>
+        <translation>लाइव चैनल</translation>
     </message>
 </context>
 <context>
@@ -76,83 +76,92 @@
     <message>
         <source>Guide · %1</source>
         <extracomment>The guide&apos;s title; %1 is the category shown.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>गाइड · %1</translation>
     </message>
     <message>
         <source>Enter: play · Home: now · Page Up/Down: more channels</source>
         <extracomment>Key hints; Enter, Home, Page Up and Page Down name keys.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Enter: चलाएँ · Home: अभी · Page Up/Down: और चैनल</translation>
     </message>
     <message>
         <source>NOW</source>
         <extracomment>The marker on the guide&apos;s time axis at the present moment.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>अभी</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>वापस</translation>
     </message>
 </context>
 <context>
     <name>HomeScreen</name>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>सेटिंग्स</translation>
     </message>
     <message>
         <source>Choose what to watch</source>
-        <translation type="unfinished"></translation>
+        <translation>क्या देखना है, चुनें</translation>
     </message>
 </context>
 <context>
     <name>HomeSectionCard</name>
     <message>
         <source>Tap to load</source>
-        <translation type="unfinished"></translation>
+        <translation>लोड करने के लिए दबाएँ</translation>
     </message>
     <message>
         <source>Refresh %1</source>
         <extracomment>The tooltip of a home card&apos;s refresh button; %1 is the section, such as LIVE TV.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 रीफ़्रेश करें</translation>
+    </message>
+    <message>
+        <source>refreshing %1 %</source>
+        <extracomment>A home card&apos;s state for screen readers while its section downloads; %1 is the percentage.</extracomment>
+        <translation>रीफ़्रेश हो रहा है %1 %</translation>
     </message>
 </context>
 <context>
     <name>LiveControlsOverlay</name>
     <message>
         <source>Screen size</source>
-        <translation type="unfinished"></translation>
+        <translation>स्क्रीन का आकार</translation>
     </message>
     <message>
         <source>Pause</source>
-        <translation type="unfinished"></translation>
+        <translation>रोकें</translation>
     </message>
     <message>
         <source>Play</source>
-        <translation type="unfinished"></translation>
+        <translation>चलाएँ</translation>
     </message>
     <message>
         <source>LIVE</source>
-        <translation type="unfinished"></translation>
+        <translation>लाइव</translation>
     </message>
     <message>
         <source>Unmute</source>
-        <translation type="unfinished"></translation>
+        <translation>आवाज़ चालू करें</translation>
     </message>
     <message>
         <source>Mute</source>
-        <translation type="unfinished"></translation>
+        <translation>आवाज़ बंद करें</translation>
     </message>
     <message>
         <source>Schedule (G)</source>
-        <translation type="unfinished"></translation>
+        <translation>शेड्यूल (G)</translation>
     </message>
     <message>
         <source>Audio &amp; Subtitles</source>
-        <translation type="unfinished"></translation>
+        <translation>ऑडियो और सबटाइटल</translation>
     </message>
     <message>
         <source>Exit full screen</source>
-        <translation type="unfinished"></translation>
+        <translation>फ़ुल स्क्रीन से बाहर</translation>
     </message>
     <message>
         <source>Full screen</source>
-        <translation type="unfinished"></translation>
+        <translation>फ़ुल स्क्रीन</translation>
     </message>
 </context>
 <context>
@@ -160,7 +169,12 @@
     <message>
         <source>Guide (G)</source>
         <extracomment>The button that opens the programme guide; G is its key.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>गाइड (G)</translation>
+    </message>
+    <message>
+        <source>Programme guide</source>
+        <extracomment>The programme guide button for screen readers.</extracomment>
+        <translation>कार्यक्रम गाइड</translation>
     </message>
 </context>
 <context>
@@ -168,89 +182,90 @@
     <message>
         <source>Welcome to your
 TV experience</source>
-        <translation type="unfinished"></translation>
+        <translation>आपके टीवी अनुभव में
+आपका स्वागत है</translation>
     </message>
     <message>
         <source>Sign in to access your entertainment.</source>
-        <translation type="unfinished"></translation>
+        <translation>अपने मनोरंजन के लिए साइन इन करें।</translation>
     </message>
     <message>
         <source>Sign in</source>
-        <translation type="unfinished"></translation>
+        <translation>साइन इन</translation>
     </message>
     <message>
         <source>Username</source>
-        <translation type="unfinished"></translation>
+        <translation>यूज़रनेम</translation>
     </message>
     <message>
         <source>Password</source>
-        <translation type="unfinished"></translation>
+        <translation>पासवर्ड</translation>
     </message>
     <message>
         <source>Show password</source>
-        <translation type="unfinished"></translation>
+        <translation>पासवर्ड दिखाएँ</translation>
     </message>
     <message>
         <source>Hide password</source>
-        <translation type="unfinished"></translation>
+        <translation>पासवर्ड छिपाएँ</translation>
     </message>
     <message>
         <source>LOGIN</source>
-        <translation type="unfinished"></translation>
+        <translation>लॉग इन</translation>
     </message>
     <message>
         <source>Credentials are stored securely on this device.</source>
-        <translation type="unfinished"></translation>
+        <translation>आपकी जानकारी इस डिवाइस पर सुरक्षित रखी जाती है।</translation>
     </message>
 </context>
 <context>
     <name>MovieSeriesVideo</name>
     <message>
         <source>Back</source>
-        <translation type="unfinished"></translation>
+        <translation>वापस</translation>
     </message>
     <message>
         <source>Download</source>
-        <translation type="unfinished"></translation>
+        <translation>डाउनलोड</translation>
     </message>
     <message>
         <source>Audio &amp; Subtitles</source>
-        <translation type="unfinished"></translation>
+        <translation>ऑडियो और सबटाइटल</translation>
     </message>
     <message>
         <source>Screen size</source>
-        <translation type="unfinished"></translation>
+        <translation>स्क्रीन का आकार</translation>
     </message>
     <message>
         <source>Pause</source>
-        <translation type="unfinished"></translation>
+        <translation>रोकें</translation>
     </message>
     <message>
         <source>Play</source>
-        <translation type="unfinished"></translation>
+        <translation>चलाएँ</translation>
     </message>
     <message>
         <source>Volume</source>
-        <translation type="unfinished"></translation>
+        <translation>वॉल्यूम</translation>
     </message>
     <message>
         <source>Exit full screen</source>
-        <translation type="unfinished"></translation>
+        <translation>फ़ुल स्क्रीन से बाहर</translation>
     </message>
     <message>
         <source>Full screen</source>
-        <translation type="unfinished"></translation>
+        <translation>फ़ुल स्क्रीन</translation>
     </message>
 </context>
 <context>
     <name>PlayerFavoriteButton</name>
     <message>
         <source>Remove favorite</source>
-        <translation type="unfinished"></translation>
+        <translation>पसंदीदा से हटाएँ</translation>
     </message>
     <message>
         <source>Add favorite</source>
-        <translation type="unfinished"></translation>
+        <translation>पसंदीदा में जोड़ें</translation>
     </message>
 </context>
 <context>
@@ -258,7 +273,7 @@ TV experience</source>
     <message>
         <source>Attempt %1</source>
         <extracomment>The reconnection attempt under way; %1 is its number.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>प्रयास %1</translation>
     </message>
 </context>
 <context>
@@ -266,279 +281,309 @@ TV experience</source>
     <message numerus="yes">
         <source>%Ln items</source>
         <extracomment>The count of a section&apos;s items in its title bar.</extracomment>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%Ln आइटम</numerusform>
+            <numerusform>%Ln आइटम</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>वापस</translation>
     </message>
 </context>
 <context>
     <name>ScheduleSheet</name>
     <message>
         <source>Schedule</source>
-        <translation type="unfinished"></translation>
+        <translation>शेड्यूल</translation>
     </message>
     <message>
         <source>Loading…</source>
-        <translation type="unfinished"></translation>
+        <translation>लोड हो रहा है…</translation>
     </message>
     <message>
         <source>Enter: watch · Esc: close</source>
-        <translation type="unfinished"></translation>
+        <translation>Enter: देखें · Esc: बंद करें</translation>
     </message>
     <message>
         <source>LIVE</source>
-        <translation type="unfinished"></translation>
+        <translation>लाइव</translation>
     </message>
     <message>
         <source>Playing</source>
-        <translation type="unfinished"></translation>
+        <translation>चल रहा है</translation>
     </message>
     <message>
         <source>Watch</source>
-        <translation type="unfinished"></translation>
+        <translation>देखें</translation>
     </message>
 </context>
 <context>
     <name>SectionBrowser</name>
     <message>
         <source>Sort</source>
-        <translation type="unfinished"></translation>
+        <translation>क्रम</translation>
     </message>
     <message>
         <source>Menu or hold Enter: more</source>
         <extracomment>Key hint: the Menu key, or Enter held down, shows more actions for a card.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Menu या Enter दबाए रखें: और</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>वापस</translation>
+    </message>
+    <message>
+        <source>Categories</source>
+        <extracomment>The list of a section&apos;s categories, for screen readers.</extracomment>
+        <translation>श्रेणियाँ</translation>
+    </message>
+    <message>
+        <source>favourite</source>
+        <extracomment>A card&apos;s state for screen readers: the item is among the favourites.</extracomment>
+        <translation>पसंदीदा</translation>
+    </message>
+</context>
+<context>
+    <name>SeriesDetailsPage</name>
+    <message>
+        <source>Back</source>
+        <translation>वापस</translation>
+    </message>
+    <message>
+        <source>Episodes</source>
+        <extracomment>The list of a series&apos; episodes, for screen readers.</extracomment>
+        <translation>एपिसोड</translation>
     </message>
 </context>
 <context>
     <name>TextPrompt</name>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>ठीक है</translation>
     </message>
 </context>
 <context>
     <name>tiravond</name>
     <message>
         <source>Expired: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>समाप्त: %1</translation>
     </message>
     <message>
         <source>Subscription ended</source>
-        <translation type="unfinished"></translation>
+        <translation>सब्सक्रिप्शन समाप्त</translation>
     </message>
     <message>
         <source>The programme guide could not be saved</source>
-        <translation type="unfinished"></translation>
+        <translation>कार्यक्रम गाइड सेव नहीं हो सकी</translation>
     </message>
     <message>
         <source>Enter username and password.</source>
-        <translation type="unfinished"></translation>
+        <translation>यूज़रनेम और पासवर्ड दर्ज करें।</translation>
     </message>
     <message>
         <source>Invalid username or password</source>
-        <translation type="unfinished"></translation>
+        <translation>यूज़रनेम या पासवर्ड गलत है</translation>
     </message>
     <message>
         <source>Unable to connect to the server. Please try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>सर्वर से कनेक्ट नहीं हो सका। कृपया फिर से कोशिश करें।</translation>
     </message>
     <message>
         <source>Your saved sign-in could not be unlocked on this computer. Please sign in again.</source>
-        <translation type="unfinished"></translation>
+        <translation>आपका सेव किया गया साइन-इन इस कंप्यूटर पर नहीं खुल सका। कृपया फिर से साइन इन करें।</translation>
     </message>
     <message>
         <source>Unable to refresh. Please try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>रीफ़्रेश नहीं हो सका। कृपया फिर से कोशिश करें।</translation>
     </message>
     <message>
         <source>This section could not be saved</source>
-        <translation type="unfinished"></translation>
+        <translation>यह सेक्शन सेव नहीं हो सका</translation>
     </message>
     <message>
         <source>Search categories</source>
-        <translation type="unfinished"></translation>
+        <translation>श्रेणियाँ खोजें</translation>
     </message>
     <message>
         <source>Remove favorite</source>
-        <translation type="unfinished"></translation>
+        <translation>पसंदीदा से हटाएँ</translation>
     </message>
     <message>
         <source>Delete download</source>
-        <translation type="unfinished"></translation>
+        <translation>डाउनलोड हटाएँ</translation>
     </message>
     <message>
         <source>Remove from Continue Watching</source>
-        <translation type="unfinished"></translation>
+        <translation>&quot;देखना जारी रखें&quot; से हटाएँ</translation>
     </message>
     <message>
         <source>Search series categories</source>
-        <translation type="unfinished"></translation>
+        <translation>सीरीज़ की श्रेणियाँ खोजें</translation>
     </message>
     <message>
         <source>Search series</source>
-        <translation type="unfinished"></translation>
+        <translation>सीरीज़ खोजें</translation>
     </message>
     <message>
         <source>Unable to load episodes.</source>
-        <translation type="unfinished"></translation>
+        <translation>एपिसोड लोड नहीं हो सके।</translation>
     </message>
     <message>
         <source>No episodes supplied by provider.</source>
-        <translation type="unfinished"></translation>
+        <translation>प्रदाता ने कोई एपिसोड नहीं दिया।</translation>
     </message>
     <message>
         <source>ALL</source>
-        <translation type="unfinished"></translation>
+        <translation>सभी</translation>
     </message>
     <message>
         <source>UNCATEGORIZED</source>
-        <translation type="unfinished"></translation>
+        <translation>बिना श्रेणी</translation>
     </message>
     <message>
         <source>CONTINUE WATCHING</source>
-        <translation type="unfinished"></translation>
+        <translation>देखना जारी रखें</translation>
     </message>
     <message>
         <source>FAVOURITES</source>
-        <translation type="unfinished"></translation>
+        <translation>पसंदीदा</translation>
     </message>
     <message>
         <source>DOWNLOADS</source>
-        <translation type="unfinished"></translation>
+        <translation>डाउनलोड</translation>
     </message>
     <message>
         <source>Waiting to download</source>
-        <translation type="unfinished"></translation>
+        <translation>डाउनलोड की प्रतीक्षा</translation>
     </message>
     <message>
         <source>Starting download</source>
-        <translation type="unfinished"></translation>
+        <translation>डाउनलोड शुरू हो रहा है</translation>
     </message>
     <message>
         <source>Resuming download</source>
-        <translation type="unfinished"></translation>
+        <translation>डाउनलोड फिर से शुरू हो रहा है</translation>
     </message>
     <message>
         <source>Downloading </source>
-        <translation type="unfinished"></translation>
+        <translation>डाउनलोड हो रहा है </translation>
     </message>
     <message>
         <source>Pausing...</source>
-        <translation type="unfinished"></translation>
+        <translation>रोका जा रहा है...</translation>
     </message>
     <message>
         <source>Paused </source>
-        <translation type="unfinished"></translation>
+        <translation>रुका हुआ </translation>
     </message>
     <message>
         <source>Saved for offline</source>
-        <translation type="unfinished"></translation>
+        <translation>ऑफ़लाइन के लिए सेव</translation>
     </message>
     <message>
         <source>Unable to download</source>
-        <translation type="unfinished"></translation>
+        <translation>डाउनलोड नहीं हो सका</translation>
     </message>
     <message>
         <source>Deleting...</source>
-        <translation type="unfinished"></translation>
+        <translation>हटाया जा रहा है...</translation>
     </message>
     <message>
         <source>not enough disk space</source>
-        <translation type="unfinished"></translation>
+        <translation>डिस्क में पर्याप्त जगह नहीं</translation>
     </message>
     <message numerus="yes">
         <source>%Ln seconds</source>
         <extracomment>How long to wait, in &quot;The provider is busy. Please try again in %1.&quot;</extracomment>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%Ln सेकंड</numerusform>
+            <numerusform>%Ln सेकंड</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%Ln minutes</source>
         <extracomment>How long to wait, in &quot;The provider is busy. Please try again in %1.&quot;</extracomment>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%Ln मिनट</numerusform>
+            <numerusform>%Ln मिनट</numerusform>
         </translation>
     </message>
     <message>
         <source>Your subscription has expired</source>
-        <translation type="unfinished"></translation>
+        <translation>आपका सब्सक्रिप्शन समाप्त हो गया है</translation>
     </message>
     <message>
         <source>Your subscription expired on %1</source>
-        <translation type="unfinished"></translation>
+        <translation>आपका सब्सक्रिप्शन %1 को समाप्त हो गया</translation>
     </message>
     <message>
         <source>This account has been disabled by the provider</source>
-        <translation type="unfinished"></translation>
+        <translation>प्रदाता ने यह खाता बंद कर दिया है</translation>
     </message>
     <message>
         <source>Too many devices are using this account right now. Stop one and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>इस समय बहुत सारे डिवाइस यह खाता इस्तेमाल कर रहे हैं। एक बंद करके फिर से कोशिश करें।</translation>
     </message>
     <message>
         <source>The provider refused this connection (its firewall, or a block on your country or network)</source>
-        <translation type="unfinished"></translation>
+        <translation>प्रदाता ने यह कनेक्शन अस्वीकार कर दिया (उसका फ़ायरवॉल, या आपके देश या नेटवर्क पर रोक)</translation>
     </message>
     <message>
         <source>The provider is busy. Please try again later.</source>
-        <translation type="unfinished"></translation>
+        <translation>प्रदाता व्यस्त है। कृपया कुछ देर बाद कोशिश करें।</translation>
     </message>
     <message>
         <source>The provider is busy. Please try again in %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>प्रदाता व्यस्त है। कृपया %1 बाद कोशिश करें।</translation>
     </message>
     <message>
         <source>No network connection. Check your connection and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>नेटवर्क कनेक्शन नहीं है। अपना कनेक्शन जाँचें और फिर से कोशिश करें।</translation>
     </message>
     <message>
         <source>Secure connection to the service failed</source>
-        <translation type="unfinished"></translation>
+        <translation>सेवा से सुरक्षित कनेक्शन नहीं हो सका</translation>
     </message>
     <message>
         <source>Reconnecting...</source>
-        <translation type="unfinished"></translation>
+        <translation>फिर से कनेक्ट हो रहा है...</translation>
     </message>
     <message>
         <source>Too many connections on this account. Trying again...</source>
-        <translation type="unfinished"></translation>
+        <translation>इस खाते पर बहुत ज़्यादा कनेक्शन हैं। फिर से कोशिश हो रही है...</translation>
     </message>
     <message>
         <source>This programme is not available</source>
-        <translation type="unfinished"></translation>
+        <translation>यह कार्यक्रम उपलब्ध नहीं है</translation>
     </message>
     <message>
         <source>Auto</source>
         <extracomment>The audio or subtitle choice that lets the stream decide.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>स्वचालित</translation>
     </message>
     <message>
         <source>Off</source>
         <extracomment>The subtitle or audio choice that turns the track off.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>बंद</translation>
     </message>
     <message>
         <source>Track %1</source>
         <extracomment>An audio track without a name or language; %1 is its number.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>ट्रैक %1</translation>
     </message>
     <message>
         <source>Subtitle %1</source>
         <extracomment>A subtitle track without a name or language; %1 is its number.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>सबटाइटल %1</translation>
     </message>
     <message>
         <source>Something went wrong. Please try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>कुछ गड़बड़ हो गई। कृपया फिर से कोशिश करें।</translation>
     </message>
     <message>
         <source>Unable to play this stream.</source>
-        <translation type="unfinished"></translation>
+        <translation>यह स्ट्रीम नहीं चल सकी।</translation>
     </message>
 </context>
 <context>
@@ -546,12 +591,12 @@ TV experience</source>
     <message>
         <source>Search %1 categories</source>
         <extracomment>The category search field&apos;s hint; %1 is the section, such as Movies.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 की श्रेणियाँ खोजें</translation>
     </message>
     <message>
         <source>Search %1</source>
         <extracomment>The item search field&apos;s hint; %1 is the section, such as Movies.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 खोजें</translation>
     </message>
 </context>
 <context>
@@ -559,212 +604,212 @@ TV experience</source>
     <message>
         <source>No channel %1</source>
         <extracomment>A channel number typed on the remote that no channel has.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>चैनल %1 नहीं है</translation>
     </message>
 </context>
 <context>
     <name>tiravond::DesktopPlayerPage</name>
     <message>
         <source>Resumed from %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 से फिर शुरू</translation>
     </message>
     <message>
         <source>Added to favorites</source>
-        <translation type="unfinished"></translation>
+        <translation>पसंदीदा में जोड़ा गया</translation>
     </message>
     <message>
         <source>Removed from favorites</source>
-        <translation type="unfinished"></translation>
+        <translation>पसंदीदा से हटाया गया</translation>
     </message>
     <message>
         <source>Download started — check Downloads</source>
-        <translation type="unfinished"></translation>
+        <translation>डाउनलोड शुरू हो गया — डाउनलोड देखें</translation>
     </message>
 </context>
 <context>
     <name>tiravond::GuideScreen</name>
     <message>
         <source>This programme cannot be watched again</source>
-        <translation type="unfinished"></translation>
+        <translation>यह कार्यक्रम दोबारा नहीं देखा जा सकता</translation>
     </message>
 </context>
 <context>
     <name>tiravond::HomeScreen</name>
     <message>
         <source>LIVE TV</source>
-        <translation type="unfinished"></translation>
+        <translation>लाइव टीवी</translation>
     </message>
     <message>
         <source>MOVIES</source>
-        <translation type="unfinished"></translation>
+        <translation>फ़िल्में</translation>
     </message>
     <message>
         <source>TV SERIES</source>
-        <translation type="unfinished"></translation>
+        <translation>टीवी सीरीज़</translation>
     </message>
     <message>
         <source>User: %1</source>
         <extracomment>The home screen&apos;s footer: the signed-in account&apos;s user name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>यूज़र: %1</translation>
     </message>
     <message>
         <source>Time: %1</source>
         <extracomment>The home screen&apos;s footer clock.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>समय: %1</translation>
     </message>
     <message>
         <source>Expiry unavailable</source>
-        <translation type="unfinished"></translation>
+        <translation>समाप्ति तिथि उपलब्ध नहीं</translation>
     </message>
     <message>
         <source>Expires: %1</source>
         <extracomment>The home screen&apos;s footer: the day the subscription ends.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>समाप्ति: %1</translation>
     </message>
     <message>
         <source>Logout</source>
-        <translation type="unfinished"></translation>
+        <translation>लॉग आउट</translation>
     </message>
     <message>
         <source>Return to sign in</source>
-        <translation type="unfinished"></translation>
+        <translation>साइन इन पर वापस जाएँ</translation>
     </message>
     <message>
         <source>Language</source>
         <extracomment>The settings entry that chooses the language of the menus; its line names the current one.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>भाषा</translation>
     </message>
     <message>
         <source>Browser</source>
-        <translation type="unfinished"></translation>
+        <translation>ब्राउज़र</translation>
     </message>
     <message>
         <source>Standard</source>
-        <translation type="unfinished"></translation>
+        <translation>सामान्य</translation>
     </message>
     <message>
         <source>User-Agent for streams and downloads</source>
-        <translation type="unfinished"></translation>
+        <translation>स्ट्रीम और डाउनलोड के लिए User-Agent</translation>
     </message>
     <message>
         <source>Type the text your provider asks for</source>
-        <translation type="unfinished"></translation>
+        <translation>वह टेक्स्ट लिखें जो आपका प्रदाता माँगता है</translation>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>कस्टम</translation>
     </message>
     <message>
         <source>Custom User-Agent</source>
-        <translation type="unfinished"></translation>
+        <translation>कस्टम User-Agent</translation>
     </message>
     <message>
         <source>A User-Agent is one line of English letters, digits and punctuation, up to %1 characters.</source>
-        <translation type="unfinished"></translation>
+        <translation>User-Agent अंग्रेज़ी अक्षरों, अंकों और चिह्नों की एक पंक्ति होती है, अधिकतम %1 अक्षर।</translation>
     </message>
     <message>
         <source>Streams and downloads now use: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>स्ट्रीम और डाउनलोड अब इसका उपयोग करेंगे: %1</translation>
     </message>
     <message>
         <source>The language could not be saved</source>
         <extracomment>The language was applied but could not be kept for the next start.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>भाषा सेव नहीं हो सकी</translation>
     </message>
 </context>
 <context>
     <name>tiravond::PlaybackSession</name>
     <message>
         <source>Another User-Agent, chosen in the settings, may be let in.</source>
-        <translation type="unfinished"></translation>
+        <translation>सेटिंग्स में कोई दूसरा User-Agent चुनें, शायद वह स्वीकार हो जाए।</translation>
     </message>
 </context>
 <context>
     <name>tiravond::PlayerChrome</name>
     <message>
         <source>Muted</source>
-        <translation type="unfinished"></translation>
+        <translation>आवाज़ बंद</translation>
     </message>
     <message>
         <source>Volume on</source>
-        <translation type="unfinished"></translation>
+        <translation>आवाज़ चालू</translation>
     </message>
 </context>
 <context>
     <name>tiravond::PlayerGuide</name>
     <message>
         <source>This programme cannot be watched again</source>
-        <translation type="unfinished"></translation>
+        <translation>यह कार्यक्रम दोबारा नहीं देखा जा सकता</translation>
     </message>
 </context>
 <context>
     <name>tiravond::RefreshableContentPage</name>
     <message>
         <source>Live TV</source>
-        <translation type="unfinished"></translation>
+        <translation>लाइव टीवी</translation>
     </message>
     <message>
         <source>Movies</source>
-        <translation type="unfinished"></translation>
+        <translation>फ़िल्में</translation>
     </message>
     <message>
         <source>TV Series</source>
-        <translation type="unfinished"></translation>
+        <translation>टीवी सीरीज़</translation>
     </message>
 </context>
 <context>
     <name>tiravond::SectionPage</name>
     <message>
         <source>Remove from favourites</source>
-        <translation type="unfinished"></translation>
+        <translation>पसंदीदा से हटाएँ</translation>
     </message>
     <message>
         <source>Add to favourites</source>
-        <translation type="unfinished"></translation>
+        <translation>पसंदीदा में जोड़ें</translation>
     </message>
     <message>
         <source>Remove from continue watching</source>
-        <translation type="unfinished"></translation>
+        <translation>&quot;देखना जारी रखें&quot; से हटाएँ</translation>
     </message>
     <message>
         <source>Pause download</source>
-        <translation type="unfinished"></translation>
+        <translation>डाउनलोड रोकें</translation>
     </message>
     <message>
         <source>Resume download</source>
-        <translation type="unfinished"></translation>
+        <translation>डाउनलोड जारी रखें</translation>
     </message>
     <message>
         <source>Delete download</source>
-        <translation type="unfinished"></translation>
+        <translation>डाउनलोड हटाएँ</translation>
     </message>
     <message>
         <source>Provider order</source>
-        <translation type="unfinished"></translation>
+        <translation>प्रदाता का क्रम</translation>
     </message>
     <message>
         <source>Newest added</source>
-        <translation type="unfinished"></translation>
+        <translation>सबसे नए जोड़े गए</translation>
     </message>
     <message>
         <source>A-Z</source>
-        <translation type="unfinished"></translation>
+        <translation>अ-ज़</translation>
     </message>
     <message>
         <source>Year</source>
-        <translation type="unfinished"></translation>
+        <translation>वर्ष</translation>
     </message>
     <message>
         <source>Rating</source>
-        <translation type="unfinished"></translation>
+        <translation>रेटिंग</translation>
     </message>
     <message>
         <source>Sorting...</source>
-        <translation type="unfinished"></translation>
+        <translation>क्रम लगाया जा रहा है...</translation>
     </message>
     <message>
         <source>Sort</source>
-        <translation type="unfinished"></translation>
+        <translation>क्रम</translation>
     </message>
 </context>
 <context>
@@ -772,18 +817,18 @@ TV experience</source>
     <message>
         <source>Season %1  •  Episode %2</source>
         <extracomment>An episode&apos;s line: its season number, then its episode number.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>सीज़न %1  •  एपिसोड %2</translation>
     </message>
 </context>
 <context>
     <name>tiravond::TrackSheet</name>
     <message>
         <source>Audio track unavailable</source>
-        <translation type="unfinished"></translation>
+        <translation>ऑडियो ट्रैक उपलब्ध नहीं</translation>
     </message>
     <message>
         <source>Subtitle unavailable</source>
-        <translation type="unfinished"></translation>
+        <translation>सबटाइटल उपलब्ध नहीं</translation>
     </message>
 </context>
 </TS>

@@ -5,70 +5,70 @@
     <name>AudioSubtitleSheet</name>
     <message>
         <source>Audio &amp; Subtitles</source>
-        <translation type="unfinished"></translation>
+        <translation>آواز اور سب ٹائٹل</translation>
     </message>
     <message>
         <source>Audio</source>
-        <translation type="unfinished"></translation>
+        <translation>آواز</translation>
     </message>
     <message>
         <source>Subtitles</source>
-        <translation type="unfinished"></translation>
+        <translation>سب ٹائٹل</translation>
     </message>
 </context>
 <context>
     <name>CatchUpBar</name>
     <message>
         <source>LIVE</source>
-        <translation type="unfinished"></translation>
+        <translation>لائیو</translation>
     </message>
 </context>
 <context>
     <name>CloseGuard</name>
     <message>
         <source>Close: 1 download will pause</source>
-        <translation type="unfinished"></translation>
+        <translation>بند کریں: 1 ڈاؤن لوڈ رک جائے گا</translation>
     </message>
     <message>
         <source>Close: %1 downloads will pause</source>
-        <translation type="unfinished"></translation>
+        <translation>بند کریں: %1 ڈاؤن لوڈ رک جائیں گے</translation>
     </message>
     <message>
         <source>They come back paused in DOWNLOADS and resume from where they stopped</source>
-        <translation type="unfinished"></translation>
+        <translation>یہ &quot;ڈاؤن لوڈز&quot; میں رکے ہوئے ملیں گے اور وہیں سے دوبارہ شروع ہوں گے جہاں رکے تھے</translation>
     </message>
     <message>
         <source>Keep downloading</source>
-        <translation type="unfinished"></translation>
+        <translation>ڈاؤن لوڈ جاری رکھیں</translation>
     </message>
 </context>
 <context>
     <name>ContactInfo</name>
     <message>
         <source>For order WhatsApp: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>آرڈر کے لیے واٹس ایپ: %1</translation>
     </message>
 </context>
 <context>
     <name>DesktopPlayerPage</name>
     <message>
         <source>Retry</source>
-        <translation type="unfinished"></translation>
+        <translation>دوبارہ کوشش</translation>
     </message>
     <message>
         <source>Back</source>
-        <translation type="unfinished"></translation>
+        <translation>واپس</translation>
     </message>
 </context>
 <context>
     <name>GuideNowNext</name>
     <message>
         <source>Next %1</source>
-        <translation type="unfinished"></translation>
+        <translation>اگلا %1</translation>
     </message>
     <message>
         <source>Live channel</source>
-        <translation type="unfinished"></translation>
+        <translation>لائیو چینل</translation>
     </message>
 </context>
 <context>
@@ -76,83 +76,92 @@
     <message>
         <source>Guide · %1</source>
         <extracomment>The guide&apos;s title; %1 is the category shown.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>گائیڈ · %1</translation>
     </message>
     <message>
         <source>Enter: play · Home: now · Page Up/Down: more channels</source>
         <extracomment>Key hints; Enter, Home, Page Up and Page Down name keys.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Enter: چلائیں · Home: ابھی · Page Up/Down: مزید چینل</translation>
     </message>
     <message>
         <source>NOW</source>
         <extracomment>The marker on the guide&apos;s time axis at the present moment.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>ابھی</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>واپس</translation>
     </message>
 </context>
 <context>
     <name>HomeScreen</name>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>ترتیبات</translation>
     </message>
     <message>
         <source>Choose what to watch</source>
-        <translation type="unfinished"></translation>
+        <translation>دیکھنے کے لیے منتخب کریں</translation>
     </message>
 </context>
 <context>
     <name>HomeSectionCard</name>
     <message>
         <source>Tap to load</source>
-        <translation type="unfinished"></translation>
+        <translation>لوڈ کرنے کے لیے دبائیں</translation>
     </message>
     <message>
         <source>Refresh %1</source>
         <extracomment>The tooltip of a home card&apos;s refresh button; %1 is the section, such as LIVE TV.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 تازہ کریں</translation>
+    </message>
+    <message>
+        <source>refreshing %1 %</source>
+        <extracomment>A home card&apos;s state for screen readers while its section downloads; %1 is the percentage.</extracomment>
+        <translation>تازہ ہو رہا ہے %1 %</translation>
     </message>
 </context>
 <context>
     <name>LiveControlsOverlay</name>
     <message>
         <source>Screen size</source>
-        <translation type="unfinished"></translation>
+        <translation>اسکرین کا سائز</translation>
     </message>
     <message>
         <source>Pause</source>
-        <translation type="unfinished"></translation>
+        <translation>روکیں</translation>
     </message>
     <message>
         <source>Play</source>
-        <translation type="unfinished"></translation>
+        <translation>چلائیں</translation>
     </message>
     <message>
         <source>LIVE</source>
-        <translation type="unfinished"></translation>
+        <translation>لائیو</translation>
     </message>
     <message>
         <source>Unmute</source>
-        <translation type="unfinished"></translation>
+        <translation>آواز کھولیں</translation>
     </message>
     <message>
         <source>Mute</source>
-        <translation type="unfinished"></translation>
+        <translation>آواز بند کریں</translation>
     </message>
     <message>
         <source>Schedule (G)</source>
-        <translation type="unfinished"></translation>
+        <translation>شیڈول (G)</translation>
     </message>
     <message>
         <source>Audio &amp; Subtitles</source>
-        <translation type="unfinished"></translation>
+        <translation>آواز اور سب ٹائٹل</translation>
     </message>
     <message>
         <source>Exit full screen</source>
-        <translation type="unfinished"></translation>
+        <translation>فل اسکرین سے باہر</translation>
     </message>
     <message>
         <source>Full screen</source>
-        <translation type="unfinished"></translation>
+        <translation>فل اسکرین</translation>
     </message>
 </context>
 <context>
@@ -160,7 +169,12 @@
     <message>
         <source>Guide (G)</source>
         <extracomment>The button that opens the programme guide; G is its key.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>گائیڈ (G)</translation>
+    </message>
+    <message>
+        <source>Programme guide</source>
+        <extracomment>The programme guide button for screen readers.</extracomment>
+        <translation>پروگرام گائیڈ</translation>
     </message>
 </context>
 <context>
@@ -168,89 +182,90 @@
     <message>
         <source>Welcome to your
 TV experience</source>
-        <translation type="unfinished"></translation>
+        <translation>آپ کے ٹی وی تجربے میں
+خوش آمدید</translation>
     </message>
     <message>
         <source>Sign in to access your entertainment.</source>
-        <translation type="unfinished"></translation>
+        <translation>اپنی تفریح تک رسائی کے لیے سائن ان کریں۔</translation>
     </message>
     <message>
         <source>Sign in</source>
-        <translation type="unfinished"></translation>
+        <translation>سائن ان</translation>
     </message>
     <message>
         <source>Username</source>
-        <translation type="unfinished"></translation>
+        <translation>صارف نام</translation>
     </message>
     <message>
         <source>Password</source>
-        <translation type="unfinished"></translation>
+        <translation>پاس ورڈ</translation>
     </message>
     <message>
         <source>Show password</source>
-        <translation type="unfinished"></translation>
+        <translation>پاس ورڈ دکھائیں</translation>
     </message>
     <message>
         <source>Hide password</source>
-        <translation type="unfinished"></translation>
+        <translation>پاس ورڈ چھپائیں</translation>
     </message>
     <message>
         <source>LOGIN</source>
-        <translation type="unfinished"></translation>
+        <translation>لاگ ان</translation>
     </message>
     <message>
         <source>Credentials are stored securely on this device.</source>
-        <translation type="unfinished"></translation>
+        <translation>آپ کی معلومات اس ڈیوائس پر محفوظ طریقے سے رکھی جاتی ہیں۔</translation>
     </message>
 </context>
 <context>
     <name>MovieSeriesVideo</name>
     <message>
         <source>Back</source>
-        <translation type="unfinished"></translation>
+        <translation>واپس</translation>
     </message>
     <message>
         <source>Download</source>
-        <translation type="unfinished"></translation>
+        <translation>ڈاؤن لوڈ</translation>
     </message>
     <message>
         <source>Audio &amp; Subtitles</source>
-        <translation type="unfinished"></translation>
+        <translation>آواز اور سب ٹائٹل</translation>
     </message>
     <message>
         <source>Screen size</source>
-        <translation type="unfinished"></translation>
+        <translation>اسکرین کا سائز</translation>
     </message>
     <message>
         <source>Pause</source>
-        <translation type="unfinished"></translation>
+        <translation>روکیں</translation>
     </message>
     <message>
         <source>Play</source>
-        <translation type="unfinished"></translation>
+        <translation>چلائیں</translation>
     </message>
     <message>
         <source>Volume</source>
-        <translation type="unfinished"></translation>
+        <translation>آواز کی سطح</translation>
     </message>
     <message>
         <source>Exit full screen</source>
-        <translation type="unfinished"></translation>
+        <translation>فل اسکرین سے باہر</translation>
     </message>
     <message>
         <source>Full screen</source>
-        <translation type="unfinished"></translation>
+        <translation>فل اسکرین</translation>
     </message>
 </context>
 <context>
     <name>PlayerFavoriteButton</name>
     <message>
         <source>Remove favorite</source>
-        <translation type="unfinished"></translation>
+        <translation>پسندیدہ سے ہٹائیں</translation>
     </message>
     <message>
         <source>Add favorite</source>
-        <translation type="unfinished"></translation>
+        <translation>پسندیدہ میں شامل کریں</translation>
     </message>
 </context>
 <context>
@@ -258,7 +273,7 @@ TV experience</source>
     <message>
         <source>Attempt %1</source>
         <extracomment>The reconnection attempt under way; %1 is its number.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>کوشش %1</translation>
     </message>
 </context>
 <context>
@@ -266,279 +281,309 @@ TV experience</source>
     <message numerus="yes">
         <source>%Ln items</source>
         <extracomment>The count of a section&apos;s items in its title bar.</extracomment>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%Ln آئٹم</numerusform>
+            <numerusform>%Ln آئٹمز</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>واپس</translation>
     </message>
 </context>
 <context>
     <name>ScheduleSheet</name>
     <message>
         <source>Schedule</source>
-        <translation type="unfinished"></translation>
+        <translation>شیڈول</translation>
     </message>
     <message>
         <source>Loading…</source>
-        <translation type="unfinished"></translation>
+        <translation>لوڈ ہو رہا ہے…</translation>
     </message>
     <message>
         <source>Enter: watch · Esc: close</source>
-        <translation type="unfinished"></translation>
+        <translation>Enter: دیکھیں · Esc: بند کریں</translation>
     </message>
     <message>
         <source>LIVE</source>
-        <translation type="unfinished"></translation>
+        <translation>لائیو</translation>
     </message>
     <message>
         <source>Playing</source>
-        <translation type="unfinished"></translation>
+        <translation>چل رہا ہے</translation>
     </message>
     <message>
         <source>Watch</source>
-        <translation type="unfinished"></translation>
+        <translation>دیکھیں</translation>
     </message>
 </context>
 <context>
     <name>SectionBrowser</name>
     <message>
         <source>Sort</source>
-        <translation type="unfinished"></translation>
+        <translation>ترتیب دیں</translation>
     </message>
     <message>
         <source>Menu or hold Enter: more</source>
         <extracomment>Key hint: the Menu key, or Enter held down, shows more actions for a card.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Menu یا Enter دبائے رکھیں: مزید</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>واپس</translation>
+    </message>
+    <message>
+        <source>Categories</source>
+        <extracomment>The list of a section&apos;s categories, for screen readers.</extracomment>
+        <translation>زمرے</translation>
+    </message>
+    <message>
+        <source>favourite</source>
+        <extracomment>A card&apos;s state for screen readers: the item is among the favourites.</extracomment>
+        <translation>پسندیدہ</translation>
+    </message>
+</context>
+<context>
+    <name>SeriesDetailsPage</name>
+    <message>
+        <source>Back</source>
+        <translation>واپس</translation>
+    </message>
+    <message>
+        <source>Episodes</source>
+        <extracomment>The list of a series&apos; episodes, for screen readers.</extracomment>
+        <translation>اقساط</translation>
     </message>
 </context>
 <context>
     <name>TextPrompt</name>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>ٹھیک ہے</translation>
     </message>
 </context>
 <context>
     <name>tiravond</name>
     <message>
         <source>Expired: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>ختم ہو گئی: %1</translation>
     </message>
     <message>
         <source>Subscription ended</source>
-        <translation type="unfinished"></translation>
+        <translation>سبسکرپشن ختم ہو گئی</translation>
     </message>
     <message>
         <source>The programme guide could not be saved</source>
-        <translation type="unfinished"></translation>
+        <translation>پروگرام گائیڈ محفوظ نہیں ہو سکی</translation>
     </message>
     <message>
         <source>Enter username and password.</source>
-        <translation type="unfinished"></translation>
+        <translation>صارف نام اور پاس ورڈ درج کریں۔</translation>
     </message>
     <message>
         <source>Invalid username or password</source>
-        <translation type="unfinished"></translation>
+        <translation>صارف نام یا پاس ورڈ غلط ہے</translation>
     </message>
     <message>
         <source>Unable to connect to the server. Please try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>سرور سے رابطہ نہیں ہو سکا۔ براہ کرم دوبارہ کوشش کریں۔</translation>
     </message>
     <message>
         <source>Your saved sign-in could not be unlocked on this computer. Please sign in again.</source>
-        <translation type="unfinished"></translation>
+        <translation>آپ کا محفوظ سائن ان اس کمپیوٹر پر نہیں کھل سکا۔ براہ کرم دوبارہ سائن ان کریں۔</translation>
     </message>
     <message>
         <source>Unable to refresh. Please try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>تازہ نہیں ہو سکا۔ براہ کرم دوبارہ کوشش کریں۔</translation>
     </message>
     <message>
         <source>This section could not be saved</source>
-        <translation type="unfinished"></translation>
+        <translation>یہ حصہ محفوظ نہیں ہو سکا</translation>
     </message>
     <message>
         <source>Search categories</source>
-        <translation type="unfinished"></translation>
+        <translation>زمرے تلاش کریں</translation>
     </message>
     <message>
         <source>Remove favorite</source>
-        <translation type="unfinished"></translation>
+        <translation>پسندیدہ سے ہٹائیں</translation>
     </message>
     <message>
         <source>Delete download</source>
-        <translation type="unfinished"></translation>
+        <translation>ڈاؤن لوڈ حذف کریں</translation>
     </message>
     <message>
         <source>Remove from Continue Watching</source>
-        <translation type="unfinished"></translation>
+        <translation>&quot;دیکھنا جاری رکھیں&quot; سے ہٹائیں</translation>
     </message>
     <message>
         <source>Search series categories</source>
-        <translation type="unfinished"></translation>
+        <translation>سیریز کے زمرے تلاش کریں</translation>
     </message>
     <message>
         <source>Search series</source>
-        <translation type="unfinished"></translation>
+        <translation>سیریز تلاش کریں</translation>
     </message>
     <message>
         <source>Unable to load episodes.</source>
-        <translation type="unfinished"></translation>
+        <translation>اقساط لوڈ نہیں ہو سکیں۔</translation>
     </message>
     <message>
         <source>No episodes supplied by provider.</source>
-        <translation type="unfinished"></translation>
+        <translation>فراہم کنندہ نے کوئی قسط نہیں دی۔</translation>
     </message>
     <message>
         <source>ALL</source>
-        <translation type="unfinished"></translation>
+        <translation>سب</translation>
     </message>
     <message>
         <source>UNCATEGORIZED</source>
-        <translation type="unfinished"></translation>
+        <translation>بغیر زمرہ</translation>
     </message>
     <message>
         <source>CONTINUE WATCHING</source>
-        <translation type="unfinished"></translation>
+        <translation>دیکھنا جاری رکھیں</translation>
     </message>
     <message>
         <source>FAVOURITES</source>
-        <translation type="unfinished"></translation>
+        <translation>پسندیدہ</translation>
     </message>
     <message>
         <source>DOWNLOADS</source>
-        <translation type="unfinished"></translation>
+        <translation>ڈاؤن لوڈز</translation>
     </message>
     <message>
         <source>Waiting to download</source>
-        <translation type="unfinished"></translation>
+        <translation>ڈاؤن لوڈ کا انتظار</translation>
     </message>
     <message>
         <source>Starting download</source>
-        <translation type="unfinished"></translation>
+        <translation>ڈاؤن لوڈ شروع ہو رہا ہے</translation>
     </message>
     <message>
         <source>Resuming download</source>
-        <translation type="unfinished"></translation>
+        <translation>ڈاؤن لوڈ دوبارہ شروع ہو رہا ہے</translation>
     </message>
     <message>
         <source>Downloading </source>
-        <translation type="unfinished"></translation>
+        <translation>ڈاؤن لوڈ ہو رہا ہے </translation>
     </message>
     <message>
         <source>Pausing...</source>
-        <translation type="unfinished"></translation>
+        <translation>روکا جا رہا ہے...</translation>
     </message>
     <message>
         <source>Paused </source>
-        <translation type="unfinished"></translation>
+        <translation>رکا ہوا </translation>
     </message>
     <message>
         <source>Saved for offline</source>
-        <translation type="unfinished"></translation>
+        <translation>آف لائن کے لیے محفوظ</translation>
     </message>
     <message>
         <source>Unable to download</source>
-        <translation type="unfinished"></translation>
+        <translation>ڈاؤن لوڈ نہیں ہو سکا</translation>
     </message>
     <message>
         <source>Deleting...</source>
-        <translation type="unfinished"></translation>
+        <translation>حذف ہو رہا ہے...</translation>
     </message>
     <message>
         <source>not enough disk space</source>
-        <translation type="unfinished"></translation>
+        <translation>ڈسک پر کافی جگہ نہیں</translation>
     </message>
     <message numerus="yes">
         <source>%Ln seconds</source>
         <extracomment>How long to wait, in &quot;The provider is busy. Please try again in %1.&quot;</extracomment>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%Ln سیکنڈ</numerusform>
+            <numerusform>%Ln سیکنڈ</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%Ln minutes</source>
         <extracomment>How long to wait, in &quot;The provider is busy. Please try again in %1.&quot;</extracomment>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%Ln منٹ</numerusform>
+            <numerusform>%Ln منٹ</numerusform>
         </translation>
     </message>
     <message>
         <source>Your subscription has expired</source>
-        <translation type="unfinished"></translation>
+        <translation>آپ کی سبسکرپشن ختم ہو چکی ہے</translation>
     </message>
     <message>
         <source>Your subscription expired on %1</source>
-        <translation type="unfinished"></translation>
+        <translation>آپ کی سبسکرپشن %1 کو ختم ہو گئی</translation>
     </message>
     <message>
         <source>This account has been disabled by the provider</source>
-        <translation type="unfinished"></translation>
+        <translation>فراہم کنندہ نے یہ اکاؤنٹ بند کر دیا ہے</translation>
     </message>
     <message>
         <source>Too many devices are using this account right now. Stop one and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>اس وقت بہت سی ڈیوائسز یہ اکاؤنٹ استعمال کر رہی ہیں۔ ایک بند کر کے دوبارہ کوشش کریں۔</translation>
     </message>
     <message>
         <source>The provider refused this connection (its firewall, or a block on your country or network)</source>
-        <translation type="unfinished"></translation>
+        <translation>فراہم کنندہ نے یہ کنکشن رد کر دیا (اس کی فائر وال، یا آپ کے ملک یا نیٹ ورک پر پابندی)</translation>
     </message>
     <message>
         <source>The provider is busy. Please try again later.</source>
-        <translation type="unfinished"></translation>
+        <translation>فراہم کنندہ مصروف ہے۔ براہ کرم کچھ دیر بعد کوشش کریں۔</translation>
     </message>
     <message>
         <source>The provider is busy. Please try again in %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>فراہم کنندہ مصروف ہے۔ براہ کرم %1 بعد کوشش کریں۔</translation>
     </message>
     <message>
         <source>No network connection. Check your connection and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>نیٹ ورک کنکشن نہیں ہے۔ اپنا کنکشن چیک کر کے دوبارہ کوشش کریں۔</translation>
     </message>
     <message>
         <source>Secure connection to the service failed</source>
-        <translation type="unfinished"></translation>
+        <translation>سروس سے محفوظ کنکشن نہیں ہو سکا</translation>
     </message>
     <message>
         <source>Reconnecting...</source>
-        <translation type="unfinished"></translation>
+        <translation>دوبارہ جڑ رہا ہے...</translation>
     </message>
     <message>
         <source>Too many connections on this account. Trying again...</source>
-        <translation type="unfinished"></translation>
+        <translation>اس اکاؤنٹ پر بہت زیادہ کنکشن ہیں۔ دوبارہ کوشش ہو رہی ہے...</translation>
     </message>
     <message>
         <source>This programme is not available</source>
-        <translation type="unfinished"></translation>
+        <translation>یہ پروگرام دستیاب نہیں</translation>
     </message>
     <message>
         <source>Auto</source>
         <extracomment>The audio or subtitle choice that lets the stream decide.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>خودکار</translation>
     </message>
     <message>
         <source>Off</source>
         <extracomment>The subtitle or audio choice that turns the track off.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>بند</translation>
     </message>
     <message>
         <source>Track %1</source>
         <extracomment>An audio track without a name or language; %1 is its number.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>ٹریک %1</translation>
     </message>
     <message>
         <source>Subtitle %1</source>
         <extracomment>A subtitle track without a name or language; %1 is its number.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>سب ٹائٹل %1</translation>
     </message>
     <message>
         <source>Something went wrong. Please try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>کچھ غلط ہو گیا۔ براہ کرم دوبارہ کوشش کریں۔</translation>
     </message>
     <message>
         <source>Unable to play this stream.</source>
-        <translation type="unfinished"></translation>
+        <translation>یہ اسٹریم نہیں چل سکی۔</translation>
     </message>
 </context>
 <context>
@@ -546,12 +591,12 @@ TV experience</source>
     <message>
         <source>Search %1 categories</source>
         <extracomment>The category search field&apos;s hint; %1 is the section, such as Movies.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 کے زمرے تلاش کریں</translation>
     </message>
     <message>
         <source>Search %1</source>
         <extracomment>The item search field&apos;s hint; %1 is the section, such as Movies.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 تلاش کریں</translation>
     </message>
 </context>
 <context>
@@ -559,212 +604,212 @@ TV experience</source>
     <message>
         <source>No channel %1</source>
         <extracomment>A channel number typed on the remote that no channel has.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>چینل %1 موجود نہیں</translation>
     </message>
 </context>
 <context>
     <name>tiravond::DesktopPlayerPage</name>
     <message>
         <source>Resumed from %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 سے دوبارہ شروع</translation>
     </message>
     <message>
         <source>Added to favorites</source>
-        <translation type="unfinished"></translation>
+        <translation>پسندیدہ میں شامل کر دیا</translation>
     </message>
     <message>
         <source>Removed from favorites</source>
-        <translation type="unfinished"></translation>
+        <translation>پسندیدہ سے ہٹا دیا</translation>
     </message>
     <message>
         <source>Download started — check Downloads</source>
-        <translation type="unfinished"></translation>
+        <translation>ڈاؤن لوڈ شروع ہو گیا — ڈاؤن لوڈز دیکھیں</translation>
     </message>
 </context>
 <context>
     <name>tiravond::GuideScreen</name>
     <message>
         <source>This programme cannot be watched again</source>
-        <translation type="unfinished"></translation>
+        <translation>یہ پروگرام دوبارہ نہیں دیکھا جا سکتا</translation>
     </message>
 </context>
 <context>
     <name>tiravond::HomeScreen</name>
     <message>
         <source>LIVE TV</source>
-        <translation type="unfinished"></translation>
+        <translation>لائیو ٹی وی</translation>
     </message>
     <message>
         <source>MOVIES</source>
-        <translation type="unfinished"></translation>
+        <translation>فلمیں</translation>
     </message>
     <message>
         <source>TV SERIES</source>
-        <translation type="unfinished"></translation>
+        <translation>ٹی وی سیریز</translation>
     </message>
     <message>
         <source>User: %1</source>
         <extracomment>The home screen&apos;s footer: the signed-in account&apos;s user name.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>صارف: %1</translation>
     </message>
     <message>
         <source>Time: %1</source>
         <extracomment>The home screen&apos;s footer clock.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>وقت: %1</translation>
     </message>
     <message>
         <source>Expiry unavailable</source>
-        <translation type="unfinished"></translation>
+        <translation>میعاد معلوم نہیں</translation>
     </message>
     <message>
         <source>Expires: %1</source>
         <extracomment>The home screen&apos;s footer: the day the subscription ends.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>میعاد ختم: %1</translation>
     </message>
     <message>
         <source>Logout</source>
-        <translation type="unfinished"></translation>
+        <translation>لاگ آؤٹ</translation>
     </message>
     <message>
         <source>Return to sign in</source>
-        <translation type="unfinished"></translation>
+        <translation>سائن ان پر واپس جائیں</translation>
     </message>
     <message>
         <source>Language</source>
         <extracomment>The settings entry that chooses the language of the menus; its line names the current one.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>زبان</translation>
     </message>
     <message>
         <source>Browser</source>
-        <translation type="unfinished"></translation>
+        <translation>براؤزر</translation>
     </message>
     <message>
         <source>Standard</source>
-        <translation type="unfinished"></translation>
+        <translation>معیاری</translation>
     </message>
     <message>
         <source>User-Agent for streams and downloads</source>
-        <translation type="unfinished"></translation>
+        <translation>اسٹریمز اور ڈاؤن لوڈز کے لیے User-Agent</translation>
     </message>
     <message>
         <source>Type the text your provider asks for</source>
-        <translation type="unfinished"></translation>
+        <translation>وہ متن لکھیں جو آپ کا فراہم کنندہ مانگتا ہے</translation>
     </message>
     <message>
         <source>Custom</source>
-        <translation type="unfinished"></translation>
+        <translation>اپنی مرضی کا</translation>
     </message>
     <message>
         <source>Custom User-Agent</source>
-        <translation type="unfinished"></translation>
+        <translation>اپنی مرضی کا User-Agent</translation>
     </message>
     <message>
         <source>A User-Agent is one line of English letters, digits and punctuation, up to %1 characters.</source>
-        <translation type="unfinished"></translation>
+        <translation>User-Agent انگریزی حروف، ہندسوں اور علامات کی ایک سطر ہوتی ہے، زیادہ سے زیادہ %1 حروف۔</translation>
     </message>
     <message>
         <source>Streams and downloads now use: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>اسٹریمز اور ڈاؤن لوڈز اب یہ استعمال کریں گے: %1</translation>
     </message>
     <message>
         <source>The language could not be saved</source>
         <extracomment>The language was applied but could not be kept for the next start.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>زبان محفوظ نہیں ہو سکی</translation>
     </message>
 </context>
 <context>
     <name>tiravond::PlaybackSession</name>
     <message>
         <source>Another User-Agent, chosen in the settings, may be let in.</source>
-        <translation type="unfinished"></translation>
+        <translation>ترتیبات میں کوئی اور User-Agent منتخب کر کے دیکھیں، شاید وہ قبول ہو جائے۔</translation>
     </message>
 </context>
 <context>
     <name>tiravond::PlayerChrome</name>
     <message>
         <source>Muted</source>
-        <translation type="unfinished"></translation>
+        <translation>آواز بند</translation>
     </message>
     <message>
         <source>Volume on</source>
-        <translation type="unfinished"></translation>
+        <translation>آواز کھلی</translation>
     </message>
 </context>
 <context>
     <name>tiravond::PlayerGuide</name>
     <message>
         <source>This programme cannot be watched again</source>
-        <translation type="unfinished"></translation>
+        <translation>یہ پروگرام دوبارہ نہیں دیکھا جا سکتا</translation>
     </message>
 </context>
 <context>
     <name>tiravond::RefreshableContentPage</name>
     <message>
         <source>Live TV</source>
-        <translation type="unfinished"></translation>
+        <translation>لائیو ٹی وی</translation>
     </message>
     <message>
         <source>Movies</source>
-        <translation type="unfinished"></translation>
+        <translation>فلمیں</translation>
     </message>
     <message>
         <source>TV Series</source>
-        <translation type="unfinished"></translation>
+        <translation>ٹی وی سیریز</translation>
     </message>
 </context>
 <context>
     <name>tiravond::SectionPage</name>
     <message>
         <source>Remove from favourites</source>
-        <translation type="unfinished"></translation>
+        <translation>پسندیدہ سے ہٹائیں</translation>
     </message>
     <message>
         <source>Add to favourites</source>
-        <translation type="unfinished"></translation>
+        <translation>پسندیدہ میں شامل کریں</translation>
     </message>
     <message>
         <source>Remove from continue watching</source>
-        <translation type="unfinished"></translation>
+        <translation>&quot;دیکھنا جاری رکھیں&quot; سے ہٹائیں</translation>
     </message>
     <message>
         <source>Pause download</source>
-        <translation type="unfinished"></translation>
+        <translation>ڈاؤن لوڈ روکیں</translation>
     </message>
     <message>
         <source>Resume download</source>
-        <translation type="unfinished"></translation>
+        <translation>ڈاؤن لوڈ جاری رکھیں</translation>
     </message>
     <message>
         <source>Delete download</source>
-        <translation type="unfinished"></translation>
+        <translation>ڈاؤن لوڈ حذف کریں</translation>
     </message>
     <message>
         <source>Provider order</source>
-        <translation type="unfinished"></translation>
+        <translation>فراہم کنندہ کی ترتیب</translation>
     </message>
     <message>
         <source>Newest added</source>
-        <translation type="unfinished"></translation>
+        <translation>تازہ ترین شامل</translation>
     </message>
     <message>
         <source>A-Z</source>
-        <translation type="unfinished"></translation>
+        <translation>حروف تہجی</translation>
     </message>
     <message>
         <source>Year</source>
-        <translation type="unfinished"></translation>
+        <translation>سال</translation>
     </message>
     <message>
         <source>Rating</source>
-        <translation type="unfinished"></translation>
+        <translation>ریٹنگ</translation>
     </message>
     <message>
         <source>Sorting...</source>
-        <translation type="unfinished"></translation>
+        <translation>ترتیب دی جا رہی ہے...</translation>
     </message>
     <message>
         <source>Sort</source>
-        <translation type="unfinished"></translation>
+        <translation>ترتیب دیں</translation>
     </message>
 </context>
 <context>
@@ -772,18 +817,18 @@ TV experience</source>
     <message>
         <source>Season %1  •  Episode %2</source>
         <extracomment>An episode&apos;s line: its season number, then its episode number.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>سیزن %1  •  قسط %2</translation>
     </message>
 </context>
 <context>
     <name>tiravond::TrackSheet</name>
     <message>
         <source>Audio track unavailable</source>
-        <translation type="unfinished"></translation>
+        <translation>آڈیو ٹریک دستیاب نہیں</translation>
     </message>
     <message>
         <source>Subtitle unavailable</source>
-        <translation type="unfinished"></translation>
+        <translation>سب ٹائٹل دستیاب نہیں</translation>
     </message>
 </context>
 </TS>

@@ -47,6 +47,10 @@ Drawer {
 
     Column {
         id: column
+        // A screen reader finds the sheet as a dialog of its rows.
+        Accessible.role: Accessible.Dialog
+        //: The name a screen reader gives the sheet of choices rising from the bottom.
+        Accessible.name: qsTr("Options")
         // Escape and Back from whichever row has the focus: closed, nothing chosen.
         Keys.onPressed: event => {
             if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) {

@@ -34,7 +34,7 @@ Item {
         id: order
         icon: "chat"
         iconColor: QuelmTheme.primary
-        label: qsTr("For order WhatsApp: %1").arg(AppInfo.orderPhone)
+        label: qsTr("For order WhatsApp: %1").arg(Qt.application.layoutDirection === Qt.RightToLeft ? "\u202a" + AppInfo.orderPhone + "\u202c" : AppInfo.orderPhone)
         x: root.oneRow ? (root.width - root.implicitWidth) / 2 : (root.width - implicitWidth) / 2
         y: 0
     }

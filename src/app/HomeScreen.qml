@@ -38,6 +38,9 @@ FocusScope {
             RemoteActivatable {
                 id: settings
                 objectName: "settingsButton"
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("Settings")
+                Accessible.onPressAction: settings.activate()
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 width: 48
@@ -90,8 +93,9 @@ FocusScope {
                     openAction: () => page.vm.open(sectionCard.kind)
                     refreshAction: () => page.vm.refresh(sectionCard.kind)
                     onActiveFocusChanged: if (activeFocus) page.lastCard = index
-                    Keys.onLeftPressed: page.focusCard(index - 1)
-                    Keys.onRightPressed: page.focusCard(index + 1)
+                    // The arrows move as the cards are drawn (right to left when mirrored).
+                    Keys.onLeftPressed: page.focusCard(index + (LayoutMirroring.enabled ? 1 : -1))
+                    Keys.onRightPressed: page.focusCard(index + (LayoutMirroring.enabled ? -1 : 1))
                     KeyNavigation.up: settings
                 }
             }

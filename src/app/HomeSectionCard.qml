@@ -6,6 +6,11 @@ import Tiravond.Style
 // One section card. The whole card opens the section; the corner button refreshes it.
 RemoteActivatable {
     id: card
+    Accessible.role: Accessible.Button
+    Accessible.name: card.title
+    //: A home card's state for screen readers while its section downloads; %1 is the percentage.
+    Accessible.description: card.refreshing ? qsTr("refreshing %1 %").arg(Qt.locale().toString(card.progress)) : (card.locked ? qsTr("Tap to load") : "")
+    Accessible.onPressAction: card.activate()
     property string title
     property string icon
     property color accent
@@ -94,6 +99,9 @@ RemoteActivatable {
 
     RemoteActivatable {
         id: refreshButton
+        Accessible.role: Accessible.Button
+        Accessible.name: qsTr("Refresh %1").arg(card.title)
+        Accessible.onPressAction: refreshButton.activate()
         objectName: "refreshButton"
         visible: !card.refreshing
         width: 40

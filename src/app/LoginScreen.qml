@@ -118,6 +118,9 @@ FocusScope {
 
                                 RemoteActivatable {
                                     id: eye
+                                    Accessible.role: Accessible.Button
+                                    Accessible.name: page.vm && page.vm.passwordHidden ? qsTr("Show password") : qsTr("Hide password")
+                                    Accessible.onPressAction: eye.activate()
                                     objectName: "passwordEye"
                                     width: 40
                                     height: 40
@@ -142,6 +145,7 @@ FocusScope {
                             QuelmGradientButton {
                                 id: loginButton
                                 objectName: "loginButton"
+                                accessibleName: qsTr("LOGIN")
                                 Layout.fillWidth: true
                                 Layout.topMargin: 6
                                 action: page.vm && !page.vm.busy ? () => page.vm.login() : null

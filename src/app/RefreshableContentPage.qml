@@ -39,6 +39,9 @@ FocusScope {
 
                 RemoteActivatable {
                     id: back
+                    Accessible.role: Accessible.Button
+                    Accessible.name: qsTr("Back")
+                    Accessible.onPressAction: back.activate()
                     objectName: "backButton"
                     anchors.left: parent.left
                     anchors.leftMargin: 12

@@ -218,15 +218,15 @@ void HomeScreen::rebuild()
 QString HomeScreen::userText() const
 {
     //: The home screen's footer: the signed-in account's user name.
-    return tr("User: %1").arg(m_profile.displayUsername.value_or(m_profile.username));
+    return tr("User: %1").arg(isolated(m_profile.displayUsername.value_or(m_profile.username)));
 }
 
 QString HomeScreen::timeText() const
 {
     //: The home screen's footer clock.
     if (m_settings && !m_settings->preferences().clock12Hour)
-        return tr("Time: %1").arg(uiLocale().toString(m_now.time(), QStringLiteral("HH:mm")));
-    return tr("Time: %1").arg(_time(m_now));
+        return tr("Time: %1").arg(isolated(uiLocale().toString(m_now.time(), QStringLiteral("HH:mm"))));
+    return tr("Time: %1").arg(isolated(_time(m_now)));
 }
 
 QString HomeScreen::expiryText() const
@@ -239,7 +239,7 @@ QString HomeScreen::expiryText() const
     if (!m_profile.expiresAt)
         return tr("Expiry unavailable");
     //: The home screen's footer: the day the subscription ends.
-    return tr("Expires: %1").arg(_date(*m_profile.expiresAt));
+    return tr("Expires: %1").arg(isolated(_date(*m_profile.expiresAt)));
 }
 
 QString HomeScreen::_time(const QDateTime &time)

@@ -8,6 +8,8 @@ import Tiravond.Style
 FocusScope {
     id: sheet
     objectName: "cardActionsSheet"
+    Accessible.role: Accessible.Dialog
+    Accessible.name: title
     property var vm
     property string title
     property var actions: []

@@ -6,6 +6,11 @@ import Tiravond.Style
 // it is the page's category or has the focus.
 RemoteActivatable {
     id: row
+    Accessible.role: Accessible.ListItem
+    Accessible.name: row.label
+    Accessible.description: Qt.locale().toString(row.count)
+    Accessible.selected: row.selected
+    Accessible.onPressAction: row.activate()
     property string name
     // The name as shown (the categories of our own translated).
     property string label: name

@@ -11,6 +11,12 @@ import Tiravond.Style
 // keys opens the card when the key goes up.
 RemoteActivatable {
     id: card
+    // Said with the card's name by screen readers: favourite, the download, what is on now.
+    property string stateText
+    Accessible.role: Accessible.ListItem
+    Accessible.name: card.name
+    Accessible.description: [card.stateText, card.hasDownload ? card.downloadStatus : "", guideLine.visible ? guideLine.spokenText : ""].filter(t => t !== "").join(", ")
+    Accessible.onPressAction: card.activate()
     property string name
     property string logoUrl
     property bool poster: true

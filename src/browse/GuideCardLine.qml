@@ -9,6 +9,8 @@ Column {
     property LiveGuide guide
     property int row: -1
     readonly property bool present: source.present
+    // What a screen reader says of the line: on now, then next.
+    readonly property string spokenText: [source.nowTitle, source.nextText].filter(t => t !== "").join(", ")
     visible: present
     height: present ? implicitHeight : 0
     spacing: 3

@@ -57,6 +57,9 @@ FocusScope {
 
         RemoteActivatable {
             id: back
+            Accessible.role: Accessible.Button
+            Accessible.name: qsTr("Back")
+            Accessible.onPressAction: back.activate()
             objectName: "guideBack"
             x: 12
             y: 12
@@ -117,6 +120,9 @@ FocusScope {
     // The time axis: a mark every half hour.
     Item {
         id: axis
+        // The time axis runs left to right in every language.
+        LayoutMirroring.enabled: false
+        LayoutMirroring.childrenInherit: true
         anchors.top: top.bottom
         anchors.left: parent.left
         anchors.right: parent.right
@@ -142,6 +148,8 @@ FocusScope {
 
     ListView {
         id: rows
+        LayoutMirroring.enabled: false
+        LayoutMirroring.childrenInherit: true
         objectName: "guideRows"
         anchors.top: axis.bottom
         anchors.left: parent.left
@@ -294,6 +302,7 @@ FocusScope {
     // Now: a line down the grid.
     Rectangle {
         objectName: "guideNowLine"
+        LayoutMirroring.enabled: false
         readonly property real lineX: view.vm ? view.vm.nowX * view.pps - view.scrollX : -10
         visible: lineX >= 0 && lineX <= view.axisWidth
         x: view.channelWidth + lineX - 1

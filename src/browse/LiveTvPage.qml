@@ -33,6 +33,10 @@ SectionBrowser {
     headerTools: [
         RemoteActivatable {
             id: guideButton
+            Accessible.role: Accessible.Button
+            //: The programme guide button for screen readers.
+            Accessible.name: qsTr("Programme guide")
+            Accessible.onPressAction: guideButton.activate()
             objectName: "guideButton"
             visible: live.hasGuide
             width: guideRow.implicitWidth + 28

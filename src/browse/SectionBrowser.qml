@@ -128,6 +128,9 @@ FocusScope {
             height: 48
             RemoteActivatable {
                 id: back
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("Back")
+                Accessible.onPressAction: back.activate()
                 objectName: "backButton"
                 anchors.verticalCenter: parent.verticalCenter
                 width: 44
@@ -165,6 +168,9 @@ FocusScope {
 
         ListView {
             id: categoryList
+            Accessible.role: Accessible.List
+            //: The list of a section's categories, for screen readers.
+            Accessible.name: qsTr("Categories")
             objectName: "categoryList"
             anchors.top: categorySearch.bottom
             anchors.topMargin: 12
@@ -329,6 +335,8 @@ FocusScope {
 
         GridView {
             id: grid
+            Accessible.role: Accessible.List
+            Accessible.name: browser.vm ? browser.vm.categoryLabel(browser.vm.selectedCategory) : ""
             objectName: "cardGrid"
             anchors.top: itemSearchField.bottom
             anchors.topMargin: 16
@@ -423,6 +431,8 @@ FocusScope {
                 ChannelCard {
                     id: card
                     objectName: "channelCard"
+                    //: A card's state for screen readers: the item is among the favourites.
+                    stateText: cell.favourite ? qsTr("favourite") : ""
                     width: browser.tileWidth
                     height: browser.tileHeight
                     // The card takes the focus the grid gives its current cell.

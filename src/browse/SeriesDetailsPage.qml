@@ -73,6 +73,9 @@ FocusScope {
 
     RemoteActivatable {
         id: back
+        Accessible.role: Accessible.Button
+        Accessible.name: qsTr("Back")
+        Accessible.onPressAction: back.activate()
         objectName: "backButton"
         x: 12
         y: 10

@@ -44,4 +44,14 @@ inline QString clockText(const QTime &time)
     return uiLocale().toString(time, QLocale::ShortFormat);
 }
 
+// A value set into a right-to-left text (a number, a time, a Latin name) in a left-to-right
+// embedding, so it keeps its own order ("+1 555 0100" is not read backwards); unchanged in
+// left-to-right text. (Qt 6.4 draws embeddings; it does not yet resolve the newer isolates.)
+inline QString isolated(const QString &value)
+{
+    if (QLocale().textDirection() != Qt::RightToLeft)
+        return value;
+    return QChar(0x202A) + value + QChar(0x202C);
+}
+
 } // namespace tiravond

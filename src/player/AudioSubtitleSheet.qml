@@ -71,6 +71,11 @@ Drawer {
 
     component ChoiceRow: RemoteActivatable {
         id: row
+        Accessible.role: Accessible.RadioButton
+        Accessible.name: row.modelData.label
+        Accessible.checkable: true
+        Accessible.checked: row.modelData.chosen === true
+        Accessible.onPressAction: row.activate()
         required property var modelData
         required property int index
         width: column.width
@@ -128,6 +133,8 @@ Drawer {
 
     Flickable {
         id: flick
+        Accessible.role: Accessible.Dialog
+        Accessible.name: qsTr("Audio & Subtitles")
         anchors.fill: parent
         anchors.topMargin: 18
         anchors.bottomMargin: 18

@@ -42,9 +42,12 @@ Column {
         }
     }
 
+    // Position, bar and length: time runs left to right in every language, as on a television.
     Row {
         width: parent.width
         spacing: 10
+        LayoutMirroring.enabled: false
+        LayoutMirroring.childrenInherit: true
         PlainText {
             id: position
             objectName: "catchUpPosition"

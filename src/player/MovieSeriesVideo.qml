@@ -85,6 +85,9 @@ Item {
 
     component BarButton: RemoteActivatable {
         id: button
+        Accessible.role: Accessible.Button
+        Accessible.name: tooltip
+        Accessible.onPressAction: button.activate()
         property string symbol
         property string tooltip
         readonly property bool engaged: buttonMouse.containsMouse || buttonMouse.pressed

@@ -6,6 +6,9 @@ import Tiravond.Player
 // the current subtitle drawn over it (the engine draws none itself).
 Item {
     id: root
+    // The picture is never mirrored.
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
     property QtObject engine
     // 0 auto, 1 fit, 2 fill, 3 zoom
     property int aspectMode

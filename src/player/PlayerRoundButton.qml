@@ -9,6 +9,9 @@ import Tiravond.Style
 //     PlayerRoundButton { symbol: "arrow_back"; tooltip: "Back"; action: () => vm.back() }
 RemoteActivatable {
     id: root
+    Accessible.role: Accessible.Button
+    Accessible.name: root.tooltip
+    Accessible.onPressAction: root.activate()
     property string symbol
     property string tooltip
     property color symbolColor: "white"

@@ -6,6 +6,9 @@ import Tiravond.Style
 // and with a knob while the mouse is over it or drags it. Hover, drag and click go to the bar.
 Item {
     id: seek
+    // Time runs left to right in every language, as on a television.
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
     property MovieControlBar bar
     property QtObject engine
 

@@ -6,6 +6,9 @@ import Tiravond.Style
 // A text button with a symbol, for the live controls panel.
 RemoteActivatable {
     id: root
+    Accessible.role: Accessible.Button
+    Accessible.name: root.label
+    Accessible.onPressAction: root.activate()
     property string symbol
     property string label
     // Under the pointer or held down: the controls around it stay up meanwhile.

@@ -66,6 +66,9 @@ Drawer {
 
     ListView {
         id: list
+        // A screen reader finds the sheet as a dialog of the schedule's rows.
+        Accessible.role: Accessible.Dialog
+        Accessible.name: qsTr("Schedule")
         objectName: "scheduleRows"
         anchors.fill: parent
         anchors.topMargin: 56

@@ -46,6 +46,8 @@ Rectangle {
 
     TextField {
         id: input
+        Accessible.role: Accessible.EditableText
+        Accessible.name: root.label
         anchors.left: labelText.left
         anchors.right: trailingHolder.left
         anchors.bottom: parent.bottom

@@ -6,6 +6,11 @@ import Tiravond.Shell
 //     QuelmGradientButton { action: () => vm.login(); PlainText { text: "LOGIN" } }
 RemoteActivatable {
     id: root
+    // The label said by screen readers (the label itself is any content).
+    property string accessibleName
+    Accessible.role: Accessible.Button
+    Accessible.name: accessibleName
+    Accessible.onPressAction: root.activate()
     default property alias child: holder.data
 
     enabled: hasAction

@@ -31,6 +31,8 @@ Rectangle {
 
     TextField {
         id: input
+        Accessible.role: Accessible.EditableText
+        Accessible.name: root.hint
         anchors.left: magnifier.right
         anchors.leftMargin: 6
         anchors.right: parent.right

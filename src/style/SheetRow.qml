@@ -6,6 +6,10 @@ import Tiravond.Shell
 // sheet closes on the first activation, and a key held to open the sheet must not choose.
 RemoteActivatable {
     id: row
+    Accessible.role: Accessible.MenuItem
+    Accessible.name: row.title
+    Accessible.description: row.subtitle
+    Accessible.onPressAction: row.activate()
     property string icon
     property string title
     property string subtitle

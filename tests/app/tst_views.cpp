@@ -5,8 +5,12 @@
 #include "app/settings_screen.h"
 #include "app/splash_screen.h"
 
+#include "shell/language.h"
 #include "shell_fixture.h"
+#include "support/accessibility_check.h"
+#include "support/view_layout.h"
 #include "support/view_test_util.h"
+#include "support/view_text.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -79,9 +83,104 @@ private slots:
 
     void cleanup()
     {
+        Language::instance()->setEngine(nullptr);
+        Language::instance()->apply(QStringLiteral("en"));
         engine.reset();
         f.reset();
         QVERIFY2(WarningLog::lines().isEmpty(), qPrintable(WarningLog::text()));
+    }
+
+    // Sign-in, home and the settings sheet in English and in Urdu (mirrored) at 1280x800: every
+    // text whole and apart from the others, every focusable control named for a screen reader.
+    void screensInEachLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Urdu") << "ur";
+    }
+    void screensInEachLanguage()
+    {
+        QFETCH(QString, language);
+        const bool mirrored = language == QLatin1String("ur");
+        Language::instance()->setEngine(engine.get());
+        Language::instance()->apply(language);
+        window->resize(1280, 800);
+        const QString suffix = mirrored ? QStringLiteral("-ur") : QString();
+
+        f->navigator.clearAndShow(new LoginScreen(f->services));
+        QTRY_VERIFY(find(QStringLiteral("loginButton")));
+        QTest::qWait(400);
+        QQuickItem *login = find(QStringLiteral("loginButton"));
+        QCOMPARE(login->property("accessibleName").toString(),
+                 mirrored ? QStringLiteral("\u0644\u0627\u06af \u0627\u0646") : QStringLiteral("LOGIN"));
+        QStringList faults = textLayoutFaults(window, window->contentItem());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        faults = accessibilityFaults(window->contentItem());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        grab(QStringLiteral("sign-in%1.png").arg(suffix));
+
+        HomeScreen *home = showHome();
+        QVERIFY(home);
+        QTRY_VERIFY(home->reloadStateLoaded());
+        QTRY_VERIFY(find(QStringLiteral("card0")));
+        QTest::qWait(400);
+        find(QStringLiteral("card0"))->forceActiveFocus();
+        faults = textLayoutFaults(window, window->contentItem());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        faults = accessibilityFaults(window->contentItem());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        // Mirrored: the settings button at the start of the line is on the left, and the first
+        // card (live TV) is the rightmost; Right moves to the card on the right, as drawn.
+        QQuickItem *settings = find(QStringLiteral("settingsButton"));
+        const qreal settingsX = settings->mapToScene(QPointF(0, 0)).x();
+        QCOMPARE(settingsX < window->width() / 2, mirrored);
+        QQuickItem *first = find(QStringLiteral("card0"));
+        QQuickItem *second = find(QStringLiteral("card1"));
+        QCOMPARE(first->mapToScene(QPointF(0, 0)).x() > second->mapToScene(QPointF(0, 0)).x(), mirrored);
+        QTest::keyClick(window, mirrored ? Qt::Key_Left : Qt::Key_Right);
+        QVERIFY(second->hasActiveFocus());
+        grab(QStringLiteral("home%1.png").arg(suffix));
+
+        // The settings sheet: a dialog of named rows.
+        settings->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(f->navigator.sheetOpen());
+        QTRY_VERIFY(window->activeFocusItem() && window->activeFocusItem()->inherits("tiravond::RemoteActivatable"));
+        QTest::qWait(400);
+        faults = accessibilityFaults(window->contentItem());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        bool dialog = false;
+        for (const auto &node : accessibleNodes(window))
+            dialog = dialog || node.first == QAccessible::Dialog;
+        QVERIFY(dialog);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!f->navigator.sheetOpen());
+    }
+
+    // The language chosen in the settings applies at once: the texts, the direction, and it is
+    // kept for the next start.
+    void languageChosenInTheSettings()
+    {
+        Language::instance()->setEngine(engine.get());
+        HomeScreen *home = showHome();
+        QVERIFY(home);
+        QTRY_VERIFY(home->reloadStateLoaded());
+        QTRY_VERIFY(find(QStringLiteral("settingsButton")));
+        find(QStringLiteral("settingsButton"))->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(f->navigator.sheetOpen());
+        const QVariantList entries = f->navigator.sheetEntries();
+        QCOMPARE(entries.last().toMap().value(QStringLiteral("title")).toString(), QStringLiteral("Language"));
+        QCOMPARE(entries.last().toMap().value(QStringLiteral("subtitle")).toString(), QStringLiteral("English"));
+        f->navigator.chooseSheetEntry(int(entries.size()) - 1);
+        QTRY_VERIFY(f->navigator.sheetOpen());
+        QCOMPARE(f->navigator.sheetEntries().size(), Language::languages().size());
+        f->navigator.chooseSheetEntry(3); // Arabic
+        QTRY_COMPARE(Language::instance()->code(), QStringLiteral("ar"));
+        QCOMPARE(Language::storedChoice(), QStringLiteral("ar"));
+        QVERIFY(QGuiApplication::layoutDirection() == Qt::RightToLeft);
+        QTRY_VERIFY(!textItemsHolding(window->contentItem(), QStringLiteral("\u0627\u062e\u062a\u0631 \u0645\u0627 \u062a\u0634\u0627\u0647\u062f\u0647")).isEmpty());
+        QVERIFY(home->timeText().contains(QStringLiteral("\u0627\u0644\u0648\u0642\u062a")));
     }
 
     void startUpShowsSignIn()
