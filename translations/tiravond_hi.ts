@@ -17,6 +17,14 @@
     </message>
 </context>
 <context>
+    <name>BottomSheet</name>
+    <message>
+        <source>Options</source>
+        <extracomment>The name a screen reader gives the sheet of choices rising from the bottom.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CatchUpBar</name>
     <message>
         <source>LIVE</source>

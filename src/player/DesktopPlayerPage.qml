@@ -24,6 +24,14 @@ Item {
     property int visibilityBeforeFullScreen: Window.Windowed
 
     focus: true
+    // Screen readers: the page holds the focus, and its accessible name is what the reader says
+    // now: the message shown, else the channel switched to, else what plays. Each change is a
+    // name change of the focused item, which readers speak (Qt 6.4 has no announcement call).
+    Accessible.role: Accessible.Pane
+    Accessible.name: !page.vm ? "" : page.vm.overlayMessage !== "" ? page.vm.overlayMessage
+                     : page.vm.channels && page.vm.channels.bannerVisible
+                       ? (page.vm.channels.bannerNumber + " " + page.vm.channels.bannerName).trim()
+                       : page.vm.title
     Component.onCompleted: {
         page.forceActiveFocus()
         if (page.vm && page.viewWindow)

@@ -1,6 +1,9 @@
 // The player page's view in a window (offscreen, fake engine): keys and mouse clicks reach
 // the view-model, the controls and the sheet answer them, and the QML loads without warnings.
 #include "player_view_fixture.h"
+#include "support/accessibility_check.h"
+
+#include <QAccessible>
 
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -285,6 +288,49 @@ private slots:
         QCOMPARE(page->item().id, QStringLiteral("4"));
         QTRY_VERIFY(!find(QStringLiteral("numberEntry")));
         QCOMPARE(find(QStringLiteral("bannerName"))->property("text").toString(), QStringLiteral("Channel 4"));
+    }
+
+    // A screen reader hears each channel switched to and each message: the focused page's
+    // accessible name changes to it (Qt sends that as a name change of the focused item, which
+    // readers speak; the test counts the attached property's change signal, as the bridge to a
+    // reader is off without one). Every control of the live page is named.
+    void screenReaderHearsChannelsAndMessages()
+    {
+        QList<IptvItem> channels;
+        for (int i = 1; i <= 3; ++i)
+            channels.append(IptvItem{QString::number(i), QStringLiteral("Channel %1").arg(i), MediaKind::live,
+                                     QStringLiteral("http://h/live/u/p/%1.ts").arg(i)});
+        f->timings.channelBanner = Millis(5000);
+        f->timings.numberEntry = Millis(5000);
+        auto *page = show(channels.at(0), channels);
+        QVERIFY(page);
+        QQuickItem *view = find(QStringLiteral("playerPage"));
+        QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(view);
+        QVERIFY(spoken);
+        QCOMPARE(spoken->text(QAccessible::Name), QStringLiteral("Channel 1"));
+        QObject *attached = nullptr;
+        for (QObject *child : view->children()) {
+            if (child->inherits("QQuickAccessibleAttached"))
+                attached = child;
+        }
+        QVERIFY(attached);
+        QSignalSpy renamed(attached, SIGNAL(nameChanged()));
+
+        press(Qt::Key_PageUp);
+        QTRY_COMPARE(page->item().id, QStringLiteral("2"));
+        QTRY_COMPARE(spoken->text(QAccessible::Name), QStringLiteral("2 Channel 2"));
+        QVERIFY(view->hasActiveFocus());
+        QVERIFY(renamed.count() >= 1);
+
+        renamed.clear();
+        press(Qt::Key_9);
+        press(Qt::Key_Return);
+        QTRY_COMPARE(spoken->text(QAccessible::Name), QStringLiteral("No channel 9"));
+        QVERIFY(renamed.count() >= 1);
+        QVERIFY(view->hasActiveFocus());
+
+        const QStringList faults = accessibilityFaults(window->contentItem());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     void escapeTwiceWithinTheGuardClosesOnce()
