@@ -21,7 +21,7 @@
     <message>
         <source>Options</source>
         <extracomment>The name a screen reader gives the sheet of choices rising from the bottom.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>الخيارات</translation>
     </message>
 </context>
 <context>
@@ -354,6 +354,22 @@ TV experience</source>
         <source>favourite</source>
         <extracomment>A card&apos;s state for screen readers: the item is among the favourites.</extracomment>
         <translation>مفضّل</translation>
+    </message>
+    <message>
+        <source>Catch-up</source>
+        <translation>المشاهدة السابقة</translation>
+    </message>
+    <message>
+        <source>Favourite</source>
+        <translation>مفضّل</translation>
+    </message>
+    <message>
+        <source>No results for “%1”</source>
+        <translation>لا توجد نتائج لـ “%1”</translation>
+    </message>
+    <message>
+        <source>No results</source>
+        <translation>لا توجد نتائج</translation>
     </message>
 </context>
 <context>
@@ -736,6 +752,34 @@ TV experience</source>
         <extracomment>The language was applied but could not be kept for the next start.</extracomment>
         <translation>تعذّر حفظ اللغة</translation>
     </message>
+    <message>
+        <source>Hidden</source>
+        <translation>المخفية</translation>
+    </message>
+    <message>
+        <source>Hidden categories and channels: choose one to show it again</source>
+        <translation>الفئات والقنوات المخفية: اختر واحدة لإظهارها مجددًا</translation>
+    </message>
+    <message>
+        <source>%1: category</source>
+        <translation>%1: فئة</translation>
+    </message>
+    <message>
+        <source>%1: channel</source>
+        <translation>%1: قناة</translation>
+    </message>
+    <message>
+        <source>Nothing is hidden</source>
+        <translation>لا يوجد شيء مخفي</translation>
+    </message>
+    <message>
+        <source>The change could not be saved</source>
+        <translation>تعذّر حفظ التغيير</translation>
+    </message>
+    <message>
+        <source>Shown again: %1</source>
+        <translation>أُظهر مجددًا: %1</translation>
+    </message>
 </context>
 <context>
     <name>tiravond::PlaybackSession</name>
@@ -831,6 +875,34 @@ TV experience</source>
         <source>Sort</source>
         <translation>الترتيب</translation>
     </message>
+    <message>
+        <source>Hide category</source>
+        <translation>إخفاء الفئة</translation>
+    </message>
+    <message>
+        <source>Move (Up and Down, then Enter)</source>
+        <translation>نقل (أعلى وأسفل، ثم Enter)</translation>
+    </message>
+    <message>
+        <source>Back to the standard order</source>
+        <translation>العودة إلى الترتيب المعتاد</translation>
+    </message>
+    <message>
+        <source>The change could not be saved</source>
+        <translation>تعذّر حفظ التغيير</translation>
+    </message>
+    <message>
+        <source>Hide channel</source>
+        <translation>إخفاء القناة</translation>
+    </message>
+    <message>
+        <source>Saved for offline: play it</source>
+        <translation>محفوظ دون اتصال: شغّله</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>تنزيل</translation>
+    </message>
 </context>
 <context>
     <name>tiravond::SeriesDetailsPage</name>
@@ -838,6 +910,26 @@ TV experience</source>
         <source>Season %1  •  Episode %2</source>
         <extracomment>An episode&apos;s line: its season number, then its episode number.</extracomment>
         <translation>الموسم %1  •  الحلقة %2</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>تشغيل</translation>
+    </message>
+    <message>
+        <source>Saved for offline: play it</source>
+        <translation>محفوظ دون اتصال: شغّله</translation>
+    </message>
+    <message>
+        <source>Pause download</source>
+        <translation>إيقاف التنزيل مؤقتًا</translation>
+    </message>
+    <message>
+        <source>Resume download</source>
+        <translation>استئناف التنزيل</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>تنزيل</translation>
     </message>
 </context>
 <context>

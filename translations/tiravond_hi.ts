@@ -21,7 +21,7 @@
     <message>
         <source>Options</source>
         <extracomment>The name a screen reader gives the sheet of choices rising from the bottom.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>विकल्प</translation>
     </message>
 </context>
 <context>
@@ -350,6 +350,22 @@ TV experience</source>
         <source>favourite</source>
         <extracomment>A card&apos;s state for screen readers: the item is among the favourites.</extracomment>
         <translation>पसंदीदा</translation>
+    </message>
+    <message>
+        <source>Catch-up</source>
+        <translation>कैच-अप</translation>
+    </message>
+    <message>
+        <source>Favourite</source>
+        <translation>पसंदीदा</translation>
+    </message>
+    <message>
+        <source>No results for “%1”</source>
+        <translation>“%1” के लिए कोई परिणाम नहीं</translation>
+    </message>
+    <message>
+        <source>No results</source>
+        <translation>कोई परिणाम नहीं</translation>
     </message>
 </context>
 <context>
@@ -724,6 +740,34 @@ TV experience</source>
         <extracomment>The language was applied but could not be kept for the next start.</extracomment>
         <translation>भाषा सेव नहीं हो सकी</translation>
     </message>
+    <message>
+        <source>Hidden</source>
+        <translation>छिपे हुए</translation>
+    </message>
+    <message>
+        <source>Hidden categories and channels: choose one to show it again</source>
+        <translation>छिपी श्रेणियाँ और चैनल: फिर से दिखाने के लिए कोई एक चुनें</translation>
+    </message>
+    <message>
+        <source>%1: category</source>
+        <translation>%1: श्रेणी</translation>
+    </message>
+    <message>
+        <source>%1: channel</source>
+        <translation>%1: चैनल</translation>
+    </message>
+    <message>
+        <source>Nothing is hidden</source>
+        <translation>कुछ भी छिपा नहीं है</translation>
+    </message>
+    <message>
+        <source>The change could not be saved</source>
+        <translation>बदलाव सेव नहीं हो सका</translation>
+    </message>
+    <message>
+        <source>Shown again: %1</source>
+        <translation>फिर से दिखाया गया: %1</translation>
+    </message>
 </context>
 <context>
     <name>tiravond::PlaybackSession</name>
@@ -819,6 +863,34 @@ TV experience</source>
         <source>Sort</source>
         <translation>क्रम</translation>
     </message>
+    <message>
+        <source>Hide category</source>
+        <translation>श्रेणी छिपाएँ</translation>
+    </message>
+    <message>
+        <source>Move (Up and Down, then Enter)</source>
+        <translation>खिसकाएँ (ऊपर और नीचे, फिर Enter)</translation>
+    </message>
+    <message>
+        <source>Back to the standard order</source>
+        <translation>सामान्य क्रम पर वापस</translation>
+    </message>
+    <message>
+        <source>The change could not be saved</source>
+        <translation>बदलाव सेव नहीं हो सका</translation>
+    </message>
+    <message>
+        <source>Hide channel</source>
+        <translation>चैनल छिपाएँ</translation>
+    </message>
+    <message>
+        <source>Saved for offline: play it</source>
+        <translation>ऑफ़लाइन के लिए सेव: चलाएँ</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>डाउनलोड</translation>
+    </message>
 </context>
 <context>
     <name>tiravond::SeriesDetailsPage</name>
@@ -826,6 +898,26 @@ TV experience</source>
         <source>Season %1  •  Episode %2</source>
         <extracomment>An episode&apos;s line: its season number, then its episode number.</extracomment>
         <translation>सीज़न %1  •  एपिसोड %2</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>चलाएँ</translation>
+    </message>
+    <message>
+        <source>Saved for offline: play it</source>
+        <translation>ऑफ़लाइन के लिए सेव: चलाएँ</translation>
+    </message>
+    <message>
+        <source>Pause download</source>
+        <translation>डाउनलोड रोकें</translation>
+    </message>
+    <message>
+        <source>Resume download</source>
+        <translation>डाउनलोड जारी रखें</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>डाउनलोड</translation>
     </message>
 </context>
 <context>

@@ -21,7 +21,7 @@
     <message>
         <source>Options</source>
         <extracomment>The name a screen reader gives the sheet of choices rising from the bottom.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>اختیارات</translation>
     </message>
 </context>
 <context>
@@ -350,6 +350,22 @@ TV experience</source>
         <source>favourite</source>
         <extracomment>A card&apos;s state for screen readers: the item is among the favourites.</extracomment>
         <translation>پسندیدہ</translation>
+    </message>
+    <message>
+        <source>Catch-up</source>
+        <translation>کیچ اپ</translation>
+    </message>
+    <message>
+        <source>Favourite</source>
+        <translation>پسندیدہ</translation>
+    </message>
+    <message>
+        <source>No results for “%1”</source>
+        <translation>“%1” کے لیے کوئی نتیجہ نہیں</translation>
+    </message>
+    <message>
+        <source>No results</source>
+        <translation>کوئی نتیجہ نہیں</translation>
     </message>
 </context>
 <context>
@@ -724,6 +740,34 @@ TV experience</source>
         <extracomment>The language was applied but could not be kept for the next start.</extracomment>
         <translation>زبان محفوظ نہیں ہو سکی</translation>
     </message>
+    <message>
+        <source>Hidden</source>
+        <translation>چھپے ہوئے</translation>
+    </message>
+    <message>
+        <source>Hidden categories and channels: choose one to show it again</source>
+        <translation>چھپے ہوئے زمرے اور چینل: دوبارہ دکھانے کے لیے کوئی ایک منتخب کریں</translation>
+    </message>
+    <message>
+        <source>%1: category</source>
+        <translation>%1: زمرہ</translation>
+    </message>
+    <message>
+        <source>%1: channel</source>
+        <translation>%1: چینل</translation>
+    </message>
+    <message>
+        <source>Nothing is hidden</source>
+        <translation>کچھ بھی چھپا ہوا نہیں</translation>
+    </message>
+    <message>
+        <source>The change could not be saved</source>
+        <translation>تبدیلی محفوظ نہیں ہو سکی</translation>
+    </message>
+    <message>
+        <source>Shown again: %1</source>
+        <translation>دوبارہ دکھایا گیا: %1</translation>
+    </message>
 </context>
 <context>
     <name>tiravond::PlaybackSession</name>
@@ -819,6 +863,34 @@ TV experience</source>
         <source>Sort</source>
         <translation>ترتیب دیں</translation>
     </message>
+    <message>
+        <source>Hide category</source>
+        <translation>زمرہ چھپائیں</translation>
+    </message>
+    <message>
+        <source>Move (Up and Down, then Enter)</source>
+        <translation>منتقل کریں (اوپر اور نیچے، پھر Enter)</translation>
+    </message>
+    <message>
+        <source>Back to the standard order</source>
+        <translation>معمول کی ترتیب پر واپس</translation>
+    </message>
+    <message>
+        <source>The change could not be saved</source>
+        <translation>تبدیلی محفوظ نہیں ہو سکی</translation>
+    </message>
+    <message>
+        <source>Hide channel</source>
+        <translation>چینل چھپائیں</translation>
+    </message>
+    <message>
+        <source>Saved for offline: play it</source>
+        <translation>آف لائن کے لیے محفوظ: چلائیں</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>ڈاؤن لوڈ</translation>
+    </message>
 </context>
 <context>
     <name>tiravond::SeriesDetailsPage</name>
@@ -826,6 +898,26 @@ TV experience</source>
         <source>Season %1  •  Episode %2</source>
         <extracomment>An episode&apos;s line: its season number, then its episode number.</extracomment>
         <translation>سیزن %1  •  قسط %2</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>چلائیں</translation>
+    </message>
+    <message>
+        <source>Saved for offline: play it</source>
+        <translation>آف لائن کے لیے محفوظ: چلائیں</translation>
+    </message>
+    <message>
+        <source>Pause download</source>
+        <translation>ڈاؤن لوڈ روکیں</translation>
+    </message>
+    <message>
+        <source>Resume download</source>
+        <translation>ڈاؤن لوڈ جاری رکھیں</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>ڈاؤن لوڈ</translation>
     </message>
 </context>
 <context>

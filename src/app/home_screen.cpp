@@ -488,6 +488,7 @@ QCoro::Task<void> HomeScreen::_showHidden()
     }
     if (stillShown(self))
         navigator()->showMessage(tr("Shown again: %1").arg(entry.ref.name));
+}
 
 QCoro::Task<void> HomeScreen::_chooseLanguage()
 {
