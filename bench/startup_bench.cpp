@@ -209,6 +209,18 @@ void readReport(const Home &home, qint64 startNs, Start &start)
     }
 }
 
+// The language the client starts in, as the settings store it ("" for none: the system's).
+void chooseLanguage(const Home &home, const QByteArray &code)
+{
+    QFile file(home.supportDir() + QStringLiteral("/language"));
+    if (code.isEmpty()) {
+        file.remove();
+        return;
+    }
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(code);
+}
+
 bool startOnce(const QString &app, const Home &home, Start &start)
 {
     QFile::remove(home.reportFile());
@@ -297,11 +309,22 @@ int main(int argc, char *argv[])
     if (!startOnce(executable, empty, warm) || !startOnce(executable, cached, warm))
         return 1;
 
-    std::vector<double> emptyFrame, emptyRss, cachedFrame, cachedReady, cachedRss;
+    // The cached home in English and in Urdu (mirrored, translated), taken in turns.
+    std::vector<double> emptyFrame, emptyRss, cachedFrame, cachedReady, cachedRss, englishFrame, urduFrame;
     for (int i = 0; i < runs; ++i) {
-        Start e, c;
+        Start e, c, en, ur;
+        chooseLanguage(cached, {});
         if (!startOnce(executable, empty, e) || !startOnce(executable, cached, c))
             return 1;
+        chooseLanguage(cached, "en");
+        if (!startOnce(executable, cached, en))
+            return 1;
+        chooseLanguage(cached, "ur");
+        if (!startOnce(executable, cached, ur))
+            return 1;
+        chooseLanguage(cached, {});
+        englishFrame.push_back(en.homeFrameMs);
+        urduFrame.push_back(ur.homeFrameMs);
         std::printf("start %d: empty home frame %.0f ms, %.0f MiB | cached home frame %.0f ms, sections ready %.0f "
                     "ms, %.0f MiB\n",
                     i + 1, e.homeFrameMs, e.rssMiB, c.homeFrameMs, c.readyMs, c.rssMiB);
@@ -321,6 +344,8 @@ int main(int argc, char *argv[])
                 median(cachedFrame) / emptyMs);
     std::printf("all sections ready (a section opens at once) / empty start: %.2f (goal <= 2.0)\n",
                 median(cachedReady) / emptyMs);
+    std::printf("first home frame, Urdu / English (cached home):    %.2f (goal <= 1.05)\n",
+                median(urduFrame) / median(englishFrame));
     std::printf("resident memory, cached home over empty home:       %.0f MB (goal <= 200)\n",
                 (median(cachedRss) - median(emptyRss)) * 1024 * 1024 / 1e6);
     return 0;

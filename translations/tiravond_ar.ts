@@ -100,6 +100,10 @@
         <source>Back</source>
         <translation>رجوع</translation>
     </message>
+    <message>
+        <source>No information</source>
+        <translation>لا توجد معلومات</translation>
+    </message>
 </context>
 <context>
     <name>HomeScreen</name>
@@ -224,6 +228,21 @@ TV experience</source>
     <message>
         <source>Credentials are stored securely on this device.</source>
         <translation>تُحفظ بيانات الدخول بأمان على هذا الجهاز.</translation>
+    </message>
+</context>
+<context>
+    <name>MovieDetailsPage</name>
+    <message>
+        <source>Back</source>
+        <translation>رجوع</translation>
+    </message>
+    <message>
+        <source>Director: %1</source>
+        <translation>الإخراج: %1</translation>
+    </message>
+    <message>
+        <source>Cast: %1</source>
+        <translation>طاقم التمثيل: %1</translation>
     </message>
 </context>
 <context>
@@ -779,6 +798,53 @@ TV experience</source>
     <message>
         <source>Shown again: %1</source>
         <translation>أُظهر مجددًا: %1</translation>
+    </message>
+</context>
+<context>
+    <name>tiravond::MovieDetailsPage</name>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 د</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min</source>
+        <translation>%1 س %2 د</translation>
+    </message>
+    <message>
+        <source>Resume at %1</source>
+        <translation>استئناف من %1</translation>
+    </message>
+    <message>
+        <source>Start over</source>
+        <translation>البدء من جديد</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>تشغيل</translation>
+    </message>
+    <message>
+        <source>Play offline</source>
+        <translation>تشغيل دون اتصال</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>تنزيل</translation>
+    </message>
+    <message>
+        <source>Remove from favourites</source>
+        <translation>إزالة من المفضلة</translation>
+    </message>
+    <message>
+        <source>Add to favourites</source>
+        <translation>إضافة إلى المفضلة</translation>
+    </message>
+    <message>
+        <source>Trailer</source>
+        <translation>الإعلان</translation>
+    </message>
+    <message>
+        <source>The trailer could not be opened.</source>
+        <translation>تعذّر فتح الإعلان.</translation>
     </message>
 </context>
 <context>

@@ -100,6 +100,10 @@
         <source>Back</source>
         <translation>वापस</translation>
     </message>
+    <message>
+        <source>No information</source>
+        <translation>कोई जानकारी नहीं</translation>
+    </message>
 </context>
 <context>
     <name>HomeScreen</name>
@@ -224,6 +228,21 @@ TV experience</source>
     <message>
         <source>Credentials are stored securely on this device.</source>
         <translation>आपकी जानकारी इस डिवाइस पर सुरक्षित रखी जाती है।</translation>
+    </message>
+</context>
+<context>
+    <name>MovieDetailsPage</name>
+    <message>
+        <source>Back</source>
+        <translation>वापस</translation>
+    </message>
+    <message>
+        <source>Director: %1</source>
+        <translation>निर्देशक: %1</translation>
+    </message>
+    <message>
+        <source>Cast: %1</source>
+        <translation>कलाकार: %1</translation>
     </message>
 </context>
 <context>
@@ -767,6 +786,53 @@ TV experience</source>
     <message>
         <source>Shown again: %1</source>
         <translation>फिर से दिखाया गया: %1</translation>
+    </message>
+</context>
+<context>
+    <name>tiravond::MovieDetailsPage</name>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 मिनट</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min</source>
+        <translation>%1 घं %2 मि</translation>
+    </message>
+    <message>
+        <source>Resume at %1</source>
+        <translation>%1 से जारी रखें</translation>
+    </message>
+    <message>
+        <source>Start over</source>
+        <translation>शुरू से देखें</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>चलाएँ</translation>
+    </message>
+    <message>
+        <source>Play offline</source>
+        <translation>ऑफ़लाइन चलाएँ</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>डाउनलोड</translation>
+    </message>
+    <message>
+        <source>Remove from favourites</source>
+        <translation>पसंदीदा से हटाएँ</translation>
+    </message>
+    <message>
+        <source>Add to favourites</source>
+        <translation>पसंदीदा में जोड़ें</translation>
+    </message>
+    <message>
+        <source>Trailer</source>
+        <translation>ट्रेलर</translation>
+    </message>
+    <message>
+        <source>The trailer could not be opened.</source>
+        <translation>ट्रेलर नहीं खुल सका।</translation>
     </message>
 </context>
 <context>

@@ -100,6 +100,10 @@
         <source>Back</source>
         <translation>واپس</translation>
     </message>
+    <message>
+        <source>No information</source>
+        <translation>کوئی معلومات نہیں</translation>
+    </message>
 </context>
 <context>
     <name>HomeScreen</name>
@@ -224,6 +228,21 @@ TV experience</source>
     <message>
         <source>Credentials are stored securely on this device.</source>
         <translation>آپ کی معلومات اس ڈیوائس پر محفوظ طریقے سے رکھی جاتی ہیں۔</translation>
+    </message>
+</context>
+<context>
+    <name>MovieDetailsPage</name>
+    <message>
+        <source>Back</source>
+        <translation>واپس</translation>
+    </message>
+    <message>
+        <source>Director: %1</source>
+        <translation>ہدایت کار: %1</translation>
+    </message>
+    <message>
+        <source>Cast: %1</source>
+        <translation>اداکار: %1</translation>
     </message>
 </context>
 <context>
@@ -767,6 +786,53 @@ TV experience</source>
     <message>
         <source>Shown again: %1</source>
         <translation>دوبارہ دکھایا گیا: %1</translation>
+    </message>
+</context>
+<context>
+    <name>tiravond::MovieDetailsPage</name>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 منٹ</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min</source>
+        <translation>%1 گھنٹے %2 منٹ</translation>
+    </message>
+    <message>
+        <source>Resume at %1</source>
+        <translation>%1 سے جاری رکھیں</translation>
+    </message>
+    <message>
+        <source>Start over</source>
+        <translation>شروع سے دیکھیں</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>چلائیں</translation>
+    </message>
+    <message>
+        <source>Play offline</source>
+        <translation>آف لائن چلائیں</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>ڈاؤن لوڈ</translation>
+    </message>
+    <message>
+        <source>Remove from favourites</source>
+        <translation>پسندیدہ سے ہٹائیں</translation>
+    </message>
+    <message>
+        <source>Add to favourites</source>
+        <translation>پسندیدہ میں شامل کریں</translation>
+    </message>
+    <message>
+        <source>Trailer</source>
+        <translation>ٹریلر</translation>
+    </message>
+    <message>
+        <source>The trailer could not be opened.</source>
+        <translation>ٹریلر نہیں کھل سکا۔</translation>
     </message>
 </context>
 <context>

@@ -1,4 +1,5 @@
 import QtQuick
+import Tiravond.Shell
 import Tiravond.App
 import Tiravond.Style
 
@@ -34,7 +35,7 @@ Item {
         id: order
         icon: "chat"
         iconColor: QuelmTheme.primary
-        label: qsTr("For order WhatsApp: %1").arg(Qt.application.layoutDirection === Qt.RightToLeft ? "\u202a" + AppInfo.orderPhone + "\u202c" : AppInfo.orderPhone)
+        label: qsTr("For order WhatsApp: %1").arg(Language.rightToLeft ? "\u202a" + AppInfo.orderPhone + "\u202c" : AppInfo.orderPhone)
         x: root.oneRow ? (root.width - root.implicitWidth) / 2 : (root.width - implicitWidth) / 2
         y: 0
     }

@@ -239,7 +239,7 @@ QString HomeScreen::expiryText() const
     if (!m_profile.expiresAt)
         return tr("Expiry unavailable");
     //: The home screen's footer: the day the subscription ends.
-    return tr("Expires: %1").arg(isolated(_date(*m_profile.expiresAt)));
+    return tr("Expires: %1").arg(_date(*m_profile.expiresAt));
 }
 
 QString HomeScreen::_time(const QDateTime &time)
