@@ -404,6 +404,13 @@ TV experience</source>
     </message>
 </context>
 <context>
+    <name>SettingsScreen</name>
+    <message>
+        <source>Settings</source>
+        <translation>الإعدادات</translation>
+    </message>
+</context>
+<context>
     <name>TextPrompt</name>
     <message>
         <source>OK</source>
@@ -799,6 +806,14 @@ TV experience</source>
         <source>Shown again: %1</source>
         <translation>أُظهر مجددًا: %1</translation>
     </message>
+    <message>
+        <source>Settings</source>
+        <translation>الإعدادات</translation>
+    </message>
+    <message>
+        <source>Languages, subtitles, start section, clock and guide</source>
+        <translation>اللغات والترجمة وقسم البدء والساعة والدليل</translation>
+    </message>
 </context>
 <context>
     <name>tiravond::MovieDetailsPage</name>
@@ -996,6 +1011,81 @@ TV experience</source>
     <message>
         <source>Download</source>
         <translation>تنزيل</translation>
+    </message>
+</context>
+<context>
+    <name>tiravond::SettingsScreen</name>
+    <message>
+        <source>As the stream chooses</source>
+        <translation>كما يختار البث</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>إيقاف</translation>
+    </message>
+    <message>
+        <source>Automatic (the provider&apos;s time zone)</source>
+        <translation>تلقائي (المنطقة الزمنية للمزوّد)</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>تشغيل</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>الرئيسية</translation>
+    </message>
+    <message>
+        <source>Preferred audio language</source>
+        <translation>لغة الصوت المفضلة</translation>
+    </message>
+    <message>
+        <source>Preferred subtitle language</source>
+        <translation>لغة الترجمة المفضلة</translation>
+    </message>
+    <message>
+        <source>Subtitle size</source>
+        <translation>حجم الترجمة</translation>
+    </message>
+    <message>
+        <source>Subtitle background</source>
+        <translation>خلفية الترجمة</translation>
+    </message>
+    <message>
+        <source>Remember the tracks chosen for each title</source>
+        <translation>تذكّر المسارات المختارة لكل عنوان</translation>
+    </message>
+    <message>
+        <source>Start in</source>
+        <translation>البدء في</translation>
+    </message>
+    <message>
+        <source>Clock</source>
+        <translation>الساعة</translation>
+    </message>
+    <message>
+        <source>12-hour</source>
+        <translation>12 ساعة</translation>
+    </message>
+    <message>
+        <source>24-hour</source>
+        <translation>24 ساعة</translation>
+    </message>
+    <message>
+        <source>Guide time offset</source>
+        <translation>فرق توقيت الدليل</translation>
+    </message>
+    <message>
+        <source>Hidden</source>
+        <translation>المخفية</translation>
+    </message>
+    <message>
+        <source>Hidden categories and channels</source>
+        <translation>الفئات والقنوات المخفية</translation>
+    </message>
+    <message>
+        <source>The change could not be saved</source>
+        <translation>تعذّر حفظ التغيير</translation>
     </message>
 </context>
 <context>

@@ -400,6 +400,13 @@ TV experience</source>
     </message>
 </context>
 <context>
+    <name>SettingsScreen</name>
+    <message>
+        <source>Settings</source>
+        <translation>सेटिंग्स</translation>
+    </message>
+</context>
+<context>
     <name>TextPrompt</name>
     <message>
         <source>OK</source>
@@ -787,6 +794,14 @@ TV experience</source>
         <source>Shown again: %1</source>
         <translation>फिर से दिखाया गया: %1</translation>
     </message>
+    <message>
+        <source>Settings</source>
+        <translation>सेटिंग्स</translation>
+    </message>
+    <message>
+        <source>Languages, subtitles, start section, clock and guide</source>
+        <translation>भाषाएँ, सबटाइटल, शुरुआती सेक्शन, घड़ी और गाइड</translation>
+    </message>
 </context>
 <context>
     <name>tiravond::MovieDetailsPage</name>
@@ -984,6 +999,81 @@ TV experience</source>
     <message>
         <source>Download</source>
         <translation>डाउनलोड</translation>
+    </message>
+</context>
+<context>
+    <name>tiravond::SettingsScreen</name>
+    <message>
+        <source>As the stream chooses</source>
+        <translation>जैसा स्ट्रीम चुने</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>बंद</translation>
+    </message>
+    <message>
+        <source>Automatic (the provider&apos;s time zone)</source>
+        <translation>स्वचालित (प्रदाता का समय क्षेत्र)</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>चालू</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>होम</translation>
+    </message>
+    <message>
+        <source>Preferred audio language</source>
+        <translation>पसंदीदा ऑडियो भाषा</translation>
+    </message>
+    <message>
+        <source>Preferred subtitle language</source>
+        <translation>पसंदीदा सबटाइटल भाषा</translation>
+    </message>
+    <message>
+        <source>Subtitle size</source>
+        <translation>सबटाइटल का आकार</translation>
+    </message>
+    <message>
+        <source>Subtitle background</source>
+        <translation>सबटाइटल की पृष्ठभूमि</translation>
+    </message>
+    <message>
+        <source>Remember the tracks chosen for each title</source>
+        <translation>हर टाइटल के लिए चुने गए ट्रैक याद रखें</translation>
+    </message>
+    <message>
+        <source>Start in</source>
+        <translation>यहाँ से शुरू करें</translation>
+    </message>
+    <message>
+        <source>Clock</source>
+        <translation>घड़ी</translation>
+    </message>
+    <message>
+        <source>12-hour</source>
+        <translation>12 घंटे</translation>
+    </message>
+    <message>
+        <source>24-hour</source>
+        <translation>24 घंटे</translation>
+    </message>
+    <message>
+        <source>Guide time offset</source>
+        <translation>गाइड के समय का अंतर</translation>
+    </message>
+    <message>
+        <source>Hidden</source>
+        <translation>छिपे हुए</translation>
+    </message>
+    <message>
+        <source>Hidden categories and channels</source>
+        <translation>छिपी श्रेणियाँ और चैनल</translation>
+    </message>
+    <message>
+        <source>The change could not be saved</source>
+        <translation>बदलाव सेव नहीं हो सका</translation>
     </message>
 </context>
 <context>

@@ -400,6 +400,13 @@ TV experience</source>
     </message>
 </context>
 <context>
+    <name>SettingsScreen</name>
+    <message>
+        <source>Settings</source>
+        <translation>ترتیبات</translation>
+    </message>
+</context>
+<context>
     <name>TextPrompt</name>
     <message>
         <source>OK</source>
@@ -787,6 +794,14 @@ TV experience</source>
         <source>Shown again: %1</source>
         <translation>دوبارہ دکھایا گیا: %1</translation>
     </message>
+    <message>
+        <source>Settings</source>
+        <translation>ترتیبات</translation>
+    </message>
+    <message>
+        <source>Languages, subtitles, start section, clock and guide</source>
+        <translation>زبانیں، سب ٹائٹل، شروع کا حصہ، گھڑی اور گائیڈ</translation>
+    </message>
 </context>
 <context>
     <name>tiravond::MovieDetailsPage</name>
@@ -984,6 +999,81 @@ TV experience</source>
     <message>
         <source>Download</source>
         <translation>ڈاؤن لوڈ</translation>
+    </message>
+</context>
+<context>
+    <name>tiravond::SettingsScreen</name>
+    <message>
+        <source>As the stream chooses</source>
+        <translation>جیسے اسٹریم منتخب کرے</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>بند</translation>
+    </message>
+    <message>
+        <source>Automatic (the provider&apos;s time zone)</source>
+        <translation>خودکار (فراہم کنندہ کا ٹائم زون)</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>چالو</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>ہوم</translation>
+    </message>
+    <message>
+        <source>Preferred audio language</source>
+        <translation>پسندیدہ آڈیو زبان</translation>
+    </message>
+    <message>
+        <source>Preferred subtitle language</source>
+        <translation>پسندیدہ سب ٹائٹل زبان</translation>
+    </message>
+    <message>
+        <source>Subtitle size</source>
+        <translation>سب ٹائٹل کا سائز</translation>
+    </message>
+    <message>
+        <source>Subtitle background</source>
+        <translation>سب ٹائٹل کا پس منظر</translation>
+    </message>
+    <message>
+        <source>Remember the tracks chosen for each title</source>
+        <translation>ہر ٹائٹل کے لیے منتخب ٹریک یاد رکھیں</translation>
+    </message>
+    <message>
+        <source>Start in</source>
+        <translation>شروع کریں</translation>
+    </message>
+    <message>
+        <source>Clock</source>
+        <translation>گھڑی</translation>
+    </message>
+    <message>
+        <source>12-hour</source>
+        <translation>12 گھنٹے</translation>
+    </message>
+    <message>
+        <source>24-hour</source>
+        <translation>24 گھنٹے</translation>
+    </message>
+    <message>
+        <source>Guide time offset</source>
+        <translation>گائیڈ کے وقت کا فرق</translation>
+    </message>
+    <message>
+        <source>Hidden</source>
+        <translation>چھپے ہوئے</translation>
+    </message>
+    <message>
+        <source>Hidden categories and channels</source>
+        <translation>چھپے ہوئے زمرے اور چینل</translation>
+    </message>
+    <message>
+        <source>The change could not be saved</source>
+        <translation>تبدیلی محفوظ نہیں ہو سکی</translation>
     </message>
 </context>
 <context>
