@@ -398,9 +398,12 @@ TV experience</source>
         <translation>رجوع</translation>
     </message>
     <message>
-        <source>Episodes</source>
-        <extracomment>The list of a series&apos; episodes, for screen readers.</extracomment>
-        <translation>الحلقات</translation>
+        <source>Cast: %1</source>
+        <translation>طاقم التمثيل: %1</translation>
+    </message>
+    <message>
+        <source>Watched</source>
+        <translation>تمت المشاهدة</translation>
     </message>
 </context>
 <context>
@@ -1011,6 +1014,22 @@ TV experience</source>
     <message>
         <source>Download</source>
         <translation>تنزيل</translation>
+    </message>
+    <message>
+        <source>1 season</source>
+        <translation>موسم واحد</translation>
+    </message>
+    <message>
+        <source>%1 seasons</source>
+        <translation>%1 مواسم</translation>
+    </message>
+    <message>
+        <source>Season %1</source>
+        <translation>الموسم %1</translation>
+    </message>
+    <message>
+        <source>Continue S%1E%2</source>
+        <translation>متابعة S%1E%2</translation>
     </message>
 </context>
 <context>

@@ -394,9 +394,12 @@ TV experience</source>
         <translation>वापस</translation>
     </message>
     <message>
-        <source>Episodes</source>
-        <extracomment>The list of a series&apos; episodes, for screen readers.</extracomment>
-        <translation>एपिसोड</translation>
+        <source>Cast: %1</source>
+        <translation>कलाकार: %1</translation>
+    </message>
+    <message>
+        <source>Watched</source>
+        <translation>देख लिया</translation>
     </message>
 </context>
 <context>
@@ -999,6 +1002,22 @@ TV experience</source>
     <message>
         <source>Download</source>
         <translation>डाउनलोड</translation>
+    </message>
+    <message>
+        <source>1 season</source>
+        <translation>1 सीज़न</translation>
+    </message>
+    <message>
+        <source>%1 seasons</source>
+        <translation>%1 सीज़न</translation>
+    </message>
+    <message>
+        <source>Season %1</source>
+        <translation>सीज़न %1</translation>
+    </message>
+    <message>
+        <source>Continue S%1E%2</source>
+        <translation>जारी रखें S%1E%2</translation>
     </message>
 </context>
 <context>

@@ -394,9 +394,12 @@ TV experience</source>
         <translation>واپس</translation>
     </message>
     <message>
-        <source>Episodes</source>
-        <extracomment>The list of a series&apos; episodes, for screen readers.</extracomment>
-        <translation>اقساط</translation>
+        <source>Cast: %1</source>
+        <translation>اداکار: %1</translation>
+    </message>
+    <message>
+        <source>Watched</source>
+        <translation>دیکھ لیا</translation>
     </message>
 </context>
 <context>
@@ -999,6 +1002,22 @@ TV experience</source>
     <message>
         <source>Download</source>
         <translation>ڈاؤن لوڈ</translation>
+    </message>
+    <message>
+        <source>1 season</source>
+        <translation>1 سیزن</translation>
+    </message>
+    <message>
+        <source>%1 seasons</source>
+        <translation>%1 سیزن</translation>
+    </message>
+    <message>
+        <source>Season %1</source>
+        <translation>سیزن %1</translation>
+    </message>
+    <message>
+        <source>Continue S%1E%2</source>
+        <translation>جاری رکھیں S%1E%2</translation>
     </message>
 </context>
 <context>

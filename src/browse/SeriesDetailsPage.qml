@@ -73,9 +73,6 @@ FocusScope {
 
     RemoteActivatable {
         id: back
-        Accessible.role: Accessible.Button
-        Accessible.name: qsTr("Back")
-        Accessible.onPressAction: back.activate()
         objectName: "backButton"
         x: 12
         y: 10
