@@ -67,6 +67,18 @@
         <source>Back</source>
         <translation>رجوع</translation>
     </message>
+    <message>
+        <source>Up next: %1</source>
+        <translation>التالي: %1</translation>
+    </message>
+    <message>
+        <source>Next episode</source>
+        <translation>الحلقة التالية</translation>
+    </message>
+    <message>
+        <source>Replay</source>
+        <translation>إعادة التشغيل</translation>
+    </message>
 </context>
 <context>
     <name>GuideNowNext</name>
@@ -817,6 +829,18 @@ TV experience</source>
         <source>Languages, subtitles, start section, clock and guide</source>
         <translation>اللغات والترجمة وقسم البدء والساعة والدليل</translation>
     </message>
+    <message>
+        <source>Stay signed in</source>
+        <translation>البقاء مسجّلًا</translation>
+    </message>
+    <message>
+        <source>Sign out now</source>
+        <translation>تسجيل الخروج الآن</translation>
+    </message>
+    <message>
+        <source>Your user name and password are needed to sign in again</source>
+        <translation>ستحتاج إلى اسم المستخدم وكلمة المرور لتسجيل الدخول مجددًا</translation>
+    </message>
 </context>
 <context>
     <name>tiravond::MovieDetailsPage</name>
@@ -986,6 +1010,14 @@ TV experience</source>
     <message>
         <source>Download</source>
         <translation>تنزيل</translation>
+    </message>
+    <message>
+        <source>Keep the download</source>
+        <translation>الإبقاء على التنزيل</translation>
+    </message>
+    <message>
+        <source>Delete the download now</source>
+        <translation>حذف التنزيل الآن</translation>
     </message>
 </context>
 <context>

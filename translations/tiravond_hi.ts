@@ -67,6 +67,18 @@
         <source>Back</source>
         <translation>वापस</translation>
     </message>
+    <message>
+        <source>Up next: %1</source>
+        <translation>अगला एपिसोड: %1</translation>
+    </message>
+    <message>
+        <source>Next episode</source>
+        <translation>अगला एपिसोड</translation>
+    </message>
+    <message>
+        <source>Replay</source>
+        <translation>फिर से चलाएँ</translation>
+    </message>
 </context>
 <context>
     <name>GuideNowNext</name>
@@ -805,6 +817,18 @@ TV experience</source>
         <source>Languages, subtitles, start section, clock and guide</source>
         <translation>भाषाएँ, सबटाइटल, शुरुआती सेक्शन, घड़ी और गाइड</translation>
     </message>
+    <message>
+        <source>Stay signed in</source>
+        <translation>साइन इन रहें</translation>
+    </message>
+    <message>
+        <source>Sign out now</source>
+        <translation>अभी साइन आउट करें</translation>
+    </message>
+    <message>
+        <source>Your user name and password are needed to sign in again</source>
+        <translation>फिर से साइन इन करने के लिए आपका यूज़रनेम और पासवर्ड चाहिए होगा</translation>
+    </message>
 </context>
 <context>
     <name>tiravond::MovieDetailsPage</name>
@@ -974,6 +998,14 @@ TV experience</source>
     <message>
         <source>Download</source>
         <translation>डाउनलोड</translation>
+    </message>
+    <message>
+        <source>Keep the download</source>
+        <translation>डाउनलोड रहने दें</translation>
+    </message>
+    <message>
+        <source>Delete the download now</source>
+        <translation>डाउनलोड अभी हटाएँ</translation>
     </message>
 </context>
 <context>

@@ -67,6 +67,18 @@
         <source>Back</source>
         <translation>واپس</translation>
     </message>
+    <message>
+        <source>Up next: %1</source>
+        <translation>اگلی قسط: %1</translation>
+    </message>
+    <message>
+        <source>Next episode</source>
+        <translation>اگلی قسط</translation>
+    </message>
+    <message>
+        <source>Replay</source>
+        <translation>دوبارہ چلائیں</translation>
+    </message>
 </context>
 <context>
     <name>GuideNowNext</name>
@@ -805,6 +817,18 @@ TV experience</source>
         <source>Languages, subtitles, start section, clock and guide</source>
         <translation>زبانیں، سب ٹائٹل، شروع کا حصہ، گھڑی اور گائیڈ</translation>
     </message>
+    <message>
+        <source>Stay signed in</source>
+        <translation>سائن ان رہیں</translation>
+    </message>
+    <message>
+        <source>Sign out now</source>
+        <translation>ابھی سائن آؤٹ کریں</translation>
+    </message>
+    <message>
+        <source>Your user name and password are needed to sign in again</source>
+        <translation>دوبارہ سائن ان کے لیے آپ کا صارف نام اور پاس ورڈ درکار ہوگا</translation>
+    </message>
 </context>
 <context>
     <name>tiravond::MovieDetailsPage</name>
@@ -974,6 +998,14 @@ TV experience</source>
     <message>
         <source>Download</source>
         <translation>ڈاؤن لوڈ</translation>
+    </message>
+    <message>
+        <source>Keep the download</source>
+        <translation>ڈاؤن لوڈ رہنے دیں</translation>
+    </message>
+    <message>
+        <source>Delete the download now</source>
+        <translation>ڈاؤن لوڈ ابھی حذف کریں</translation>
     </message>
 </context>
 <context>
