@@ -12,6 +12,7 @@
 // Run under a display with OpenGL, e.g. `xvfb-run -a bench/channel_switch_bench [--cores 2]
 // [--runs 3]`.
 
+#include "demo_provider.h"
 #include "player/engine.h"
 #include "player/mpv_engine.h"
 #include "player/mpv_video_item.h"
@@ -82,40 +83,11 @@ QString describe(const QList<double> &values)
 // The demo provider on a free port; its media are made on the first start (ffmpeg).
 class Provider {
 public:
-    bool start()
-    {
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(QStringLiteral(CHANNEL_BENCH_PROVIDER),
-                        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--live"),
-                         QString::number(kLiveChannels), QStringLiteral("--movies"), QStringLiteral("1"),
-                         QStringLiteral("--series"), QStringLiteral("1")});
-        static const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));
-        QByteArray output;
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 180000 && m_process.state() != QProcess::NotRunning) {
-            m_process.waitForReadyRead(200);
-            output += m_process.readAll();
-            const auto match = listening.match(QString::fromUtf8(output));
-            if (match.hasMatch() && output.contains("demo password")) {
-                m_base = match.captured(1);
-                return true;
-            }
-        }
-        std::fprintf(stderr, "demo provider did not start:\n%s\n", output.constData());
-        return false;
-    }
-    ~Provider()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-    }
-    QString channel(int id) const { return m_base + QStringLiteral("/live/demo/demo/%1.ts").arg(id); }
+    bool start() { return m_provider.start(QStringLiteral(CHANNEL_BENCH_PROVIDER), kLiveChannels); }
+    QString channel(int id) const { return m_provider.channelAddress(id); }
 
 private:
-    QProcess m_process;
-    QString m_base;
+    bench::DemoProvider m_provider;
 };
 
 // The channels switched to, in turn: neighbours in the list, as zapping goes, wrapping.

@@ -11,6 +11,7 @@
 //
 // Run under a display with OpenGL, e.g. `xvfb-run -a bench/time_shift_bench`.
 
+#include "demo_provider.h"
 #include "core/platform/file_space.h"
 #include "player/engine.h"
 #include "player/mpv_engine.h"
@@ -83,44 +84,15 @@ void report(const char *figure, double ratio, double goal)
 
 class Provider {
 public:
-    bool start()
-    {
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(QStringLiteral(TIME_SHIFT_BENCH_PROVIDER),
-                        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--live"),
-                         QString::number(kLiveChannels), QStringLiteral("--movies"), QStringLiteral("1"),
-                         QStringLiteral("--series"), QStringLiteral("1")});
-        static const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));
-        QByteArray output;
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 180000 && m_process.state() != QProcess::NotRunning) {
-            m_process.waitForReadyRead(200);
-            output += m_process.readAll();
-            const auto match = listening.match(QString::fromUtf8(output));
-            if (match.hasMatch() && output.contains("demo password")) {
-                m_base = match.captured(1);
-                return true;
-            }
-        }
-        std::fprintf(stderr, "demo provider did not start:\n%s\n", output.constData());
-        return false;
-    }
-    ~Provider()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-    }
+    bool start() { return m_provider.start(QStringLiteral(TIME_SHIFT_BENCH_PROVIDER), kLiveChannels); }
     IptvItem channel(int id) const
     {
         return IptvItem{QString::number(id), QStringLiteral("Channel %1").arg(id), MediaKind::live,
-                        m_base + QStringLiteral("/live/demo/demo/%1.ts").arg(id)};
+                        m_provider.channelAddress(id)};
     }
 
 private:
-    QProcess m_process;
-    QString m_base;
+    bench::DemoProvider m_provider;
 };
 
 // One player: a session whose engine draws into a window, as the page's does.

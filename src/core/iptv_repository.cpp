@@ -355,37 +355,38 @@ QCoro::Task<CatalogPtr> NetworkIptvRepository::_streamObjectCatalog(QUrl url, QS
     co_return assembler.take();
 }
 
+QCoro::Task<HttpResponse> NetworkIptvRepository::_informationReply(IptvProfile profile, QString action,
+                                                                  const char *unavailable)
+{
+    const QUrl url = _endpoint(profile, action);
+    HttpResponse response = co_await m_client->get(url, m_limits.information);
+    if (response.status < 200 || response.status > 299)
+        throw IptvNetworkException(QString::fromLatin1(unavailable));
+    co_return response;
+}
+
 QCoro::Task<QList<SeriesEpisode>> NetworkIptvRepository::seriesEpisodes(IptvProfile profile, QString seriesId)
 {
-    const QUrl url = _endpoint(profile, QStringLiteral("get_series_info&series_id=") + queryComponent(seriesId));
-    const HttpResponse response = co_await m_client->get(url, m_limits.information);
-    if (response.status < 200 || response.status > 299)
-        throw IptvNetworkException(QStringLiteral("Series unavailable"));
+    const HttpResponse response = co_await _informationReply(
+        profile, QStringLiteral("get_series_info&series_id=") + queryComponent(seriesId), "Series unavailable");
     simdjson::dom::parser parser;
-    const json::Element info = jsonBody(parser, response);
-    co_return _episodesOf(info, profile);
+    co_return _episodesOf(jsonBody(parser, response), profile);
 }
 
 QCoro::Task<SeriesDetails> NetworkIptvRepository::seriesDetails(IptvProfile profile, QString seriesId)
 {
-    const QUrl url = _endpoint(profile, QStringLiteral("get_series_info&series_id=") + queryComponent(seriesId));
-    const HttpResponse response = co_await m_client->get(url, m_limits.information);
-    if (response.status < 200 || response.status > 299)
-        throw IptvNetworkException(QStringLiteral("Series unavailable"));
+    const HttpResponse response = co_await _informationReply(
+        profile, QStringLiteral("get_series_info&series_id=") + queryComponent(seriesId), "Series unavailable");
     simdjson::dom::parser parser;
-    const json::Element info = jsonBody(parser, response);
-    co_return _seriesDetailsOf(info, profile);
+    co_return _seriesDetailsOf(jsonBody(parser, response), profile);
 }
 
 QCoro::Task<TitleDetails> NetworkIptvRepository::movieDetails(IptvProfile profile, QString movieId)
 {
-    const QUrl url = _endpoint(profile, QStringLiteral("get_vod_info&vod_id=") + queryComponent(movieId));
-    const HttpResponse response = co_await m_client->get(url, m_limits.information);
-    if (response.status < 200 || response.status > 299)
-        throw IptvNetworkException(QStringLiteral("Movie unavailable"));
+    const HttpResponse response = co_await _informationReply(
+        profile, QStringLiteral("get_vod_info&vod_id=") + queryComponent(movieId), "Movie unavailable");
     simdjson::dom::parser parser;
-    const json::Element info = jsonBody(parser, response);
-    co_return _movieDetailsOf(info);
+    co_return _movieDetailsOf(jsonBody(parser, response));
 }
 
 QCoro::Task<QList<SubtitleTrack>> NetworkIptvRepository::movieSubtitles(IptvProfile profile, QString movieId)

@@ -99,6 +99,10 @@ private:
     // reply is always released before the result or the failure is passed on.
     QCoro::Task<CatalogPtr> _streamObjectCatalog(QUrl url, QString label, MediaKind kind, RowMapper mapper);
 
+    // The reply to an information action (series, movie) within the information limits;
+    // throws IptvNetworkException(unavailable) for a status outside 200-299.
+    QCoro::Task<HttpResponse> _informationReply(IptvProfile profile, QString action, const char *unavailable);
+
     // Throws "<label> refresh returned <status>" for the first response outside 200-299.
     static void _validateRefreshResponses(const QList<HttpResponse> &responses, const QString &label);
 
