@@ -1,6 +1,7 @@
 // Starts the real application window (the demo build, one child process per start, each in its
 // own home folder) and times it from process start to the first frame drawn with the home screen
-// on top, and to the moment every section's items are ready (a section then opens at once). One
+// on top, to the home fully drawn (the frame after the splash's cross-fade has ended), and to the
+// moment every section's items are ready (a section then opens at once). One
 // home has a saved sign-in and nothing cached (as after sign-in); the other has 250k live
 // channels, 250k movies and 50k series cached, written by the store's own writer, with fresh
 // refresh markers so no section is locked and no network request is made. The sections are
@@ -8,18 +9,31 @@
 // moments through TIRAVOND_REPORT_STARTUP; its resident memory is read once it has settled.
 // Starts alternate between the two homes; the median of each figure is printed.
 //
+// The reference, started the same way in the same run: a minimal Qt Quick window (this program
+// with --minimal-window), timed from process start to its first frame.
+//
 // Goals: first home frame cached / empty <= 1.2; all sections ready cached / empty first home
-// frame <= 2.0; resident memory of the cached home over the empty home <= 200 MB.
+// frame <= 2.0; resident memory of the cached home over the empty home <= 200 MB; the cached
+// home fully drawn / (the minimal window's first frame + the splash's 300 ms + its 200 ms
+// cross-fade) <= 1.2.
 //
 // Run under xvfb-run (the window's OpenGL needs a display); without DISPLAY the children use the
-// offscreen platform. Arguments: [runs] (default 7). STARTUP_BENCH_KEEP=1 keeps the two homes.
+// offscreen platform. Arguments: [runs] (default 7) [--cores N] (pins this program and the
+// children to N processors). STARTUP_BENCH_KEEP=1 keeps the two homes.
 
 #include "core/platform/app_dirs.h"
 #include "core/platform/data_protection.h"
 #include "core/platform/key_value_store.h"
 #include "core/secure_profile_store.h"
 
+#include "bench_cores.h"
+
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -31,6 +45,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
+#include <utility>
 #include <cstdio>
 #include <vector>
 
@@ -44,6 +60,9 @@ constexpr int kSeries = 50000;
 constexpr int kCategories = 2000;
 constexpr int kSettleMs = 1500;    // after the last reported moment, before memory is read
 constexpr int kTimeoutMs = 120000; // per start
+// The splash's wait before the saved session is looked for, and the cross-fade to the home.
+constexpr double kSplashWaitMs = 300;
+constexpr double kTransitionMs = 200;
 const QString kAppName = QStringLiteral("TIRAVOND-demo");
 const QString kServer = QStringLiteral("http://127.0.0.1:8765");
 
@@ -186,7 +205,9 @@ qint64 rssKiB(qint64 pid)
 }
 
 struct Start {
+    double splashFrameMs = -1;
     double homeFrameMs = -1;
+    double homeDrawnMs = -1;
     double readyMs = -1;
     double rssMiB = -1;
 };
@@ -204,6 +225,10 @@ void readReport(const Home &home, qint64 startNs, Start &start)
         const double ms = double(parts[1].toLongLong() - startNs) / 1e6;
         if (parts[0] == "home_frame" && start.homeFrameMs < 0)
             start.homeFrameMs = ms;
+        else if (parts[0] == "splash_frame" && start.splashFrameMs < 0)
+            start.splashFrameMs = ms;
+        else if (parts[0] == "home_drawn" && start.homeDrawnMs < 0)
+            start.homeDrawnMs = ms;
         else if (parts[0] == "sections_ready" && start.readyMs < 0)
             start.readyMs = ms;
     }
@@ -237,7 +262,7 @@ bool startOnce(const QString &app, const Home &home, Start &start)
     bool ok = false;
     while (process.state() == QProcess::Running) {
         readReport(home, startNs, start);
-        if (start.homeFrameMs >= 0 && start.readyMs >= 0) {
+        if (start.homeFrameMs >= 0 && start.homeDrawnMs >= 0 && start.readyMs >= 0) {
             ok = true;
             break;
         }
@@ -259,6 +284,53 @@ bool startOnce(const QString &app, const Home &home, Start &start)
     return ok && start.rssMiB > 0;
 }
 
+// The reference: this program as a minimal Qt Quick window, from process start to its first
+// frame (it prints the moment and quits).
+bool minimalWindowOnce(const Home &home, double &firstFrameMs)
+{
+    QProcess process;
+    process.setProcessEnvironment(home.environment());
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const qint64 startNs = steadyNs();
+    process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--minimal-window")});
+    if (!process.waitForFinished(kTimeoutMs) || process.exitCode() != 0) {
+        std::fprintf(stderr, "startup_bench: the minimal window did not draw\n");
+        return false;
+    }
+    const qint64 frameNs = process.readAllStandardOutput().split('\n').value(0).trimmed().toLongLong();
+    firstFrameMs = double(frameNs - startNs) / 1e6;
+    return frameNs > startNs;
+}
+
+// The minimal window itself: the application window's size and graphics settings, one
+// rectangle, the steady clock at its first frame on standard output.
+int runMinimalWindow(int argc, char **argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nWindow { width: 1180; height: 760; visible: true; color: \"#F4F3F8\"\n"
+                      "  Rectangle { anchors.fill: parent; anchors.margins: 28; radius: 20; color: \"white\" } }\n",
+                      QUrl());
+    std::unique_ptr<QObject> window(component.create());
+    auto *quick = qobject_cast<QQuickWindow *>(window.get());
+    if (!quick) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+    QObject::connect(quick, &QQuickWindow::frameSwapped, &app, [] {
+        static bool once = false;
+        if (std::exchange(once, true))
+            return;
+        std::printf("%lld\n", static_cast<long long>(steadyNs()));
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    }, Qt::QueuedConnection);
+    return app.exec();
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -278,6 +350,9 @@ qint64 folderBytes(const QString &path)
 
 int main(int argc, char *argv[])
 {
+    if (argc > 1 && QByteArray(argv[1]) == "--minimal-window")
+        return runMinimalWindow(argc, argv);
+    tiravond::bench::pinCoresFromArguments(argc, argv);
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 7;
     const QString executable = QStringLiteral(STARTUP_BENCH_APP);
@@ -309,12 +384,17 @@ int main(int argc, char *argv[])
     if (!startOnce(executable, empty, warm) || !startOnce(executable, cached, warm))
         return 1;
 
+    double minimalMs = 0;
+    if (!minimalWindowOnce(empty, minimalMs))
+        return 1;
+
     // The cached home in English and in Urdu (mirrored, translated), taken in turns.
-    std::vector<double> emptyFrame, emptyRss, cachedFrame, cachedReady, cachedRss, englishFrame, urduFrame;
+    std::vector<double> emptyFrame, emptyRss, cachedFrame, cachedDrawn, cachedReady, cachedRss, minimalFrame,
+        englishFrame, urduFrame;
     for (int i = 0; i < runs; ++i) {
         Start e, c, en, ur;
         chooseLanguage(cached, {});
-        if (!startOnce(executable, empty, e) || !startOnce(executable, cached, c))
+        if (!startOnce(executable, empty, e) || !startOnce(executable, cached, c) || !minimalWindowOnce(empty, minimalMs))
             return 1;
         chooseLanguage(cached, "en");
         if (!startOnce(executable, cached, en))
@@ -325,13 +405,16 @@ int main(int argc, char *argv[])
         chooseLanguage(cached, {});
         englishFrame.push_back(en.homeFrameMs);
         urduFrame.push_back(ur.homeFrameMs);
-        std::printf("start %d: empty home frame %.0f ms, %.0f MiB | cached home frame %.0f ms, sections ready %.0f "
-                    "ms, %.0f MiB\n",
-                    i + 1, e.homeFrameMs, e.rssMiB, c.homeFrameMs, c.readyMs, c.rssMiB);
+        std::printf("start %d: empty home frame %.0f ms, %.0f MiB | cached splash frame %.0f ms, home frame %.0f ms, "
+                    "fully drawn %.0f ms, sections ready %.0f ms, %.0f MiB | minimal window's first frame %.0f ms\n",
+                    i + 1, e.homeFrameMs, e.rssMiB, c.splashFrameMs, c.homeFrameMs, c.homeDrawnMs, c.readyMs, c.rssMiB,
+                    minimalMs);
         std::fflush(stdout);
         emptyFrame.push_back(e.homeFrameMs);
         emptyRss.push_back(e.rssMiB);
         cachedFrame.push_back(c.homeFrameMs);
+        cachedDrawn.push_back(c.homeDrawnMs);
+        minimalFrame.push_back(minimalMs);
         cachedReady.push_back(c.readyMs);
         cachedRss.push_back(c.rssMiB);
     }
@@ -348,5 +431,12 @@ int main(int argc, char *argv[])
                 median(urduFrame) / median(englishFrame));
     std::printf("resident memory, cached home over empty home:       %.0f MB (goal <= 200)\n",
                 (median(cachedRss) - median(emptyRss)) * 1024 * 1024 / 1e6);
+    const double reference = median(minimalFrame) + kSplashWaitMs + kTransitionMs;
+    std::printf("start to the home fully drawn, cached account: %.0f ms; minimal Qt Quick window's first frame "
+                "%.0f ms + %.0f ms wait + %.0f ms transition = %.0f ms\n",
+                median(cachedDrawn), median(minimalFrame), kSplashWaitMs, kTransitionMs, reference);
+    std::printf("start to the home fully drawn / (minimal window's first frame + splash wait + transition) ratio "
+                "%.2f (goal <= 1.2)\n",
+                median(cachedDrawn) / reference);
     return 0;
 }

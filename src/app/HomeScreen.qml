@@ -23,7 +23,10 @@ FocusScope {
             card.forceActiveFocus()
     }
 
-    StackView.onActivated: focusCard(lastCard)
+    StackView.onActivated: {
+        focusCard(lastCard)
+        vm.transitionEnded()
+    }
     Component.onCompleted: focusCard(lastCard)
 
     ColumnLayout {

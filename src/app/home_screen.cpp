@@ -12,6 +12,8 @@
 
 #include <QVariantMap>
 
+#include <utility>
+
 namespace tiravond {
 
 HomeScreen::HomeScreen(Services services, QList<IptvItem> items, IptvProfile profile, QObject *parent)
@@ -77,6 +79,14 @@ HomeScreen::HomeScreen(Services services, IptvProfile profile, CachedSections *c
 }
 
 HomeScreen::~HomeScreen() = default;
+
+void HomeScreen::transitionEnded()
+{
+    if (std::exchange(m_drawnReported, true))
+        return;
+    if (Navigator *shownBy = navigator())
+        shownBy->afterNextFrame(this, [] { reportStartupMoment("home_drawn"); });
+}
 
 void HomeScreen::afterFirstFrame()
 {

@@ -71,6 +71,8 @@ public:
     {
         startGuarded(_refresh(MediaKind(kind)), this, reportOnScreen(this, "Refreshing a section"));
     }
+    // The view's transition onto the stack has ended: the next frame shows the home fully.
+    Q_INVOKABLE void transitionEnded();
     Q_INVOKABLE void showSettings()
     {
         startGuarded(_showSettings(), this, reportOnScreen(this, "Opening the settings"));
@@ -168,6 +170,7 @@ private:
     std::map<MediaKind, CatalogPtr> m_catalogs;
     // The cached sections still being read (owned by this screen).
     CachedSections *m_cached = nullptr;
+    bool m_drawnReported = false; // the start-up moment "home_drawn" is reported once
     QTimer m_clock;
     QDateTime m_now;
     HomeCardModel m_cardModel;

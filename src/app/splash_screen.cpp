@@ -2,6 +2,7 @@
 
 #include "app/home_screen.h"
 #include "app/login_screen.h"
+#include "core/build_settings.h"
 #include "core/secure_profile_store.h"
 #include "core/section_summary.h"
 #include "core/ui_text.h"
@@ -22,6 +23,11 @@ SplashScreen::SplashScreen(Services services, QObject *parent)
     m_cached->expect(
         {{MediaKind::live, std::nullopt}, {MediaKind::movie, std::nullopt}, {MediaKind::series, std::nullopt}});
     m_cached->start();
+}
+
+void SplashScreen::afterFirstFrame()
+{
+    reportStartupMoment("splash_frame");
 }
 
 QCoro::Task<void> SplashScreen::_openSavedSession()

@@ -18,6 +18,9 @@ class SplashScreen : public Screen {
 public:
     explicit SplashScreen(Services services, QObject *parent = nullptr);
 
+protected:
+    void afterFirstFrame() override;
+
 private:
     friend struct SplashScreenPrivate;
 

@@ -110,7 +110,13 @@ RemoteActivatable {
         id: content
         anchors.fill: parent
 
-        Rectangle { anchors.fill: parent; radius: 14; color: card.poster ? QuelmTheme.posterBackdrop : "white" }
+        // A drawn poster covers it whole.
+        Rectangle {
+            anchors.fill: parent
+            radius: 14
+            color: card.poster ? QuelmTheme.posterBackdrop : "white"
+            visible: !card.poster || picture.status !== Image.Ready
+        }
 
         Item {
             id: imageArea
@@ -127,6 +133,9 @@ RemoteActivatable {
                 address: card.logoUrl
                 fillMode: card.poster ? Image.PreserveAspectCrop : Image.PreserveAspectFit
                 cornerRadius: card.poster ? 14 : 0
+                shadeHeight: card.poster ? posterShade.height : 0
+                outlineWidth: card.poster ? outline.restWidth : 0
+                outlineColor: outline.restColor
                 sourceSize.width: Math.ceil(width)
                 sourceSize.height: card.poster ? Math.ceil(height) : 0
                 visible: status === Image.Ready
@@ -190,18 +199,23 @@ RemoteActivatable {
             }
         }
 
-        // Poster: the name on a band fading to black.
-        Rectangle {
+        // Poster: the name on a band fading to black, which a drawn poster has painted in.
+        Item {
+            id: posterShade
             visible: card.poster
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: Math.max(64, posterText.implicitHeight + 28)
-            // Its top corners are clear anyway; the bottom ones follow the card's.
-            radius: 14
-            gradient: Gradient {
-                GradientStop { position: 0.0; color: "transparent" }
-                GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.7) }
+            Rectangle {
+                anchors.fill: parent
+                visible: picture.status !== Image.Ready
+                // Its top corners are clear anyway; the bottom ones follow the card's.
+                radius: 14
+                gradient: Gradient {
+                    GradientStop { position: 0.0; color: "transparent" }
+                    GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.7) }
+                }
             }
             PlainText {
                 id: posterText
@@ -222,11 +236,16 @@ RemoteActivatable {
     }
 
     Rectangle {
+        id: outline
+        readonly property real restWidth: 0.8
+        readonly property color restColor: QuelmTheme.tileOutline
         anchors.fill: parent
         radius: 14
         color: "transparent"
-        border.width: card.focusLook ? 3 : 0.8
-        border.color: card.focusLook ? QuelmTheme.secondary : QuelmTheme.tileOutline
+        border.width: card.focusLook ? 3 : restWidth
+        border.color: card.focusLook ? QuelmTheme.secondary : restColor
+        // A drawn poster has the outline at rest painted in.
+        visible: card.focusLook || !card.poster || picture.status !== Image.Ready
     }
 
     MouseArea {
@@ -263,7 +282,7 @@ RemoteActivatable {
         ToolTip.visible: hovered
         ToolTip.text: card.actionLabel
         background: Item {
-            QuelmGlow { anchors.fill: parent; cornerRadius: 18 }
+            QuelmGlow { anchors.fill: parent; cornerRadius: 18; hollow: false }
             Rectangle {
                 anchors.fill: parent
                 radius: 18
@@ -283,6 +302,7 @@ RemoteActivatable {
         height: overlay.height
         focused: card.downloadFailed
         cornerRadius: 10
+        hollow: false
     }
     Rectangle {
         id: overlay

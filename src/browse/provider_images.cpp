@@ -3,7 +3,9 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QNetworkAccessManager>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QPen>
 #include <QPainterPath>
 #include <QPointer>
 #include <QQmlEngine>
@@ -45,9 +47,20 @@ QSize coverSize(QSize size, QSize box)
                  std::max(box.height(), int(std::ceil(size.height() * factor))));
 }
 
-// `image` scaled to fill `box`, its middle kept, with the corners rounded to `radius`.
-QImage roundedCut(const QImage &image, QSize box, double radius)
+// How a picture is cut for a card: round corners, and a shade at the bottom under the card's
+// name, painted into the picture once instead of blended over it in every frame.
+struct Cut {
+    double radius = 0;
+    int shade = 0; // pixels, fading from clear to kShade at the bottom edge
+    double outline = 0; // width of a line along the edge, inside it
+    QColor outlineColor;
+    static constexpr double kShade = 0.7;
+};
+
+// `image` scaled to fill `box`, its middle kept, shaded and with the corners rounded.
+QImage roundedCut(const QImage &image, QSize box, Cut how)
 {
+    const double radius = how.radius;
     QImage cut(box, QImage::Format_ARGB32_Premultiplied);
     cut.fill(Qt::transparent);
     QPainter painter(&cut);
@@ -60,6 +73,21 @@ QImage roundedCut(const QImage &image, QSize box, double radius)
     corners.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(box)), radius, radius);
     painter.setClipPath(corners);
     painter.drawImage(target, image);
+    if (how.shade > 0) {
+        const int top = box.height() - std::min(how.shade, box.height());
+        QLinearGradient shade(0, top, 0, box.height());
+        shade.setColorAt(0, Qt::transparent);
+        shade.setColorAt(1, QColor::fromRgbF(0, 0, 0, Cut::kShade));
+        painter.fillRect(QRect(0, top, box.width(), box.height() - top), shade);
+    }
+    if (how.outline > 0 && how.outlineColor.alpha() > 0) {
+        painter.setClipping(false);
+        painter.setPen(QPen(how.outlineColor, how.outline));
+        painter.setBrush(Qt::NoBrush);
+        const double inset = how.outline / 2;
+        painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(box)).adjusted(inset, inset, -inset, -inset),
+                                std::max(0.0, radius - inset), std::max(0.0, radius - inset));
+    }
     painter.end();
     return cut;
 }
@@ -68,8 +96,8 @@ QImage roundedCut(const QImage &image, QSize box, double radius)
 // reads its outcome on the reader thread once `finished` is out, and nothing changes it then.
 class ProviderImageResponse : public QQuickImageResponse {
 public:
-    ProviderImageResponse(QUrl address, QSize requested, double cornerRadius)
-        : m_address(std::move(address)), m_requested(requested), m_cornerRadius(cornerRadius)
+    ProviderImageResponse(QUrl address, QSize requested, Cut cut)
+        : m_address(std::move(address)), m_requested(requested), m_cut(cut)
     {
     }
 
@@ -130,21 +158,21 @@ private:
         QImageReader reader(&buffer);
         // A few megabytes of file can claim a picture of gigabytes.
         reader.setAllocationLimit(ProviderImages::kDecodeLimitMB);
-        const bool cut = m_cornerRadius > 0 && m_requested.width() > 0 && m_requested.height() > 0;
+        const bool cut = m_cut.radius > 0 && m_requested.width() > 0 && m_requested.height() > 0;
         const QSize scaled = cut ? coverSize(reader.size(), m_requested) : decodeSize(reader.size(), m_requested);
         if (scaled.isValid())
             reader.setScaledSize(scaled);
         if (!reader.read(&m_image))
             m_error = m_address.toDisplayString(QUrl::RemoveUserInfo) + QStringLiteral(": ") + reader.errorString();
         else if (cut)
-            m_image = roundedCut(m_image, m_requested, m_cornerRadius);
+            m_image = roundedCut(m_image, m_requested, m_cut);
         buffer.close();
         m_body.clear();
     }
 
     const QUrl m_address;
     const QSize m_requested;
-    const double m_cornerRadius;
+    const Cut m_cut;
     QPointer<ImageFetcher> m_fetcher;
     ImageFetcher::Ticket m_ticket = 0;
     bool m_done = false;
@@ -186,21 +214,28 @@ ProviderImages::~ProviderImages() = default;
 
 QQuickImageResponse *ProviderImages::requestImageResponse(const QString &id, const QSize &requestedSize)
 {
-    // "rounded/<radius>/" before the address asks for the picture cut to the requested size
-    // with round corners; the encoded address itself holds no "/".
+    // "rounded/<radius>[,<shade>[,<outline>,<outline colour as AARRGGBB>]]/" before the address
+    // asks for the picture cut to the requested size with round corners (and the card's shade at
+    // the bottom, that many pixels high, and a line along its edge); the encoded address itself
+    // holds no "/".
     QStringView encoded(id);
-    double cornerRadius = 0;
+    Cut cut;
     if (encoded.startsWith(u"rounded/")) {
         const qsizetype end = encoded.indexOf(u'/', 8);
         if (end > 0) {
-            cornerRadius = std::max(0.0, encoded.mid(8, end - 8).toDouble());
+            const QList<QStringView> values = encoded.mid(8, end - 8).split(u',');
+            cut.radius = std::max(0.0, values.value(0).toDouble());
+            cut.shade = std::clamp(values.value(1).toInt(), 0, 4096);
+            cut.outline = std::clamp(values.value(2).toDouble(), 0.0, 64.0);
+            const QRgb argb = values.value(3).toUInt(nullptr, 16);
+            cut.outlineColor = QColor::fromRgba(argb);
             encoded = encoded.mid(end + 1);
         }
     }
     // The view encoded the address as one URI component; the engine hands it over partly
     // decoded, but never with "%25" decoded, so one more decoding gives it back as written.
     const QUrl address(QUrl::fromPercentEncoding(encoded.toUtf8()), QUrl::StrictMode);
-    auto *response = new ProviderImageResponse(address, requestedSize, cornerRadius);
+    auto *response = new ProviderImageResponse(address, requestedSize, cut);
     response->moveToThread(thread());
     QMetaObject::invokeMethod(
         this,

@@ -1,6 +1,7 @@
 #include "style/glow_images.h"
 
 #include <QQmlEngine>
+#include <QRect>
 #include <QStringList>
 
 #include <algorithm>
@@ -33,8 +34,20 @@ std::vector<double> falloff(int length, double reach)
 QImage GlowImages::render(const QString &id)
 {
     const QStringList parts = id.split(QLatin1Char('/'));
-    if (parts.size() != 4)
+    if (parts.size() != 4 && parts.size() != 5)
         return {};
+    // A piece of the picture: "x,y,w,h" after the colour.
+    QRect piece;
+    if (parts.size() == 5) {
+        const QStringList box = parts.at(4).split(QLatin1Char(','));
+        bool fine[4] = {};
+        int value[4] = {};
+        for (int i = 0; i < 4 && box.size() == 4; ++i)
+            value[i] = box.at(i).toInt(&fine[i]);
+        piece = QRect(value[0], value[1], value[2], value[3]);
+        if (!std::all_of(std::begin(fine), std::end(fine), [](bool b) { return b; }) || piece.isEmpty())
+            return {};
+    }
     const QStringList size = parts.at(0).split(QLatin1Char('x'));
     const QStringList rgba = parts.at(3).split(QLatin1Char(','));
     if (size.size() != 2 || rgba.size() != 4)
@@ -67,6 +80,11 @@ QImage GlowImages::render(const QString &id)
                             int(std::lround(color.greenF() * strength * 255)),
                             int(std::lround(color.blueF() * strength * 255)), int(std::lround(strength * 255)));
         }
+    }
+    if (!piece.isNull()) {
+        if (!image.rect().contains(piece))
+            return {};
+        return image.copy(piece);
     }
     return image;
 }

@@ -8,7 +8,8 @@
 namespace tiravond {
 
 // The pictures of QuelmGlow: "image://glow/<w>x<h>/<reach>/<spread>/<r>,<g>,<b>,<a>" is a soft
-// rounded glow `w` by `h` pixels, fading to nothing over `reach` pixels from each edge. The same
+// rounded glow `w` by `h` pixels, fading to nothing over `reach` pixels from each edge; with
+// "/<x>,<y>,<w>,<h>" after it, that piece of it. The same
 // falloff as a rectangular glow shader gives, computed once on the processor, so a shadow is a
 // plain picture drawn as a nine-patch: nothing is recomputed per frame and no shader is built
 // (or cached on disk) at run time. GlowPictures installs it in each engine that draws a glow.

@@ -1247,6 +1247,15 @@ private slots:
         for (const QPoint corner : {QPoint(0, 0), QPoint(99, 0), QPoint(0, 149), QPoint(99, 149)})
             QCOMPARE(qAlpha(cut.pixel(corner)), 0);
 
+        // The card's shade darkens the bottom, and its outline runs along the edge.
+        const QImage shaded = picture(QStringLiteral("rounded/14,40,2,ff0000ff/") + encoded, QSize(100, 150));
+        QCOMPARE(shaded.size(), QSize(100, 150));
+        QCOMPARE(shaded.pixel(50, 75), qRgb(0, 255, 0));
+        QVERIFY(qGreen(shaded.pixel(50, 145)) < 120 && qGreen(shaded.pixel(50, 112)) > 200);
+        for (const QPoint edge : {QPoint(0, 75), QPoint(99, 75), QPoint(50, 0)})
+            QVERIFY2(qBlue(shaded.pixel(edge)) > 200 && qGreen(shaded.pixel(edge)) < 60, qPrintable(QString::number(shaded.pixel(edge), 16)));
+        QCOMPARE(qAlpha(shaded.pixel(0, 0)), 0);
+
         const QImage fitted = picture(encoded, QSize(100, 150));
         QCOMPARE(fitted.size(), QSize(100, 50));
         QCOMPARE(fitted.pixel(0, 25), qRgb(255, 0, 0));
@@ -1271,10 +1280,14 @@ private slots:
         // A spread strengthens the glow near the edge.
         const QImage spread = GlowImages::render(QStringLiteral("40x30/10/0.1/255,0,0,128"));
         QVERIFY(qAlpha(spread.pixel(5, 15)) > qAlpha(glow.pixel(5, 15)));
+        // A piece is that part of the whole.
+        const QImage piece = GlowImages::render(QStringLiteral("40x30/10/0/255,0,0,128/3,4,10,2"));
+        QCOMPARE(piece, glow.copy(3, 4, 10, 2));
 
         for (const char *bad : {"", "40x30/10/0", "40x30/10/0/255,0,0", "0x30/10/0/0,0,0,255", "4000x30/10/0/0,0,0,255",
                                 "40x30/10/0.5/0,0,0,255", "40x30/-1/0/0,0,0,255", "40x30/10/0/0,0,0,256", "40x30/ten/0/0,0,0,1",
-                                "40y30/10/0/0,0,0,1"})
+                                "40y30/10/0/0,0,0,1", "40x30/10/0/0,0,0,1/0,0,41,1", "40x30/10/0/0,0,0,1/0,0,0,1",
+                                "40x30/10/0/0,0,0,1/0,0,1"})
             QVERIFY2(GlowImages::render(QLatin1String(bad)).isNull(), bad);
     }
 };

@@ -111,10 +111,16 @@ private slots:
         const QString logo = textOf(kBrandLogo);
         QCOMPARE(logo.count(QStringLiteral("source:")), 1);
         QVERIFY(logo.contains(QStringLiteral("source: \"qrc:/")));
-        QCOMPARE(imageDeclarations(codeOf(kGlow)), QStringList{QStringLiteral("BorderImage")});
+        QCOMPARE(imageDeclarations(codeOf(kGlow)), (QStringList{QStringLiteral("BorderImage"), QStringLiteral("Image")}));
+        // Every picture of the glow is its one address from the glow pictures.
         const QString glow = textOf(kGlow);
-        QCOMPARE(glow.count(QStringLiteral("source:")), 1);
-        QVERIFY(glow.contains(QStringLiteral("source: wanted ? GlowPictures.address(")));
+        QCOMPARE(glow.count(QStringLiteral("GlowPictures.address(")), 1);
+        static const QRegularExpression source(QStringLiteral(R"(\bsource:\s*([^;\n]+))"));
+        for (auto it = source.globalMatch(glow); it.hasNext();) {
+            const QString value = it.next().captured(1).trimmed();
+            QVERIFY2(value == QStringLiteral("look.shape.picture") || value == QStringLiteral("modelData.address"),
+                     qPrintable(value));
+        }
     }
 
     void viewsDeclareNoOtherText_data()
